@@ -1,0 +1,59 @@
+#pragma once
+// The few desktop operations the emulation needs. The Qt shell implements them for the
+// real window; tests use RecordingPlatform. Nothing here is called per instruction.
+#include <cstdint>
+#include <string>
+
+enum class MessageIcon { None, Exclamation };
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // Modal message box with an OK button and the application's name as title.
+    virtual void ShowMessage(const std::string& text, MessageIcon icon) = 0;
+
+    // Main window. Colours are red + 256 * green + 65536 * blue.
+    virtual uint32_t BackgroundColour() = 0;
+    virtual void SetBackgroundColour(uint32_t colour) = 0;
+    virtual void SetCaption(const std::string& text) = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+
+    // Display target. pixels is the 256 x 192 palette-index buffer, top line first;
+    // palette holds 16 colours. Copies the source rectangle scaled by whole factors
+    // to the same place, scaled, in the picture.
+    virtual void BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX,
+                             int sourceY, int sourceWidth, int sourceHeight, int scaleX,
+                             int scaleY) = 0;
+    virtual void SetPictureSize(int width, int height) = 0;
+    // Client area of the main window around the picture, without menu bar and status strip.
+    virtual void SetWindowClientWidth(int width) = 0;
+    virtual void SetWindowClientHeight(int height) = 0;
+
+    // Wave output: 22 050 Hz, mono, unsigned 8-bit. Open reports failure with a text.
+    virtual bool OpenWaveDevice(std::string& errorText) = 0;
+    virtual void WriteWaveBuffer(const uint8_t* data, int length) = 0;
+    virtual void ResetWaveDevice() = 0;
+    virtual void CloseWaveDevice() = 0;
+
+    // Clock and sleeping.
+    virtual int64_t Milliseconds() = 0;
+    virtual void SleepMilliseconds(int milliseconds) = 0;
+    virtual void BeginTimerPeriod() = 0;
+    virtual void EndTimerPeriod() = 0;
+
+    // Per-user settings: text values by application, section and key.
+    virtual std::string GetSetting(const std::string& application, const std::string& section,
+                                   const std::string& key, const std::string& defaultValue) = 0;
+    virtual void SaveSetting(const std::string& application, const std::string& section,
+                             const std::string& key, const std::string& value) = 0;
+
+    // Lets the windowing system process pending events; called once per frame.
+    virtual void ProcessEvents() = 0;
+
+    // The folder that holds the executable, without a trailing separator.
+    virtual std::string ProgramFolder() = 0;
+};
+
+// The platform the emulation talks to; set once at start-up (or by a test).
+extern Platform* currentPlatform;

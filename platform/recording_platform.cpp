@@ -1,0 +1,65 @@
+#include "platform/recording_platform.h"
+
+void RecordingPlatform::ShowMessage(const std::string& text, MessageIcon icon) {
+    messages.push_back({text, icon});
+}
+
+void RecordingPlatform::SetBackgroundColour(uint32_t colour) {
+    backgroundColour = colour;
+    ++backgroundChanges;
+}
+
+void RecordingPlatform::BlitPicture(const uint8_t* pixels, const uint32_t*, int sourceX,
+                                    int sourceY, int sourceWidth, int sourceHeight, int scaleX,
+                                    int scaleY) {
+    blits.push_back({sourceX, sourceY, sourceWidth, sourceHeight, scaleX, scaleY});
+    for (int y = sourceY; y < sourceY + sourceHeight; ++y)
+        for (int x = sourceX; x < sourceX + sourceWidth; ++x)
+            picture[y * 256 + x] = pixels[y * 256 + x];
+}
+
+void RecordingPlatform::SetPictureSize(int width, int height) {
+    pictureWidth = width;
+    pictureHeight = height;
+}
+
+bool RecordingPlatform::OpenWaveDevice(std::string& errorText) {
+    if (waveOpenFails) {
+        errorText = waveOpenError;
+        return false;
+    }
+    waveOpen = true;
+    return true;
+}
+
+void RecordingPlatform::WriteWaveBuffer(const uint8_t* data, int length) {
+    waveWrites.emplace_back(data, data + length);
+}
+
+void RecordingPlatform::CloseWaveDevice() {
+    waveOpen = false;
+    ++waveCloses;
+}
+
+void RecordingPlatform::SleepMilliseconds(int milliseconds) {
+    sleeps.push_back(milliseconds);
+    clock += milliseconds;
+}
+
+std::string RecordingPlatform::GetSetting(const std::string& application,
+                                          const std::string& section, const std::string& key,
+                                          const std::string& defaultValue) {
+    auto found = settings.find({application, section, key});
+    return found == settings.end() ? defaultValue : found->second;
+}
+
+void RecordingPlatform::SaveSetting(const std::string& application, const std::string& section,
+                                    const std::string& key, const std::string& value) {
+    settings[{application, section, key}] = value;
+    ++settingWrites;
+}
+
+void RecordingPlatform::ProcessEvents() {
+    ++processEventsCalls;
+    if (onProcessEvents) onProcessEvents();
+}

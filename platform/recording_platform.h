@@ -1,0 +1,77 @@
+#pragma once
+// A platform that shows nothing, sleeps for nothing and remembers every call.
+#include "platform/platform.h"
+
+#include <functional>
+#include <map>
+#include <tuple>
+#include <vector>
+
+class RecordingPlatform : public Platform {
+  public:
+    struct Message {
+        std::string text;
+        MessageIcon icon;
+    };
+    struct Blit {
+        int sourceX, sourceY, sourceWidth, sourceHeight, scaleX, scaleY;
+    };
+
+    std::vector<Message> messages;
+    uint32_t backgroundColour = 0;
+    int backgroundChanges = 0;
+    std::string caption;
+    std::string statusText;
+    std::vector<Blit> blits;
+    // The picture as the last blits left it, at 1x: palette indices, 256 x 192.
+    std::vector<uint8_t> picture = std::vector<uint8_t>(256 * 192, 0);
+    int pictureWidth = 0, pictureHeight = 0;
+    int clientWidth = 0, clientHeight = 0;
+
+    bool waveOpen = false;
+    bool waveOpenFails = false;
+    std::string waveOpenError = "No audio device";
+    std::vector<std::vector<uint8_t>> waveWrites;
+    int waveResets = 0;
+    int waveCloses = 0;
+
+    int64_t clock = 0;
+    std::vector<int> sleeps;
+    int timerPeriodDepth = 0;
+
+    std::map<std::tuple<std::string, std::string, std::string>, std::string> settings;
+    int settingWrites = 0;
+
+    int processEventsCalls = 0;
+    // Runs inside ProcessEvents, as the window's event handlers would.
+    std::function<void()> onProcessEvents;
+
+    std::string programFolder = ".";
+
+    void Clear() { *this = RecordingPlatform(); }
+
+    void ShowMessage(const std::string& text, MessageIcon icon) override;
+    uint32_t BackgroundColour() override { return backgroundColour; }
+    void SetBackgroundColour(uint32_t colour) override;
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetStatusText(const std::string& text) override { statusText = text; }
+    void BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX, int sourceY,
+                     int sourceWidth, int sourceHeight, int scaleX, int scaleY) override;
+    void SetPictureSize(int width, int height) override;
+    void SetWindowClientWidth(int width) override { clientWidth = width; }
+    void SetWindowClientHeight(int height) override { clientHeight = height; }
+    bool OpenWaveDevice(std::string& errorText) override;
+    void WriteWaveBuffer(const uint8_t* data, int length) override;
+    void ResetWaveDevice() override { ++waveResets; }
+    void CloseWaveDevice() override;
+    int64_t Milliseconds() override { return clock; }
+    void SleepMilliseconds(int milliseconds) override;
+    void BeginTimerPeriod() override { ++timerPeriodDepth; }
+    void EndTimerPeriod() override { --timerPeriodDepth; }
+    std::string GetSetting(const std::string& application, const std::string& section,
+                           const std::string& key, const std::string& defaultValue) override;
+    void SaveSetting(const std::string& application, const std::string& section,
+                     const std::string& key, const std::string& value) override;
+    void ProcessEvents() override;
+    std::string ProgramFolder() override { return programFolder; }
+};

@@ -1,0 +1,58 @@
+#pragma once
+// Memory as twelve 16 KB banks seen through five slots; slot 4 mirrors slot 0 for the second
+// byte of a word access at 0xFFFF. Slots 0 and 4 are read-only.
+#include "processor/registers.h"
+
+#include <cstdint>
+
+extern uint8_t memBanks[12][16384];
+extern uint8_t slotBank[5];
+// The RAM bank shown on the screen, 5 or 7; owned by the model and paging code.
+extern int32_t screenBank;
+
+// Defined by the display: marks the cell of a written screen byte (0x4000..0x5AFF).
+void MarkScreenWrite(uint32_t address);
+
+inline uint8_t ReadByte(uint32_t address) { return memBanks[slotBank[address >> 14]][address & 0x3FFF]; }
+
+inline void WriteByte(uint32_t address, uint8_t value) {
+    uint32_t slot = address >> 14;
+    if (slot == 0 || slot == 4) return;
+    memBanks[slotBank[slot]][address & 0x3FFF] = value;
+    if (address < 0x5B00) {
+        if (screenBank == 5) MarkScreenWrite(address);
+    } else if (screenBank == 7 && address >= 0xC000 && address <= 0xDAFF) {
+        MarkScreenWrite(address & 0x7FFF);
+    }
+}
+
+inline uint16_t ReadWord(uint32_t address) {
+    return uint16_t(ReadByte(address) | ReadByte(address + 1) << 8);
+}
+inline void WriteWord(uint32_t address, uint16_t value) {
+    WriteByte(address, uint8_t(value));
+    WriteByte(address + 1, uint8_t(value >> 8));
+}
+inline uint8_t FetchByte() {
+    uint8_t value = ReadByte(cpuPC);
+    cpuPC = uint16_t(cpuPC + 1);
+    return value;
+}
+inline uint16_t FetchWord() {
+    uint16_t value = ReadWord(cpuPC);
+    cpuPC = uint16_t(cpuPC + 2);
+    return value;
+}
+inline void PushWord(uint16_t value) {
+    cpuSP = uint16_t(cpuSP - 2);
+    WriteWord(cpuSP, value);
+}
+inline uint16_t PopWord() {
+    uint16_t value = ReadWord(cpuSP);
+    cpuSP = uint16_t(cpuSP + 2);
+    return value;
+}
+inline void PushPC() { PushWord(cpuPC); }
+inline void PopPC() { cpuPC = PopWord(); }
+// Fetches the displacement d and returns cpuIndex + d.
+inline uint16_t IndexedAddress() { return uint16_t(cpuIndex + int8_t(FetchByte())); }

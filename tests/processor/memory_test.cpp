@@ -1,0 +1,79 @@
+#include "processor/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+class MemoryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::memset(memBanks, 0, sizeof memBanks);
+        const uint8_t map48[5] = {8, 5, 1, 2, 8};
+        std::memcpy(slotBank, map48, sizeof slotBank);
+        screenBank = 5;
+    }
+};
+} // namespace
+
+TEST_F(MemoryTest, WordAccessAtTopWrapsIntoTheFirstSlot) {
+    memBanks[2][0x3FFF] = 0x34;
+    memBanks[8][0] = 0x12;
+    EXPECT_EQ(ReadWord(0xFFFF), 0x1234);
+
+    WriteWord(0xFFFF, 0xABCD);
+    EXPECT_EQ(memBanks[2][0x3FFF], 0xCD);
+    EXPECT_EQ(memBanks[8][0], 0x12);
+
+    cpuSP = 0x0001;
+    PushWord(0x5566);
+    EXPECT_EQ(cpuSP, 0xFFFF);
+    EXPECT_EQ(memBanks[2][0x3FFF], 0x66);
+
+    cpuSP = 0xFFFF;
+    EXPECT_EQ(PopWord(), 0x1266);
+    EXPECT_EQ(cpuSP, 0x0001);
+
+    cpuPC = 0xFFFF;
+    EXPECT_EQ(FetchByte(), 0x66);
+    EXPECT_EQ(cpuPC, 0x0000);
+    cpuPC = 0xFFFF;
+    FetchWord();
+    EXPECT_EQ(cpuPC, 0x0001);
+}
+
+TEST_F(MemoryTest, FirstSixteenKilobytesAreReadOnly) {
+    for (uint32_t address : {0x0000u, 0x1234u, 0x3FFFu}) WriteByte(address, 0xFF);
+    for (int i = 0; i < 16384; ++i) ASSERT_EQ(memBanks[8][i], 0);
+}
+
+TEST(RegistersTest, FlagsByteRoundTripsEveryValue) {
+    for (int f = 0; f < 256; ++f) {
+        SetFlagsByte(uint8_t(f));
+        ASSERT_EQ(GetFlagsByte(), f);
+    }
+    SetFlagsByte(0x28);
+    EXPECT_TRUE(flag5 && flag3 && !flagS && !flagZ && !flagH && !flagPV && !flagN && !flagC);
+}
+
+TEST(RegistersTest, ParityTableAndIndexedAddress) {
+    BuildParityTable();
+    for (int i : {0x00, 0x03, 0x81, 0xFF}) EXPECT_TRUE(parityTable[i]) << i;
+    for (int i : {0x01, 0x07, 0x80}) EXPECT_FALSE(parityTable[i]) << i;
+
+    slotBank[1] = 5;
+    memBanks[5][0] = 0x20;
+    cpuPC = 0x4000;
+    cpuIndex = 0xFFF0;
+    EXPECT_EQ(IndexedAddress(), 0x0010);
+    memBanks[5][1] = 0x80;
+    cpuIndex = 0x0000;
+    EXPECT_EQ(IndexedAddress(), 0xFF80);
+}
+
+TEST(RegistersTest, RefreshCounterKeepsBitSeven) {
+    cpuRHigh = 0x80;
+    cpuRLow = 0x7F;
+    ++cpuRLow;
+    EXPECT_EQ(GetR(), 0x80);
+}
