@@ -1,3 +1,5 @@
 // Placeholder until this part is built.
 #include "processor/execute.h"
-int32_t ExecuteED() { return 8; }
+int32_t ExecuteED() {
+    return 8;
+}

@@ -1,3 +1,5 @@
 // Placeholder until this part is built.
 #include "processor/execute.h"
-int32_t ExecuteIndexed() { return 4; }
+int32_t ExecuteIndexed() {
+    return 4;
+}
