@@ -11,6 +11,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace {
 const std::string freeROM = "/usr/share/spectrum-roms/opense.rom";
 
 constexpr uint16_t noShift = 0;
-constexpr uint16_t keyEnter = 13, keypadMultiply = 106;
+constexpr uint16_t keyEnter = 13, keypadMultiply = 106, keySemicolon = 186;
 
 class BootTest : public ::testing::Test {
   protected:
@@ -29,6 +30,7 @@ class BootTest : public ::testing::Test {
         RecordingPlatform& platform = TestPlatform();
         platform.programFolder = folder.path;
         platform.onProcessEvents = [this] {
+            if (everyFrame) everyFrame();
             if (++framesRun >= framesWanted) machineStopRequested = true;
         };
 
@@ -114,7 +116,18 @@ class BootTest : public ::testing::Test {
     TempFolder folder;
     std::vector<uint8_t> rom;
     int framesRun = 0, framesWanted = 0;
+    std::function<void()> everyFrame; // runs inside each frame's event processing
 };
+
+// The 64 pixels of one character cell as last shown.
+std::vector<uint8_t> CellPixels(int cell) {
+    std::vector<uint8_t> pixels;
+    int row = cell / 32, column = cell % 32;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            pixels.push_back(TestPlatform().picture[(row * 8 + y) * 256 + column * 8 + x]);
+    return pixels;
+}
 } // namespace
 
 TEST_F(BootTest, BootsToTheCopyrightMessage) {
@@ -122,4 +135,63 @@ TEST_F(BootTest, BootsToTheCopyrightMessage) {
     EXPECT_TRUE(TestPlatform().messages.empty());
     std::string text = JoinedText();
     EXPECT_NE(text.find("1981 Nine Tiles Networks Ltd"), std::string::npos) << text;
+}
+
+TEST_F(BootTest, TypedLineRunsAndPrintsItsResult) {
+    RunFrames(150);
+    // OpenSE BASIC takes its keywords letter by letter.
+    for (char key : std::string("PRINT 6"))
+        Type(uint16_t(key));
+    Type(keypadMultiply);
+    Type('7');
+    std::vector<std::string> typed = ScreenText();
+    EXPECT_EQ(typed[23].substr(0, 9), "print 6*7") << JoinedText();
+
+    Type(keyEnter);
+    RunFrames(25);
+    std::vector<std::string> shown = ScreenText();
+    EXPECT_EQ(shown[0], "42" + std::string(30, ' ')) << JoinedText();
+    EXPECT_NE(JoinedText().find("OK, 0:1"), std::string::npos) << JoinedText();
+}
+
+TEST_F(BootTest, FlashingTextSwapsInkAndPaperEveryTwentyFiveFrames) {
+    RunFrames(150);
+    for (char key : std::string("PRINT FLASH 1")) Type(uint16_t(key));
+    Type(keySemicolon);
+    for (char key : std::string("42")) Type(uint16_t(key));
+    Type(keyEnter);
+    RunFrames(10);
+    ASSERT_EQ(ScreenText()[0].substr(0, 2), "42") << JoinedText();
+    const int flashing = 1; // the 2, top line
+    ASSERT_TRUE(memBanks[5][0x1800 + flashing] & 0x80);
+
+    struct Frame {
+        int32_t number;
+        bool phase;
+        std::vector<uint8_t> pixels;
+    };
+    std::vector<Frame> frames;
+    everyFrame = [&] { frames.push_back({frameCounter, flashInverted, CellPixels(flashing)}); };
+    RunFrames(60);
+    everyFrame = nullptr;
+
+    int flips = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const Frame &before = frames[i - 1], &after = frames[i];
+        bool flipped = after.phase != before.phase;
+        EXPECT_EQ(flipped, after.number % 25 == 0) << "frame " << after.number;
+        if (!flipped) {
+            EXPECT_EQ(after.pixels, before.pixels) << "frame " << after.number;
+            continue;
+        }
+        ++flips;
+        // Ink and paper trade places in every pixel of the cell.
+        uint8_t a = before.pixels[0], b = a;
+        for (uint8_t pixel : before.pixels)
+            if (pixel != a) b = pixel;
+        ASSERT_NE(a, b) << "the cell shows one colour only";
+        for (size_t p = 0; p < before.pixels.size(); ++p)
+            EXPECT_EQ(after.pixels[p], before.pixels[p] == a ? b : a) << "pixel " << p;
+    }
+    EXPECT_EQ(flips, 2);
 }
