@@ -156,9 +156,11 @@ TEST_F(BootTest, TypedLineRunsAndPrintsItsResult) {
 
 TEST_F(BootTest, FlashingTextSwapsInkAndPaperEveryTwentyFiveFrames) {
     RunFrames(150);
-    for (char key : std::string("PRINT FLASH 1")) Type(uint16_t(key));
+    for (char key : std::string("PRINT FLASH 1"))
+        Type(uint16_t(key));
     Type(keySemicolon);
-    for (char key : std::string("42")) Type(uint16_t(key));
+    for (char key : std::string("42"))
+        Type(uint16_t(key));
     Type(keyEnter);
     RunFrames(10);
     ASSERT_EQ(ScreenText()[0].substr(0, 2), "42") << JoinedText();
