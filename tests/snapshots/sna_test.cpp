@@ -33,8 +33,8 @@ TEST_F(SnaTest, HeaderFieldsLoadIntoTheRegisters) {
                                            0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0x01, 0x02, 0x03,
                                            0x04, 0xFB, 0x85, 0xD7, 0x9A, 0x00, 0x90, 0x02, 0x0A};
     std::memcpy(file.data(), header, sizeof header);
-    file[27 + 0x1000] = 0x34; // the word at SP 0x9000, in bank 1
-    file[27 + 0x1000 + 1] = 0x12;
+    file[27 + 16384 + 0x1000] = 0x34; // the word at SP 0x9000, in bank 1
+    file[27 + 16384 + 0x1000 + 1] = 0x12;
     cpuIFF1 = cpuIFF2 = true;
     ASSERT_TRUE(LoadSNAFromBytes(file, "C:\\games\\jet.sna"));
 
