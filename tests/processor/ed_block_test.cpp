@@ -12,7 +12,7 @@ class EdBlockTest : public PrefixedTest {
         Place({0xED, op});
         std::vector<int32_t> steps;
         do {
-            steps.push_back(Step());
+            steps.push_back(StepInstruction());
         } while (cpuPC == origin && steps.size() < 70000);
         return steps;
     }
@@ -42,11 +42,11 @@ TEST_F(EdBlockTest, LdirRepeatsByRewindingOntoThePrefix) {
     cpuDE = 0xA000;
     Poke(0x9000, {0x11, 0x22});
     Place({0xED, 0xB0});
-    EXPECT_EQ(Step(), 21);
+    EXPECT_EQ(StepInstruction(), 21);
     EXPECT_EQ(cpuPC, origin);
     EXPECT_TRUE(flagPV);
     EXPECT_EQ(GetBC(), 1);
-    EXPECT_EQ(Step(), 16);
+    EXPECT_EQ(StepInstruction(), 16);
     EXPECT_EQ(cpuPC, origin + 2);
     EXPECT_FALSE(flagPV);
     EXPECT_EQ(Peek(0xA000), 0x11);
@@ -74,7 +74,7 @@ TEST_F(EdBlockTest, SingleStepsWrapTheirCounters) {
     cpuDE = 0xC000;
     memBanks[8][0] = 0x77;
     Place({0xED, 0xA0});
-    EXPECT_EQ(Step(), 16);
+    EXPECT_EQ(StepInstruction(), 16);
     EXPECT_EQ(GetBC(), 0xFFFF);
     EXPECT_TRUE(flagPV);
     EXPECT_EQ(Peek(0xC000), 0x77);
@@ -83,7 +83,7 @@ TEST_F(EdBlockTest, SingleStepsWrapTheirCounters) {
     cpuHL = 0x0000;
     cpuDE = 0xC010;
     Place({0xED, 0xA8});
-    Step();
+    StepInstruction();
     EXPECT_EQ(cpuHL, 0xFFFF);
     EXPECT_EQ(cpuDE, 0xC00F);
     EXPECT_EQ(GetBC(), 0xFFFE);
@@ -138,7 +138,7 @@ TEST_F(EdBlockTest, CpiSetsParityFromTheCountAndZeroFromTheMatch) {
     cpuA = 0x10;
     Poke(0x9000, {0x10});
     Place({0xED, 0xA1});
-    EXPECT_EQ(Step(), 16);
+    EXPECT_EQ(StepInstruction(), 16);
     EXPECT_TRUE(flagZ);
     EXPECT_FALSE(flagPV);
     EXPECT_EQ(cpuHL, 0x9001);
@@ -162,7 +162,7 @@ TEST_F(EdBlockTest, RepeatingPortFormsShowZeroOnEveryStep) {
         SetBC(0x03FE);
         cpuHL = 0x9000;
         Place({0xED, op});
-        EXPECT_EQ(Step(), 21);
+        EXPECT_EQ(StepInstruction(), 21);
         EXPECT_TRUE(flagZ && flagN) << "ED " << std::hex << int(op);
         EXPECT_EQ(cpuB, 2);
         EXPECT_EQ(cpuPC, origin);
@@ -178,7 +178,7 @@ TEST_F(EdBlockTest, SinglePortStepsSetZeroFromB) {
             cpuHL = 0x9000;
             flagC = true;
             Place({0xED, op});
-            EXPECT_EQ(Step(), 16);
+            EXPECT_EQ(StepInstruction(), 16);
             EXPECT_EQ(flagZ, b == 1) << "ED " << std::hex << int(op);
             EXPECT_TRUE(flagN && flagC);
             EXPECT_EQ(cpuB, b - 1);

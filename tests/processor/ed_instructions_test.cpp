@@ -21,7 +21,7 @@ TEST_F(EdInstructionTest, SixteenBitArithmeticTakesTheNamedPair) {
         cpuSP = 0x0004;
         flagC = true;
         Place({0xED, c.op});
-        EXPECT_EQ(Step(), 15);
+        EXPECT_EQ(StepInstruction(), 15);
         EXPECT_EQ(cpuHL, c.hl) << "ED " << std::hex << int(c.op);
         EXPECT_EQ(flagN, (c.op & 0x08) == 0) << "ED " << std::hex << int(c.op);
     }
@@ -37,7 +37,7 @@ TEST_F(EdInstructionTest, SixteenBitLoadsAreLittleEndianForEveryPair) {
         cpuHL = 0x5566;
         cpuSP = 0x7788;
         Place({0xED, stores[i], 0x00, 0xC0});
-        EXPECT_EQ(Step(), 20);
+        EXPECT_EQ(StepInstruction(), 20);
         const uint16_t expected[] = {0x1122, 0x3344, 0x5566, 0x7788};
         EXPECT_EQ(Peek(0xC000), expected[i] & 0xFF);
         EXPECT_EQ(Peek(0xC001), expected[i] >> 8);
@@ -49,7 +49,7 @@ TEST_F(EdInstructionTest, SixteenBitLoadsAreLittleEndianForEveryPair) {
         SetUp();
         Poke(0xC000, {0xCD, 0xAB});
         Place({0xED, loads[i], 0x00, 0xC0});
-        EXPECT_EQ(Step(), 20);
+        EXPECT_EQ(StepInstruction(), 20);
         const uint16_t got[] = {GetBC(), cpuDE, cpuHL, cpuSP};
         EXPECT_EQ(got[i], 0xABCD) << "ED " << std::hex << int(loads[i]);
         for (int j = 0; j < 4; ++j)
@@ -64,7 +64,7 @@ TEST_F(EdInstructionTest, EveryNegCodeNegatesA) {
         SetUp();
         cpuA = 0x80;
         Place({0xED, op});
-        EXPECT_EQ(Step(), 8);
+        EXPECT_EQ(StepInstruction(), 8);
         EXPECT_EQ(cpuA, 0x80);
         EXPECT_TRUE(flagPV && flagC && flagN && flagS) << "ED " << std::hex << int(op);
     }
@@ -79,7 +79,7 @@ TEST_F(EdInstructionTest, RetnAndRetiCopyIff2IntoIff1) {
             cpuSP = 0xC000;
             Poke(0xC000, {0x78, 0x56});
             Place({0xED, op});
-            EXPECT_EQ(Step(), 14);
+            EXPECT_EQ(StepInstruction(), 14);
             EXPECT_EQ(cpuIFF1, iff2) << "ED " << std::hex << int(op);
             EXPECT_EQ(cpuIFF2, iff2);
             EXPECT_EQ(cpuPC, 0x5678);
@@ -97,7 +97,7 @@ TEST_F(EdInstructionTest, InterruptModeCodes) {
         SetUp();
         cpuIM = 7;
         Place({0xED, c.op});
-        EXPECT_EQ(Step(), 8);
+        EXPECT_EQ(StepInstruction(), 8);
         EXPECT_EQ(cpuIM, c.mode) << "ED " << std::hex << int(c.op);
     }
 }
@@ -106,13 +106,13 @@ TEST_F(EdInstructionTest, LoadRThenReadRCountsBothOpcodeBytes) {
     cpuA = 0xFF;
     Place({0xED, 0x4F, 0xED, 0x5F});
     SetFlagsByte(0x00);
-    EXPECT_EQ(Step(), 9); // LD R,A: flags unchanged
+    EXPECT_EQ(StepInstruction(), 9); // LD R,A: flags unchanged
     EXPECT_EQ(cpuRLow, 0xFFu);
     EXPECT_EQ(cpuRHigh, 0xFF);
     EXPECT_EQ(GetFlagsByte(), 0x00);
 
     cpuIFF2 = true;
-    EXPECT_EQ(Step(), 9); // LD A,R
+    EXPECT_EQ(StepInstruction(), 9); // LD A,R
     EXPECT_EQ(cpuA, 0x81);
     EXPECT_EQ(cpuRLow, 0x01u);
     EXPECT_TRUE(flagS && flagPV && !flagZ);
@@ -123,12 +123,12 @@ TEST_F(EdInstructionTest, LoadIAndReadI) {
     cpuI = 0x3F;
     flagC = true;
     Place({0xED, 0x57, 0xED, 0x47});
-    EXPECT_EQ(Step(), 9); // LD A,I
+    EXPECT_EQ(StepInstruction(), 9); // LD A,I
     EXPECT_EQ(cpuA, 0x3F);
     EXPECT_TRUE(flag5 && flag3 && flagC && !flagPV);
     uint8_t flags = GetFlagsByte();
     cpuA = 0x12;
-    EXPECT_EQ(Step(), 9); // LD I,A
+    EXPECT_EQ(StepInstruction(), 9); // LD I,A
     EXPECT_EQ(cpuI, 0x12);
     EXPECT_EQ(GetFlagsByte(), flags);
 }
@@ -138,12 +138,12 @@ TEST_F(EdInstructionTest, RotateDigitsThroughMemory) {
     cpuA = 0x12;
     Poke(0xC000, {0x34});
     Place({0xED, 0x6F, 0xED, 0x67});
-    EXPECT_EQ(Step(), 18); // RLD
+    EXPECT_EQ(StepInstruction(), 18); // RLD
     EXPECT_EQ(Peek(0xC000), 0x42);
     EXPECT_EQ(cpuA, 0x13);
     cpuA = 0x12;
     Poke(0xC000, {0x34});
-    EXPECT_EQ(Step(), 18); // RRD
+    EXPECT_EQ(StepInstruction(), 18); // RRD
     EXPECT_EQ(Peek(0xC000), 0x23);
     EXPECT_EQ(cpuA, 0x14);
 }
@@ -164,7 +164,7 @@ TEST_F(EdInstructionTest, InputThroughCSetsTheNamedRegisterAndTheFlags) {
         flagN = true;
         Place({0xED, c.op});
         CpuState before = CpuState::Capture();
-        EXPECT_EQ(Step(), 12);
+        EXPECT_EQ(StepInstruction(), 12);
         EXPECT_EQ(GetFlagsByte(), 0xAD) << "ED " << std::hex << int(c.op); // S 5 3 PV C
         uint16_t de = cpuDE, hl = cpuHL;
         const uint16_t wantDE[] = {0, 0, 0xFF00, 0x00FF, 0, 0, 0, 0};

@@ -28,11 +28,11 @@ TEST_F(EdPortTest, InputReadsTheRowsSelectedByB) {
     keyRows[7] = 0xE0; // the whole B-SPACE half-row down
     SetBC(0xFEFE);
     Place({0xED, 0x78, 0xED, 0x50});
-    EXPECT_EQ(Step(), 12); // IN A,(C)
+    EXPECT_EQ(StepInstruction(), 12); // IN A,(C)
     EXPECT_EQ(cpuA, 0xFC);
     EXPECT_TRUE(flagS && flag5 && flag3 && !flagZ && flagPV); // 0xFC has six bits set
     SetBC(0x7FFE);
-    EXPECT_EQ(Step(), 12); // IN D,(C)
+    EXPECT_EQ(StepInstruction(), 12); // IN D,(C)
     EXPECT_EQ(GetD(), 0xE0);
     EXPECT_FALSE(flagPV);
 }
@@ -43,7 +43,7 @@ TEST_F(EdPortTest, BlockInputUsesBBeforeItsDecrement) {
     SetBC(0x01FE);
     cpuHL = 0x9000;
     Place({0xED, 0xA2});
-    EXPECT_EQ(Step(), 16);
+    EXPECT_EQ(StepInstruction(), 16);
     EXPECT_EQ(Peek(0x9000), 0xFD);
     EXPECT_EQ(cpuB, 0);
 }
@@ -53,9 +53,9 @@ TEST_F(EdPortTest, OutputThroughCReachesTheBeeper) {
     SetBC(0x12FE);
     Place({0xED, 0x79, 0xED, 0x71});
     beeperLevel = 0;
-    EXPECT_EQ(Step(), 12); // OUT (C),A
+    EXPECT_EQ(StepInstruction(), 12); // OUT (C),A
     EXPECT_EQ(beeperLevel, 31);
-    EXPECT_EQ(Step(), 12); // OUT (C),0
+    EXPECT_EQ(StepInstruction(), 12); // OUT (C),0
     EXPECT_EQ(beeperLevel, 0);
 }
 
@@ -65,7 +65,7 @@ TEST_F(EdPortTest, OutputPortCarriesTheWholeOfBC) {
     cpuA = 0x1B;
     SetBC(0xFFFD);
     Place({0xED, 0x79});
-    Step();
+    StepInstruction();
     EXPECT_EQ(aySelected, 0x0B);
 }
 
@@ -79,7 +79,7 @@ TEST_F(EdPortTest, BlockOutputSendsToThePortOfTheDecrementedB) {
         cpuHL = 0x9000;
         Poke(0x9000, {0x07});
         Place({0xED, op});
-        Step();
+        StepInstruction();
         EXPECT_EQ(aySelected, 7) << "ED " << std::hex << int(op);
         EXPECT_EQ(cpuB, 0xFF);
         TearDown();

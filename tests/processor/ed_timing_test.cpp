@@ -52,7 +52,7 @@ TEST_F(EdTimingTest, EveryOpcodeTakesThePublishedTStates) {
         SetUp();
         PrepareOperands();
         Place({0xED, uint8_t(op), 0x00, 0xC0});
-        int32_t t = Step();
+        int32_t t = StepInstruction();
         EXPECT_EQ(t, edTStates[op]) << "ED " << std::hex << op;
         EXPECT_EQ(cpuRLow, op == 0x4F ? cpuA : 2u) << "ED " << std::hex << op; // LD R,A
 
@@ -71,7 +71,7 @@ TEST_F(EdTimingTest, BlockRepeatsTakeSixteenOnTheLastStep) {
         bool countsB = op & 0x02; // INIR, INDR, OTIR, OTDR count in B alone
         SetBC(countsB ? 0x01FE : 0x0001);
         Place({0xED, uint8_t(op)});
-        EXPECT_EQ(Step(), 16) << "ED " << std::hex << op;
+        EXPECT_EQ(StepInstruction(), 16) << "ED " << std::hex << op;
         EXPECT_EQ(cpuPC, origin + 2) << "ED " << std::hex << op;
     }
 }
@@ -87,7 +87,7 @@ TEST_F(EdTimingTest, UndefinedCodesAreReportedAndChangeOnlyPCAndR) {
         PrepareOperands();
         Place({0xED, uint8_t(op)});
         CpuState before = CpuState::Capture();
-        int32_t t = Step();
+        int32_t t = StepInstruction();
 
         CpuState expected = before;
         expected.pc = origin + 2;
@@ -109,7 +109,7 @@ TEST_F(EdTimingTest, ReportShowsTheAddressAfterBothBytesWrappingAtTheTop) {
     Poke(0xFFFF, {0xED});
     memBanks[8][0] = 0x77;
     cpuPC = 0xFFFF;
-    EXPECT_EQ(Step(), 8);
+    EXPECT_EQ(StepInstruction(), 8);
     ASSERT_EQ(TestPlatform().messages.size(), 1u);
     EXPECT_EQ(TestPlatform().messages[0].text, "Unknown ED instruction 119 at 1");
     EXPECT_EQ(cpuPC, 1);

@@ -218,9 +218,11 @@ TEST_F(FlagsTest, LoadsFromIAndRAndPortReadThroughC) {
     EXPECT_EQ(cpuA, 0xFF);
     EXPECT_EQ(GetFlagsByte(), 0xAC);
 
-    // A port with every address line high reads 255 on every model.
-    SetBC(0xFFFE);
+    keyRows.fill(0xFF);
+    keyRows[0] = 0xA8;
+    SetBC(0xFEFE);
     SetFlagsByte(0x01);
-    EXPECT_EQ(OpInC(), 0xFF);
-    EXPECT_EQ(GetFlagsByte(), 0xAD);
+    EXPECT_EQ(OpInC(), 0xA8);
+    EXPECT_EQ(GetFlagsByte(), 0xA9); // S, 5, 3; three bits set: odd parity
+    keyRows[0] = 0xFF;
 }

@@ -19,7 +19,7 @@ class IndexedBitTest : public PrefixedTest {
     }
     static int32_t RunIndexedBit(uint8_t prefix, uint8_t op) {
         Place({prefix, 0xCB, 0x05, op});
-        return Step();
+        return StepInstruction();
     }
 };
 

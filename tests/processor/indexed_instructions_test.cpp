@@ -55,7 +55,7 @@ TEST_F(IndexedInstructionTest, RegisterFormsOnTheIndexHalves) {
         SetDistinctRegisters();
         SetFlagsByte(0xD7);
         Place({0xDD, c.op, 0x55});
-        Step();
+        StepInstruction();
         CpuState got = CpuState::Capture();
         EXPECT_EQ(got.a, c.a) << "DD " << std::hex << int(c.op);
         EXPECT_EQ(got.b, c.b) << "DD " << std::hex << int(c.op);
@@ -90,7 +90,7 @@ TEST_F(IndexedInstructionTest, ArithmeticTakesIXhIXlOrTheIndexedByte) {
         memBanks[8][0x1008] = 0x05; // (IX+5) lies in ROM, which reads like RAM
         flagC = true;
         Place({0xDD, c.op, 0x05});
-        Step();
+        StepInstruction();
         EXPECT_EQ(cpuA, c.a) << "DD " << std::hex << int(c.op);
         EXPECT_EQ(cpuPC, origin + ((c.op & 7) == 6 ? 3 : 2)) << "DD " << std::hex << int(c.op);
         EXPECT_EQ(cpuIX, 0x1003);
@@ -101,15 +101,15 @@ TEST_F(IndexedInstructionTest, IndexedLoadsUseTheRealHAndL) {
     SetDistinctRegisters();
     Poke(0x9A1F, {0x66});
     Place({0xDD, 0x66, 0xFF, 0xDD, 0x74, 0x02, 0xDD, 0x6E, 0x00, 0xDD, 0x75, 0x03});
-    EXPECT_EQ(Step(), 19); // LD H,(IX-1)
+    EXPECT_EQ(StepInstruction(), 19); // LD H,(IX-1)
     EXPECT_EQ(cpuHL, 0x6642);
     EXPECT_EQ(cpuIX, 0x9A20);
-    EXPECT_EQ(Step(), 19); // LD (IX+2),H
+    EXPECT_EQ(StepInstruction(), 19); // LD (IX+2),H
     EXPECT_EQ(Peek(0x9A22), 0x66);
     Poke(0x9A20, {0x13});
-    EXPECT_EQ(Step(), 19); // LD L,(IX+0)
+    EXPECT_EQ(StepInstruction(), 19); // LD L,(IX+0)
     EXPECT_EQ(cpuHL, 0x6613);
-    EXPECT_EQ(Step(), 19); // LD (IX+3),L
+    EXPECT_EQ(StepInstruction(), 19); // LD (IX+3),L
     EXPECT_EQ(Peek(0x9A23), 0x13);
 }
 
@@ -121,8 +121,8 @@ TEST_F(IndexedInstructionTest, IndexedLoadsAndStoresForEveryRegister) {
         SetDistinctRegisters();
         Poke(0x9A30, {0xEE});
         Place({0xDD, loads[i], 0x10, 0xDD, stores[i], 0x11});
-        Step();
-        Step();
+        StepInstruction();
+        StepInstruction();
         // The loaded register is stored back one byte further on.
         EXPECT_EQ(Peek(0x9A31), 0xEE) << "DD " << std::hex << int(loads[i]);
         const uint8_t regs[] = {cpuB, cpuC, GetD(), GetE(), GetH(), GetL(), cpuA};
@@ -134,7 +134,7 @@ TEST_F(IndexedInstructionTest, IndexedLoadsAndStoresForEveryRegister) {
 TEST_F(IndexedInstructionTest, LoadImmediateReadsDisplacementFirst) {
     cpuIX = 0x9000;
     Place({0xDD, 0x36, 0x05, 0xAB});
-    EXPECT_EQ(Step(), 19);
+    EXPECT_EQ(StepInstruction(), 19);
     EXPECT_EQ(Peek(0x9005), 0xAB);
     EXPECT_EQ(cpuPC, origin + 4);
 }
@@ -143,14 +143,14 @@ TEST_F(IndexedInstructionTest, DisplacementIsSignedAndWraps) {
     cpuIX = 0x9000;
     Poke(0x8FFF, {0x41});
     Place({0xDD, 0x34, 0xFF});
-    EXPECT_EQ(Step(), 23);
+    EXPECT_EQ(StepInstruction(), 23);
     EXPECT_EQ(Peek(0x8FFF), 0x42);
 
     // IX = 0xFFFF with d = 1 is 0x0000: read from ROM, write dropped, flags from the result.
     cpuIX = 0xFFFF;
     memBanks[8][0] = 0x80;
     Place({0xDD, 0x35, 0x01});
-    EXPECT_EQ(Step(), 23);
+    EXPECT_EQ(StepInstruction(), 23);
     EXPECT_EQ(memBanks[8][0], 0x80);
     EXPECT_TRUE(flagPV && flagH && flagN && !flagS);
 }
@@ -159,17 +159,17 @@ TEST_F(IndexedInstructionTest, IncrementsKeepTheirFlagRules) {
     cpuIX = 0xFFFF;
     SetFlagsByte(0x01);
     Place({0xDD, 0x23, 0xDD, 0x24, 0xDD, 0x2D, 0xDD, 0x2B});
-    EXPECT_EQ(Step(), 10); // INC IX: no flag changes
+    EXPECT_EQ(StepInstruction(), 10); // INC IX: no flag changes
     EXPECT_EQ(cpuIX, 0x0000);
     EXPECT_EQ(GetFlagsByte(), 0x01);
-    EXPECT_EQ(Step(), 9); // INC IXh keeps carry
+    EXPECT_EQ(StepInstruction(), 9); // INC IXh keeps carry
     EXPECT_EQ(cpuIX, 0x0100);
     EXPECT_TRUE(flagC && !flagZ);
-    EXPECT_EQ(Step(), 9); // DEC IXl
+    EXPECT_EQ(StepInstruction(), 9); // DEC IXl
     EXPECT_EQ(cpuIX, 0x01FF);
     EXPECT_TRUE(flagC && flagN && flagS && flagH);
     uint8_t flags = GetFlagsByte();
-    EXPECT_EQ(Step(), 10); // DEC IX
+    EXPECT_EQ(StepInstruction(), 10); // DEC IX
     EXPECT_EQ(cpuIX, 0x01FE);
     EXPECT_EQ(GetFlagsByte(), flags);
 }
@@ -185,7 +185,7 @@ TEST_F(IndexedInstructionTest, AddIndexTakesEachPair) {
         SetBC(0x0001);
         cpuSP = 0x0010;
         Place({0xDD, c.op});
-        EXPECT_EQ(Step(), 15);
+        EXPECT_EQ(StepInstruction(), 15);
         EXPECT_EQ(cpuIX, c.ix) << "DD " << std::hex << int(c.op);
         EXPECT_EQ(cpuHL, 0x4142);
         EXPECT_EQ(flagC, c.op == 0x29);
@@ -205,27 +205,27 @@ TEST_F(IndexedInstructionTest, WordLoadsStackAndJumps) {
            0xDD, 0xF9,             // LD SP,IX
            0xFD, 0xE9});           // JP (IY)
     Poke(0xC000, {0x11, 0x22});
-    EXPECT_EQ(Step(), 14);
+    EXPECT_EQ(StepInstruction(), 14);
     EXPECT_EQ(cpuIY, 0x1234);
     EXPECT_EQ(cpuIX, 0x0000);
-    EXPECT_EQ(Step(), 20);
+    EXPECT_EQ(StepInstruction(), 20);
     EXPECT_EQ(Peek(0xB100), 0x34);
     EXPECT_EQ(Peek(0xB101), 0x12);
-    EXPECT_EQ(Step(), 20);
+    EXPECT_EQ(StepInstruction(), 20);
     EXPECT_EQ(cpuIY, 0x5678);
-    EXPECT_EQ(Step(), 15);
+    EXPECT_EQ(StepInstruction(), 15);
     EXPECT_EQ(cpuSP, 0xBFFE);
-    EXPECT_EQ(Step(), 14);
+    EXPECT_EQ(StepInstruction(), 14);
     EXPECT_EQ(cpuIX, 0x5678);
     EXPECT_EQ(cpuSP, 0xC000);
-    EXPECT_EQ(Step(), 14);
-    EXPECT_EQ(Step(), 23);
+    EXPECT_EQ(StepInstruction(), 14);
+    EXPECT_EQ(StepInstruction(), 23);
     EXPECT_EQ(cpuIX, 0x2211);
     EXPECT_EQ(Peek(0xC000), 0xCD);
     EXPECT_EQ(Peek(0xC001), 0xAB);
-    EXPECT_EQ(Step(), 10);
+    EXPECT_EQ(StepInstruction(), 10);
     EXPECT_EQ(cpuSP, 0x2211);
-    EXPECT_EQ(Step(), 8);
+    EXPECT_EQ(StepInstruction(), 8);
     EXPECT_EQ(cpuPC, 0x5678);
     EXPECT_EQ(cpuHL, 0x0000);
 }

@@ -6,13 +6,7 @@
 
 namespace {
 
-class PrefixedStepTest : public PrefixedTest {
-  protected:
-    void SetUp() override {
-        PrefixedTest::SetUp();
-        tstateCounter = -60000;
-    }
-};
+using PrefixedStepTest = PrefixedTest;
 
 TEST_F(PrefixedStepTest, PrefixBeforeNopRunsInTwoSteps) {
     Place({0xDD, 0x00});
@@ -117,7 +111,7 @@ TEST_F(PrefixedStepTest, LdirRepeatsThroughTheLoop) {
     EXPECT_EQ(cpuPC, origin + 2);
     EXPECT_EQ(cpuRLow, 6u);
     EXPECT_EQ(Peek(0xA002), 9);
-    EXPECT_EQ(tstateCounter, -60000 + total);
+    EXPECT_EQ(tstateCounter, -1000000 + total);
 }
 
 } // namespace

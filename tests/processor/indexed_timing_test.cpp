@@ -46,7 +46,7 @@ TEST_F(IndexedTimingTest, EveryOpcodeTakesThePublishedTStates) {
         SetUp();
         PrepareOperands();
         Place({0xDD, uint8_t(op), 0x01, 0xC0, 0x00});
-        EXPECT_EQ(Step(), indexedTStates[op]) << "DD " << std::hex << op;
+        EXPECT_EQ(StepInstruction(), indexedTStates[op]) << "DD " << std::hex << op;
     }
 }
 
@@ -56,7 +56,7 @@ TEST_F(IndexedTimingTest, IndexedBitOpsTakeTwentyForBitAndTwentyThreeOtherwise) 
         PrepareOperands();
         Place({0xDD, 0xCB, 0x05, uint8_t(op)});
         int32_t expected = (op >= 0x40 && op <= 0x7F) ? 20 : 23;
-        EXPECT_EQ(Step(), expected) << "DD CB 05 " << std::hex << op;
+        EXPECT_EQ(StepInstruction(), expected) << "DD CB 05 " << std::hex << op;
         EXPECT_EQ(cpuPC, origin + 4);
         EXPECT_EQ(cpuRLow, 2u); // neither d nor the last byte is counted
     }
@@ -72,7 +72,7 @@ TEST_F(IndexedTimingTest, PrefixAloneHandsTheByteBackUntouched) {
         cpuIY = 0x1111;
         Place({0xDD, uint8_t(op), 0x01, 0xC0});
         CpuState before = CpuState::Capture();
-        EXPECT_EQ(Step(), 4);
+        EXPECT_EQ(StepInstruction(), 4);
 
         // Only the prefix's own fetch shows: PC on the second byte, R counted once.
         CpuState expected = before;
@@ -91,7 +91,7 @@ TEST_F(IndexedTimingTest, ReportedCodesShowTheirNumberAndChangeOnlyPCAndR) {
         PrepareOperands();
         Place({0xDD, uint8_t(op), 0x00, 0x00, 0x00});
         CpuState before = CpuState::Capture();
-        int32_t t = Step();
+        int32_t t = StepInstruction();
         if (!IsReportedIndexed(op)) {
             EXPECT_TRUE(TestPlatform().messages.empty()) << "DD " << std::hex << op;
             continue;
@@ -111,7 +111,7 @@ TEST_F(IndexedTimingTest, ReportedCodesShowTheirNumberAndChangeOnlyPCAndR) {
 TEST_F(IndexedTimingTest, FdFdReportsTheSecondPrefix) {
     cpuIY = 0x4444;
     Place({0xFD, 0xFD, 0x00});
-    EXPECT_EQ(Step(), 0);
+    EXPECT_EQ(StepInstruction(), 0);
     ASSERT_EQ(TestPlatform().messages.size(), 1u);
     EXPECT_EQ(TestPlatform().messages[0].text, "Unknown ID instruction 253 at 32770");
     EXPECT_EQ(cpuIY, 0x4444);

@@ -1,6 +1,6 @@
 #pragma once
-// A 48K memory map with RAM from 0x4000, a known register state, and a way to run one prefixed
-// instruction the way the main loop hands it over (prefix fetched and counted in R).
+// A 48K memory map with RAM from 0x4000 and a known register state, for the prefixed groups,
+// which the tests drive through the main loop's StepInstruction.
 #include "processor/execute.h"
 #include "processor/memory.h"
 #include "processor/registers.h"
@@ -50,6 +50,7 @@ class PrefixedTest : public ::testing::Test {
         cpuRLow = 0;
         cpuIFF1 = cpuIFF2 = false;
         SetFlagsByte(0);
+        tstateCounter = -1000000; // far from a frame end
     }
 
     static void Poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
@@ -62,27 +63,5 @@ class PrefixedTest : public ::testing::Test {
     static void Place(std::initializer_list<uint8_t> bytes) {
         Poke(origin, bytes);
         cpuPC = origin;
-    }
-
-    // Runs the prefixed instruction at PC as the main loop does: counts and fetches the prefix,
-    // then calls its executor (DD and FD on a copy of IX or IY).
-    static int32_t Step() {
-        ++cpuRLow;
-        switch (FetchByte()) {
-        case 0xED: return ExecuteED();
-        case 0xDD: {
-            cpuIndex = cpuIX;
-            int32_t t = ExecuteIndexed();
-            cpuIX = cpuIndex;
-            return t;
-        }
-        case 0xFD: {
-            cpuIndex = cpuIY;
-            int32_t t = ExecuteIndexed();
-            cpuIY = cpuIndex;
-            return t;
-        }
-        default: ADD_FAILURE() << "not a prefix at " << cpuPC - 1; return -1;
-        }
     }
 };
