@@ -1,17 +1,172 @@
-// Placeholder until this part is built.
 #include "machine/display.h"
+
+#include "platform/platform.h"
+#include "platform/settings.h"
 #include "processor/memory.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 std::array<uint32_t, 8> borderColours;
 std::array<uint32_t, 16> paletteColours;
 std::array<uint8_t, 49152> pixelBuffer;
-bool flashInverted, screenChanged;
-int32_t displayWidth, displayHeight, displayScaleX, displayScaleY;
-void MarkScreenWrite(uint32_t) {}
-void MarkAllDirty() {}
-void ToggleFlash() {}
-void RefreshScreen() {}
-void BuildScreenAddrTable() {}
-void BuildColourTables() {}
+bool flashInverted = false;
+bool screenChanged = false;
+int32_t displayWidth = 0, displayHeight = 0;
+int32_t displayScaleX = 0, displayScaleY = 0;
+std::array<std::array<uint16_t, 32>, 192> screenAddrTable;
+std::array<std::array<bool, 33>, 192> screenDirty;
+
+namespace {
+constexpr int attributeOffset = 0x1800;
+
+struct Components {
+    uint8_t red, green, blue;
+};
+
+// Entry = bright * 8 + colour; colour bit 0 is blue, bit 1 red, bit 2 green.
+constexpr std::array<Components, 16> palette = {{
+    {0, 0, 0},
+    {0, 0, 192},
+    {192, 0, 0},
+    {192, 0, 192},
+    {0, 192, 0},
+    {0, 192, 192},
+    {192, 192, 0},
+    {192, 192, 192},
+    {0, 0, 0},
+    {0, 0, 255},
+    {255, 0, 0},
+    {255, 0, 255},
+    {0, 255, 0},
+    {0, 255, 255},
+    {255, 255, 0},
+    {255, 255, 255},
+}};
+
+// The eight lines of one attribute cell.
+void MarkAttributeCell(int row, int column) {
+    for (int line = row * 8; line < row * 8 + 8; ++line) {
+        screenDirty[line][column] = true;
+        screenDirty[line][screenLineMark] = true;
+    }
+}
+
+// For each bitmap byte, 0xFF in the pixel bytes whose bit is set, leftmost pixel first; a
+// cell then decodes with two multiplies and one eight-byte store.
+constexpr std::array<uint64_t, 256> pixelMasks = [] {
+    std::array<uint64_t, 256> masks{};
+    for (int bitmap = 0; bitmap < 256; ++bitmap)
+        for (int i = 0; i < 8; ++i)
+            if (bitmap & (0x80 >> i)) masks[bitmap] |= uint64_t(0xFF) << (8 * i);
+    return masks;
+}();
+static_assert(std::endian::native == std::endian::little, "pixelMasks put pixel 0 lowest");
+
+void DecodeByte(const uint8_t* bank, int line, int column) {
+    uint8_t bitmap = bank[screenAddrTable[line][column]];
+    uint8_t attribute = bank[attributeOffset + (line / 8) * 32 + column];
+    uint8_t ink = attribute & 7, paper = (attribute >> 3) & 7;
+    if (attribute & 0x40) ink += 8, paper += 8;
+    if (flashInverted && (attribute & 0x80)) std::swap(ink, paper);
+    constexpr uint64_t everyByte = 0x0101010101010101;
+    uint64_t mask = pixelMasks[bitmap];
+    uint64_t pixels = (mask & (ink * everyByte)) | (~mask & (paper * everyByte));
+    std::memcpy(&pixelBuffer[line * 256 + column * 8], &pixels, sizeof pixels);
+}
+} // namespace
+
+void MarkScreenWrite(uint32_t address) {
+    if (address >= 0x5800) {
+        MarkAttributeCell(int((address - 0x5800) / 32), int(address % 32));
+    } else {
+        int line = int(((address >> 8) & 7) | ((address >> 5) & 0xC0) | ((address >> 2) & 0x38));
+        screenDirty[line][address & 0x1F] = true;
+        screenDirty[line][screenLineMark] = true;
+    }
+    screenChanged = true;
+}
+
+void MarkAllDirty() {
+    for (auto& line : screenDirty)
+        line.fill(true);
+    screenChanged = true;
+}
+
+void ToggleFlash() {
+    flashInverted = !flashInverted;
+    const uint8_t* attributes = memBanks[screenBank] + attributeOffset;
+    for (int cell = 0; cell < 768; ++cell)
+        if (attributes[cell] & 0x80) {
+            MarkAttributeCell(cell / 32, cell % 32);
+            screenChanged = true;
+        }
+}
+
+void RefreshScreen() {
+    if (!screenChanged) return;
+    int minLine = 191, maxLine = 0, minColumn = 31, maxColumn = 0;
+    const uint8_t* bank = memBanks[screenBank];
+    for (int line = 0; line < 192; ++line) {
+        auto& marks = screenDirty[line];
+        if (!marks[screenLineMark]) continue;
+        minLine = std::min(minLine, line);
+        maxLine = std::max(maxLine, line);
+        for (int column = 0; column < 32; ++column) {
+            if (!marks[column]) continue;
+            minColumn = std::min(minColumn, column);
+            maxColumn = std::max(maxColumn, column);
+            DecodeByte(bank, line, column);
+            marks[column] = false;
+        }
+        marks[screenLineMark] = false;
+    }
+    // The whole enclosing rectangle goes out, unmarked cells inside it included.
+    currentPlatform->BlitPicture(pixelBuffer.data(), paletteColours.data(), minColumn * 8, minLine,
+                                 (maxColumn - minColumn + 1) * 8, maxLine - minLine + 1,
+                                 displayScaleX, displayScaleY);
+    screenChanged = false;
+}
+
+void BuildScreenAddrTable() {
+    for (int line = 0; line < 192; ++line)
+        for (int column = 0; column < 32; ++column)
+            screenAddrTable[line][column] =
+                uint16_t(((line & 0xC0) * 32) + ((line & 7) * 256) + ((line & 0x38) * 4) + column);
+}
+
+void BuildColourTables() {
+    for (size_t entry = 0; entry < palette.size(); ++entry)
+        paletteColours[entry] =
+            palette[entry].red + 256u * palette[entry].green + 65536u * palette[entry].blue;
+    std::copy_n(paletteColours.begin(), borderColours.size(), borderColours.begin());
+}
+
+// The platform blit is given the buffer's fixed 256 x 192 shape and paletteColours with
+// every call, so there is no bitmap header to prepare; start-up keeps the step in its order.
 void InitBitmapInfo() {}
-void SetDisplaySize(int32_t, int32_t) {}
-int32_t BorderIndexFromColour(uint32_t) { return 0; }
+
+int32_t BorderIndexFromColour(uint32_t colour) {
+    for (size_t i = 0; i < borderColours.size(); ++i)
+        if (borderColours[i] == colour) return int32_t(i);
+    return 0;
+}
+
+void SetDisplaySize(int32_t width, int32_t height) {
+    displayWidth = width;
+    displayHeight = height;
+    SaveSettingNumber("DisplayWidth", width);
+    SaveSettingNumber("DisplayHeight", height);
+    // The window keeps 12 px left and right of the picture, 16 above and 12 below.
+    if (width == 256 || width == 512 || width == 768) {
+        currentPlatform->SetWindowClientWidth(width + 24);
+        displayScaleX = width / 256;
+    }
+    if (height == 192 || height == 384 || height == 576) {
+        currentPlatform->SetWindowClientHeight(height + 28);
+        displayScaleY = height / 192;
+    }
+    currentPlatform->SetPictureSize(width, height);
+    MarkAllDirty();
+}

@@ -11,6 +11,12 @@ extern bool screenChanged;
 extern int32_t displayWidth, displayHeight;
 extern int32_t displayScaleX, displayScaleY;
 
+// Bitmap offset of each (line, column) within the shown bank.
+extern std::array<std::array<uint16_t, 32>, 192> screenAddrTable;
+// Per line: columns 0..31 mark bytes to redraw, column 32 marks the line itself.
+constexpr int screenLineMark = 32;
+extern std::array<std::array<bool, 33>, 192> screenDirty;
+
 // MarkScreenWrite is declared with the memory in processor/memory.h.
 void MarkAllDirty();
 void ToggleFlash();

@@ -1,4 +1,102 @@
-// Placeholder until this part is built.
 #include "machine/keyboard.h"
-void ApplyKeyEvent(bool, uint16_t, uint16_t) {}
-void ReleaseAllKeys() {}
+
+#include "machine/ports.h"
+
+#include <array>
+
+namespace {
+struct SpectrumKey {
+    uint8_t row;
+    uint8_t mask;
+};
+
+// The half-rows of keyRows, bit 0 first: ^ is CAPS SHIFT, $ SYMBOL SHIFT, a newline ENTER.
+constexpr std::array<const char*, 8> halfRows = {"^ZXCV", "ASDFG", "QWERT",  "12345",
+                                                 "09876", "POIUY", "\nLKJH", " $MNB"};
+
+constexpr SpectrumKey KeyFor(char name) {
+    for (uint8_t row = 0; row < halfRows.size(); ++row)
+        for (uint8_t bit = 0; bit < 5; ++bit)
+            if (halfRows[row][bit] == name) return {row, uint8_t(1 << bit)};
+    return {0, 0};
+}
+
+constexpr SpectrumKey capsShift = KeyFor('^'), symbolShift = KeyFor('$');
+
+// Plain keys by PC key code; a zero mask means the code is not a plain key.
+constexpr std::array<SpectrumKey, 256> plainKeys = [] {
+    std::array<SpectrumKey, 256> table{};
+    table[13] = KeyFor('\n');
+    table[32] = KeyFor(' ');
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        table[uint8_t(digit)] = KeyFor(digit);
+        table[96 + (digit - '0')] = KeyFor(digit);
+    }
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        table[uint8_t(letter)] = KeyFor(letter);
+    return table;
+}();
+
+void Press(SpectrumKey key) {
+    keyRows[key.row] &= uint8_t(~key.mask);
+}
+void Release(SpectrumKey key) {
+    keyRows[key.row] |= key.mask;
+}
+void Set(SpectrumKey key, bool pressed) {
+    pressed ? Press(key) : Release(key);
+}
+
+// A key that brings CAPS SHIFT or SYMBOL SHIFT along when it goes down; on the way up only
+// the key itself is released and the shift is left to the modifier state.
+void ApplyShiftedKey(bool down, SpectrumKey shift, char name) {
+    if (down) {
+        Press(shift);
+        Press(KeyFor(name));
+    } else {
+        Release(KeyFor(name));
+    }
+}
+
+// The punctuation keys give a symbol-shifted key whichever PC Shift state is held.
+void ApplyPunctuationKey(bool down, bool shifted, char unshiftedName, char shiftedName) {
+    if (down) {
+        Release(capsShift);
+        Press(symbolShift);
+        Press(KeyFor(shifted ? shiftedName : unshiftedName));
+    } else {
+        Release(KeyFor(unshiftedName));
+        Release(KeyFor(shiftedName));
+        Release(symbolShift);
+    }
+}
+} // namespace
+
+void ApplyKeyEvent(bool down, uint16_t keyCode, uint16_t shiftState) {
+    bool shifted = shiftState & shiftStateShift;
+    Set(capsShift, shifted);
+    Set(symbolShift, shiftState & shiftStateCtrl);
+
+    switch (keyCode) {
+    case 8: ApplyShiftedKey(down, capsShift, '0'); break;
+    case 37: ApplyShiftedKey(down, capsShift, '5'); break;
+    case 38: ApplyShiftedKey(down, capsShift, '7'); break;
+    case 39: ApplyShiftedKey(down, capsShift, '8'); break;
+    case 40: ApplyShiftedKey(down, capsShift, '6'); break;
+    case 106: ApplyShiftedKey(down, symbolShift, 'B'); break;
+    case 107: ApplyShiftedKey(down, symbolShift, 'K'); break;
+    case 109: ApplyShiftedKey(down, symbolShift, 'J'); break;
+    case 110: ApplyShiftedKey(down, symbolShift, 'M'); break;
+    case 111: ApplyShiftedKey(down, symbolShift, 'V'); break;
+    case 186: ApplyPunctuationKey(down, shifted, 'O', 'Z'); break;
+    case 187: ApplyPunctuationKey(down, shifted, 'L', 'K'); break;
+    case 189: ApplyPunctuationKey(down, shifted, 'J', '0'); break;
+    default:
+        if (keyCode < plainKeys.size() && plainKeys[keyCode].mask) Set(plainKeys[keyCode], down);
+        break;
+    }
+}
+
+void ReleaseAllKeys() {
+    keyRows.fill(255);
+}

@@ -1,3 +1,71 @@
-// Placeholder until this part is built.
+// Rotates, shifts, BIT, RES and SET on B, C, D, E, H, L, (HL) and A.
 #include "processor/execute.h"
-int32_t ExecuteCB() { return 8; }
+#include "processor/flags.h"
+#include "processor/memory.h"
+#include "processor/registers.h"
+
+// Eight cases that apply one helper to the eight operands and store the result; extra
+// arguments (the bit mask of RES and SET) come before the operand.
+#define CB_TRANSFORM(base, helper, ...)                                                            \
+    case base + 0: cpuB = helper(__VA_ARGS__ __VA_OPT__(, ) cpuB); return 8;                       \
+    case base + 1: cpuC = helper(__VA_ARGS__ __VA_OPT__(, ) cpuC); return 8;                       \
+    case base + 2: SetD(helper(__VA_ARGS__ __VA_OPT__(, ) GetD())); return 8;                      \
+    case base + 3: SetE(helper(__VA_ARGS__ __VA_OPT__(, ) GetE())); return 8;                      \
+    case base + 4: SetH(helper(__VA_ARGS__ __VA_OPT__(, ) GetH())); return 8;                      \
+    case base + 5: SetL(helper(__VA_ARGS__ __VA_OPT__(, ) GetL())); return 8;                      \
+    case base + 6: WriteByte(cpuHL, helper(__VA_ARGS__ __VA_OPT__(, ) ReadByte(cpuHL)));           \
+        return 15;                                                                                 \
+    case base + 7: cpuA = helper(__VA_ARGS__ __VA_OPT__(, ) cpuA); return 8;
+
+// BIT only tests: (HL) is read, never written.
+#define CB_TEST(base, mask)                                                                        \
+    case base + 0: OpBit(mask, cpuB); return 8;                                                    \
+    case base + 1: OpBit(mask, cpuC); return 8;                                                    \
+    case base + 2: OpBit(mask, GetD()); return 8;                                                  \
+    case base + 3: OpBit(mask, GetE()); return 8;                                                  \
+    case base + 4: OpBit(mask, GetH()); return 8;                                                  \
+    case base + 5: OpBit(mask, GetL()); return 8;                                                  \
+    case base + 6: OpBit(mask, ReadByte(cpuHL)); return 12;                                        \
+    case base + 7: OpBit(mask, cpuA); return 8;
+
+int32_t ExecuteCB() {
+    ++cpuRLow;
+    switch (FetchByte()) {
+        CB_TRANSFORM(0x00, OpRlc)
+        CB_TRANSFORM(0x08, OpRrc)
+        CB_TRANSFORM(0x10, OpRl)
+        CB_TRANSFORM(0x18, OpRr)
+        CB_TRANSFORM(0x20, OpSla)
+        CB_TRANSFORM(0x28, OpSra)
+        CB_TRANSFORM(0x30, OpSll)
+        CB_TRANSFORM(0x38, OpSrl)
+        CB_TEST(0x40, 0x01)
+        CB_TEST(0x48, 0x02)
+        CB_TEST(0x50, 0x04)
+        CB_TEST(0x58, 0x08)
+        CB_TEST(0x60, 0x10)
+        CB_TEST(0x68, 0x20)
+        CB_TEST(0x70, 0x40)
+        CB_TEST(0x78, 0x80)
+        CB_TRANSFORM(0x80, OpRes, 0x01)
+        CB_TRANSFORM(0x88, OpRes, 0x02)
+        CB_TRANSFORM(0x90, OpRes, 0x04)
+        CB_TRANSFORM(0x98, OpRes, 0x08)
+        CB_TRANSFORM(0xA0, OpRes, 0x10)
+        CB_TRANSFORM(0xA8, OpRes, 0x20)
+        CB_TRANSFORM(0xB0, OpRes, 0x40)
+        CB_TRANSFORM(0xB8, OpRes, 0x80)
+        CB_TRANSFORM(0xC0, OpSet, 0x01)
+        CB_TRANSFORM(0xC8, OpSet, 0x02)
+        CB_TRANSFORM(0xD0, OpSet, 0x04)
+        CB_TRANSFORM(0xD8, OpSet, 0x08)
+        CB_TRANSFORM(0xE0, OpSet, 0x10)
+        CB_TRANSFORM(0xE8, OpSet, 0x20)
+        CB_TRANSFORM(0xF0, OpSet, 0x40)
+        CB_TRANSFORM(0xF8, OpSet, 0x80)
+    }
+    __builtin_unreachable();
+}
+
+#undef CB_TRANSFORM
+#undef CB_TEST

@@ -1,6 +1,93 @@
-// Placeholder until this part is built.
 #include "processor/frame.h"
-int32_t frameCounter, interruptDelay = 20, paceOverage;
-int64_t nextFrameTime;
-int32_t EndOfFrame() { return 0; }
-void ResetMachine() {}
+
+#include "machine/display.h"
+#include "machine/models.h"
+#include "platform/platform.h"
+#include "platform/settings.h"
+#include "processor/memory.h"
+#include "processor/registers.h"
+#include "sound/ay.h"
+#include "sound/wave_output.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+int32_t frameCounter = 0;
+int32_t interruptDelay = 20;
+int64_t nextFrameTime = 0;
+int32_t paceOverage = 0;
+
+namespace {
+constexpr int32_t paceOverageLimit = -40;
+
+int32_t AcceptInterrupt() {
+    if (!cpuIFF1 || cpuIM > 2) return 0;
+    PushPC();
+    cpuIFF1 = false;
+    cpuIFF2 = false;
+    if (cpuIM == 2) {
+        cpuPC = ReadWord(uint32_t(cpuI) * 256 + 255);
+        return 19;
+    }
+    cpuPC = 0x0038;
+    return 13;
+}
+
+// Lateness is carried in paceOverage so later frames skip their sleep until it is paid off;
+// the limit is checked against the previous overage, so it acts one frame late.
+void PaceFrame() {
+    int64_t ms = paceOverage + nextFrameTime - currentPlatform->Milliseconds();
+    if (ms < 0) {
+        // However far behind the clock says it is, the overage must not wrap round to early.
+        paceOverage = paceOverage < paceOverageLimit
+                          ? paceOverageLimit
+                          : int32_t(std::max<int64_t>(ms, std::numeric_limits<int32_t>::min()));
+    } else if (ms > 0) {
+        currentPlatform->SleepMilliseconds(int(ms));
+        int64_t overage = paceOverage + interruptDelay - ms;
+        paceOverage = overage > 0 ? 0 : int32_t(overage);
+    }
+    nextFrameTime = currentPlatform->Milliseconds() + interruptDelay;
+}
+} // namespace
+
+int32_t EndOfFrame() {
+    ++frameCounter;
+    if (frameCounter % 25 == 0) ToggleFlash();
+    RefreshScreen();
+    int32_t result = AcceptInterrupt();
+    HandOverFrameSamples();
+    currentPlatform->ProcessEvents();
+    PaceFrame();
+    return result;
+}
+
+void ResetMachine() {
+    cpuPC = 0;
+    cpuSP = 0;
+    cpuA = 0;
+    SetFlagsByte(0);
+    SetBC(0);
+    cpuDE = 0;
+    cpuHL = 0;
+    // The zeroed main set becomes the alternate set.
+    ExchangeBCDEHL();
+    ExchangeAF();
+    cpuA = 0;
+    SetFlagsByte(0);
+    SetBC(0);
+    cpuDE = 0;
+    cpuHL = 0;
+    cpuIX = 0;
+    cpuIY = 0;
+    cpuRHigh = 0x80;
+    cpuRLow = 0;
+    cpuI = 0;
+    cpuIFF1 = false;
+    cpuIFF2 = false;
+    cpuIM = 0;
+    SelectModel(ReadSettingNumber("EmulatedModel", "0"));
+    AYInit(1773000.0, 22050);
+    currentPlatform->SetCaption("Mirelt");
+}

@@ -1,10 +1,60 @@
-// Placeholder until this part is built.
+// The wave device and the ring of 50 buffers that carries one frame's samples each.
 #include "sound/wave_output.h"
+
+#include "machine/ports.h"
+#include "platform/platform.h"
+#include "platform/settings.h"
+
+#include <algorithm>
+#include <string>
+
 bool soundOpen;
-int32_t waveBufferIndex, frameSampleCount;
-std::array<uint8_t, 48001> frameSamples;
-void SoundTick(int32_t) {}
-bool OpenWaveOutput() { return false; }
-void CloseWaveOutput() {}
-void QueueFirstWaveBuffers() {}
-void HandOverFrameSamples() {}
+int32_t waveBufferIndex;
+std::array<std::array<uint8_t, waveBufferLength>, waveBufferCount> waveBuffers;
+
+bool OpenWaveOutput() {
+    soundOpen = false;
+    if (ReadSettingNumber("SoundEnabled", "1") == 0) return false;
+    std::string errorText;
+    if (!currentPlatform->OpenWaveDevice(errorText)) {
+        currentPlatform->ShowMessage("Error initialising WaveOut device.\n\n" + errorText,
+                                     MessageIcon::Exclamation);
+        return false;
+    }
+    // A freshly opened device starts from silence in every buffer.
+    for (auto& buffer : waveBuffers)
+        buffer.fill(0);
+    soundOpen = true;
+    return true;
+}
+
+void CloseWaveOutput() {
+    currentPlatform->ResetWaveDevice();
+    currentPlatform->CloseWaveDevice();
+    soundOpen = false;
+}
+
+// Twelve buffers (240 ms) ahead of the device keep it playing through uneven frames.
+void QueueFirstWaveBuffers() {
+    for (int number = 1; number <= waveFirstQueued; ++number)
+        currentPlatform->WriteWaveBuffer(waveBuffers[number - 1].data(), waveBufferLength);
+    waveBufferIndex = waveFirstQueued;
+}
+
+void HandOverFrameSamples() {
+    if (soundOpen) {
+        ++waveBufferIndex;
+        if (frameSampleCount <= waveBufferLength) {
+            // A frame without a single sample repeats what the beeper says now.
+            uint8_t last = frameSampleCount > 0 ? frameSamples[frameSampleCount - 1]
+                                                : static_cast<uint8_t>(beeperLevel);
+            std::fill(frameSamples.begin() + frameSampleCount,
+                      frameSamples.begin() + waveBufferLength, last);
+        }
+        auto& buffer = waveBuffers[waveBufferIndex - 1];
+        std::copy_n(frameSamples.begin(), waveBufferLength, buffer.begin());
+        currentPlatform->WriteWaveBuffer(buffer.data(), waveBufferLength);
+        if (waveBufferIndex == waveBufferCount) waveBufferIndex = 0;
+    }
+    frameSampleCount = 0;
+}

@@ -3,12 +3,20 @@
 #include <array>
 #include <cstdint>
 
+inline constexpr int waveBufferLength = 441; // 20 ms at 22 050 Hz
+inline constexpr int waveBufferCount = 50;
+inline constexpr int waveFirstQueued = 12; // buffers queued ahead when the device starts
+
 extern bool soundOpen;
-extern int32_t waveBufferIndex;
+extern int32_t waveBufferIndex; // number (1..50) of the buffer queued last; 0 before buffer 1
+extern std::array<std::array<uint8_t, waveBufferLength>, waveBufferCount> waveBuffers;
 extern std::array<uint8_t, 48001> frameSamples;
 extern int32_t frameSampleCount;
+extern int32_t soundTickCalls; // 0..799, calls since the last AY block
+extern int32_t sampleTstates;  // T-states gathered toward the next sample
 
 void SoundTick(int32_t tstates);
+// Reads SoundEnabled; opens the device (showing its error on failure) and sets soundOpen.
 bool OpenWaveOutput();
 void CloseWaveOutput();
 void QueueFirstWaveBuffers();

@@ -43,8 +43,10 @@ TEST_F(MemoryTest, WordAccessAtTopWrapsIntoTheFirstSlot) {
 }
 
 TEST_F(MemoryTest, FirstSixteenKilobytesAreReadOnly) {
-    for (uint32_t address : {0x0000u, 0x1234u, 0x3FFFu}) WriteByte(address, 0xFF);
-    for (int i = 0; i < 16384; ++i) ASSERT_EQ(memBanks[8][i], 0);
+    for (uint32_t address : {0x0000u, 0x1234u, 0x3FFFu})
+        WriteByte(address, 0xFF);
+    for (int i = 0; i < 16384; ++i)
+        ASSERT_EQ(memBanks[8][i], 0);
 }
 
 TEST(RegistersTest, FlagsByteRoundTripsEveryValue) {
@@ -58,8 +60,10 @@ TEST(RegistersTest, FlagsByteRoundTripsEveryValue) {
 
 TEST(RegistersTest, ParityTableAndIndexedAddress) {
     BuildParityTable();
-    for (int i : {0x00, 0x03, 0x81, 0xFF}) EXPECT_TRUE(parityTable[i]) << i;
-    for (int i : {0x01, 0x07, 0x80}) EXPECT_FALSE(parityTable[i]) << i;
+    for (int i : {0x00, 0x03, 0x81, 0xFF})
+        EXPECT_TRUE(parityTable[i]) << i;
+    for (int i : {0x01, 0x07, 0x80})
+        EXPECT_FALSE(parityTable[i]) << i;
 
     slotBank[1] = 5;
     memBanks[5][0] = 0x20;

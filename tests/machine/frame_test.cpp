@@ -1,0 +1,172 @@
+#include "machine_state.h"
+#include "processor/frame.h"
+#include "processor/registers.h"
+#include "sound/wave_output.h"
+#include "support/test_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace {
+class FrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetMachineState();
+        interruptDelay = 20;
+        paceOverage = 0;
+        nextFrameTime = 0;
+        frameCounter = 0;
+        cpuIFF1 = cpuIFF2 = false;
+    }
+};
+} // namespace
+
+TEST_F(FrameTest, InterruptByModeAndFlipFlop) {
+    struct Case {
+        bool iff1;
+        uint8_t mode;
+        int32_t tstates;
+        uint16_t pc, sp;
+    };
+    const std::vector<Case> cases = {{true, 0, 13, 0x0038, 0xFEFE},  {true, 1, 13, 0x0038, 0xFEFE},
+                                     {true, 2, 19, 0x5678, 0xFEFE},  {false, 1, 0, 0x8123, 0xFF00},
+                                     {false, 2, 0, 0x8123, 0xFF00},  {true, 3, 0, 0x8123, 0xFF00},
+                                     {true, 0xFF, 0, 0x8123, 0xFF00}};
+    // The IM 2 vector at I * 256 + 255 straddles two ROM pages.
+    cpuI = 0x39;
+    memBanks[8][0x39FF] = 0x78;
+    memBanks[8][0x3A00] = 0x56;
+    for (const Case& c : cases) {
+        cpuPC = 0x8123;
+        cpuSP = 0xFF00;
+        memBanks[2][0x3EFE] = memBanks[2][0x3EFF] = 0;
+        cpuIFF1 = cpuIFF2 = c.iff1;
+        cpuIM = c.mode;
+        EXPECT_EQ(EndOfFrame(), c.tstates) << "IM " << int(c.mode);
+        EXPECT_EQ(cpuPC, c.pc) << "IM " << int(c.mode);
+        EXPECT_EQ(cpuSP, c.sp) << "IM " << int(c.mode);
+        EXPECT_EQ(cpuIFF1, c.iff1 && c.tstates == 0);
+        EXPECT_EQ(cpuIFF2, c.iff1 && c.tstates == 0);
+        if (c.tstates) {
+            EXPECT_EQ(ReadWord(0xFEFE), 0x8123);
+        } else {
+            EXPECT_EQ(ReadWord(0xFEFE), 0); // nothing pushed, nothing held over
+        }
+    }
+}
+
+TEST_F(FrameTest, FlashPhaseFlipsEveryTwentyFifthFrame) {
+    frameCounter = 23;
+    std::vector<bool> phases;
+    for (int frame = 24; frame <= 51; ++frame) {
+        EndOfFrame();
+        phases.push_back(flashInverted);
+    }
+    // Frames 24..51: toggles at 25 and 50 only.
+    for (int frame = 24; frame <= 51; ++frame)
+        EXPECT_EQ(phases[frame - 24], frame >= 25 && frame < 50) << "frame " << frame;
+}
+
+TEST_F(FrameTest, EachFrameRedrawsAndHandsOverItsSoundBeforeProcessingEvents) {
+    RecordingPlatform& platform = TestPlatform();
+    size_t blitsSeen = 99, buffersSeen = 99;
+    int32_t samplesSeen = 99;
+    platform.onProcessEvents = [&] {
+        blitsSeen = platform.blits.size();
+        buffersSeen = platform.waveWrites.size();
+        samplesSeen = frameSampleCount;
+    };
+    soundOpen = true;
+    waveBufferIndex = 0;
+    frameSampleCount = 100;
+    WriteByte(0x4000, 0xFF);
+    EndOfFrame();
+    soundOpen = false;
+    EXPECT_EQ(blitsSeen, 1u);
+    EXPECT_EQ(buffersSeen, 1u);
+    EXPECT_EQ(samplesSeen, 0);
+    EXPECT_EQ(platform.processEventsCalls, 1);
+    EndOfFrame();
+    EXPECT_EQ(platform.blits.size(), 1u) << "a frame without screen writes must not blit";
+    EXPECT_EQ(platform.processEventsCalls, 2);
+}
+
+TEST_F(FrameTest, PacingSleepsOffTheRestOfTheFrameAndCarriesLateness) {
+    struct Case {
+        int32_t overage;
+        int64_t due, now;
+        std::vector<int> sleeps;
+        int32_t overageAfter;
+    };
+    const std::vector<Case> cases = {
+        {0, 105, 100, {5}, 0},                                // early: sleep the rest
+        {-10, 115, 100, {5}, 0},                              // paying off lateness, never above 0
+        {-30, 140, 100, {10}, -20}, {-30, 118, 100, {}, -12}, // late: lateness is remembered
+        {-50, 90, 100, {}, -40},                              // cut to the limit, one frame late
+        {-40, 90, 100, {}, -50},                              // the limit has not acted yet
+        {-5, 105, 100, {}, -5},                               // exactly on time
+    };
+    RecordingPlatform& platform = TestPlatform();
+    for (const Case& c : cases) {
+        platform.sleeps.clear();
+        platform.clock = c.now;
+        paceOverage = c.overage;
+        nextFrameTime = c.due;
+        EndOfFrame();
+        EXPECT_EQ(platform.sleeps, c.sleeps) << "overage " << c.overage << " due " << c.due;
+        EXPECT_EQ(paceOverage, c.overageAfter) << "overage " << c.overage << " due " << c.due;
+        EXPECT_EQ(nextFrameTime, platform.clock + 20);
+    }
+}
+
+TEST_F(FrameTest, UnpacedFramesNeverSleep) {
+    RecordingPlatform& platform = TestPlatform();
+    interruptDelay = 0;
+    platform.clock = 1000;
+    nextFrameTime = 1020;
+    EndOfFrame(); // the first frame still waits for its due time
+    for (int frame = 0; frame < 10; ++frame) {
+        platform.clock += 3;
+        EndOfFrame();
+    }
+    EXPECT_EQ(platform.sleeps, std::vector<int>{20});
+}
+
+TEST_F(FrameTest, ResetClearsTheProcessorAndSelectsTheStoredModel) {
+    RecordingPlatform& platform = TestPlatform();
+    platform.settings[{"Pelk", "Mirelt", "EmulatedModel"}] = "1";
+    SetAF(0x1234);
+    SetBC(0x5678);
+    cpuDE = cpuHL = cpuIX = cpuIY = cpuSP = cpuPC = 0x9ABC;
+    cpuAltAF = cpuAltBC = cpuAltDE = cpuAltHL = 0xFFFF;
+    cpuI = 0x3F;
+    cpuRLow = 0x1234;
+    cpuRHigh = 0;
+    cpuIFF1 = cpuIFF2 = true;
+    cpuIM = 2;
+    frameCounter = 77;
+    memBanks[1][0x1000] = 0x42;
+
+    ResetMachine();
+    EXPECT_EQ(GetAF(), 0);
+    EXPECT_EQ(GetBC(), 0);
+    EXPECT_EQ(cpuDE | cpuHL | cpuIX | cpuIY | cpuSP | cpuPC, 0);
+    EXPECT_EQ(cpuAltAF | cpuAltBC | cpuAltDE | cpuAltHL, 0);
+    EXPECT_EQ(cpuI, 0);
+    EXPECT_EQ(GetR(), 0x80);
+    EXPECT_FALSE(cpuIFF1);
+    EXPECT_FALSE(cpuIFF2);
+    EXPECT_EQ(cpuIM, 0);
+    EXPECT_EQ(frameCounter, 77);
+    EXPECT_EQ(memBanks[1][0x1000], 0x42) << "reset does not clear RAM";
+    EXPECT_EQ(currentModel, 1);
+    EXPECT_EQ(tstatesPerFrame, 70908);
+    EXPECT_EQ(platform.statusText, "ZX Spectrum 128");
+    EXPECT_EQ(platform.caption, "Mirelt");
+
+    frameCounter = 77;
+    EndOfFrame();
+    EXPECT_EQ(frameCounter, 78);
+}

@@ -1,0 +1,165 @@
+#include "machine_state.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+class KeyboardTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ResetMachineState(); }
+};
+
+struct Key {
+    int row;
+    uint8_t mask;
+};
+constexpr Key caps{0, 0x01}, symbol{7, 0x02};
+
+using Rows = std::array<uint8_t, 8>;
+
+Rows Pressed(std::initializer_list<Key> keys) {
+    Rows rows;
+    rows.fill(255);
+    for (Key key : keys)
+        rows[key.row] &= uint8_t(~key.mask);
+    return rows;
+}
+
+constexpr uint16_t noShift = 0, shift = shiftStateShift, ctrl = shiftStateCtrl;
+} // namespace
+
+TEST_F(KeyboardTest, PlainKeysPressAndReleaseTheirSpectrumKey) {
+    struct Case {
+        uint16_t code;
+        Key key;
+    };
+    const std::vector<Case> cases = {
+        {13, {6, 0x01}},  {32, {7, 0x01}},  {'1', {3, 0x01}}, {'5', {3, 0x10}}, {'6', {4, 0x10}},
+        {'9', {4, 0x02}}, {'0', {4, 0x01}}, {'A', {1, 0x01}}, {'G', {1, 0x10}}, {'H', {6, 0x10}},
+        {'L', {6, 0x02}}, {'Q', {2, 0x01}}, {'T', {2, 0x10}}, {'P', {5, 0x01}}, {'Y', {5, 0x10}},
+        {'Z', {0, 0x02}}, {'V', {0, 0x10}}, {'B', {7, 0x10}}, {'M', {7, 0x04}}, {96, {4, 0x01}},
+        {97, {3, 0x01}},  {103, {4, 0x08}}, {105, {4, 0x02}},
+    };
+    for (const Case& c : cases) {
+        ApplyKeyEvent(true, c.code, noShift);
+        EXPECT_EQ(keyRows, Pressed({c.key})) << "key code " << c.code;
+        ApplyKeyEvent(false, c.code, noShift);
+        EXPECT_EQ(keyRows, Pressed({})) << "key code " << c.code;
+    }
+}
+
+TEST_F(KeyboardTest, CursorKeysAndBackspaceBringCapsShiftOnTheWayDownOnly) {
+    struct Case {
+        uint16_t code;
+        Key key;
+    };
+    const std::vector<Case> cases = {
+        {8, {4, 0x01}}, {37, {3, 0x10}}, {38, {4, 0x08}}, {39, {4, 0x04}}, {40, {4, 0x10}}};
+    for (const Case& c : cases) {
+        ApplyKeyEvent(true, c.code, noShift);
+        EXPECT_EQ(keyRows, Pressed({caps, c.key})) << "key code " << c.code;
+        ApplyKeyEvent(false, c.code, shift); // PC Shift still held: CAPS SHIFT stays
+        EXPECT_EQ(keyRows, Pressed({caps})) << "key code " << c.code;
+        ApplyKeyEvent(false, 16, noShift);
+    }
+}
+
+TEST_F(KeyboardTest, KeypadOperatorsBringSymbolShiftOnTheWayDownOnly) {
+    struct Case {
+        uint16_t code;
+        Key key;
+    };
+    const std::vector<Case> cases = {
+        {106, {7, 0x10}}, {107, {6, 0x04}}, {109, {6, 0x08}}, {110, {7, 0x04}}, {111, {0, 0x10}}};
+    for (const Case& c : cases) {
+        ApplyKeyEvent(true, c.code, noShift);
+        EXPECT_EQ(keyRows, Pressed({symbol, c.key})) << "key code " << c.code;
+        ApplyKeyEvent(false, c.code, ctrl);
+        EXPECT_EQ(keyRows, Pressed({symbol})) << "key code " << c.code;
+        ApplyKeyEvent(false, c.code, noShift);
+        EXPECT_EQ(keyRows, Pressed({})) << "key code " << c.code;
+    }
+}
+
+TEST_F(KeyboardTest, PunctuationKeysChooseBySymbolShiftAndPCShift) {
+    struct Case {
+        uint16_t code;
+        Key plain, shifted;
+    };
+    const std::vector<Case> cases = {
+        {186, {5, 0x02}, {0, 0x02}}, // ; and :
+        {187, {6, 0x02}, {6, 0x04}}, // = and +
+        {189, {6, 0x08}, {4, 0x01}}, // - and _
+    };
+    for (const Case& c : cases) {
+        ApplyKeyEvent(true, c.code, noShift);
+        EXPECT_EQ(keyRows, Pressed({symbol, c.plain})) << "key code " << c.code;
+        ApplyKeyEvent(false, c.code, ctrl); // SYMBOL SHIFT goes even while Ctrl is held
+        EXPECT_EQ(keyRows, Pressed({})) << "key code " << c.code;
+
+        ApplyKeyEvent(true, c.code, shift); // CAPS SHIFT released although PC Shift is held
+        EXPECT_EQ(keyRows, Pressed({symbol, c.shifted})) << "key code " << c.code;
+        ApplyKeyEvent(false, c.code, shift);
+        EXPECT_EQ(keyRows, Pressed({caps})) << "key code " << c.code;
+        ApplyKeyEvent(false, 16, noShift);
+    }
+}
+
+TEST_F(KeyboardTest, ModifierKeysAndUnlistedKeys) {
+    ApplyKeyEvent(true, 16, shift);
+    EXPECT_EQ(keyRows, Pressed({caps}));
+    ApplyKeyEvent(true, 17, shift | ctrl);
+    EXPECT_EQ(keyRows, Pressed({caps, symbol}));
+    ApplyKeyEvent(false, 16, ctrl);
+    EXPECT_EQ(keyRows, Pressed({symbol}));
+    ApplyKeyEvent(false, 17, noShift);
+    EXPECT_EQ(keyRows, Pressed({}));
+
+    const std::vector<uint16_t> unlisted = {9,   27,  33,  34,  35,  36,  45,  46,  112,
+                                            188, 190, 191, 219, 221, 222, 108, 300, 0xFFFF};
+    for (uint16_t code : unlisted) {
+        ApplyKeyEvent(true, code, noShift);
+        EXPECT_EQ(keyRows, Pressed({})) << "key code " << code;
+        ApplyKeyEvent(true, code, shift);
+        EXPECT_EQ(keyRows, Pressed({caps})) << "key code " << code;
+        ApplyKeyEvent(false, code, noShift);
+    }
+}
+
+TEST_F(KeyboardTest, CtrlDoesNotTurnLowKeyCodesIntoOtherKeys) {
+    // Ctrl+Enter stays ENTER (with SYMBOL SHIFT); it must not become keypad minus.
+    ApplyKeyEvent(true, 13, ctrl);
+    EXPECT_EQ(keyRows, Pressed({symbol, {6, 0x01}}));
+    // Ctrl released first: the Enter key-up still finds and releases ENTER.
+    ApplyKeyEvent(false, 17, noShift);
+    ApplyKeyEvent(false, 13, noShift);
+    EXPECT_EQ(keyRows, Pressed({}));
+
+    ApplyKeyEvent(true, 32, ctrl); // SYMBOL SHIFT + SPACE, the BREAK of many programs
+    EXPECT_EQ(keyRows, Pressed({symbol, {7, 0x01}}));
+}
+
+TEST_F(KeyboardTest, HeldCursorKeyAndPlainKeyTogether) {
+    ApplyKeyEvent(true, 37, noShift); // Left: CAPS SHIFT + 5
+    ApplyKeyEvent(true, 'A', noShift);
+    EXPECT_EQ(keyRows, Pressed({{3, 0x10}, {1, 0x01}}));
+    ApplyKeyEvent(true, 37, noShift); // the repeat presses CAPS SHIFT again
+    EXPECT_EQ(keyRows, Pressed({caps, {3, 0x10}, {1, 0x01}}));
+}
+
+TEST_F(KeyboardTest, KeysOfOneHalfRowAreIndependent) {
+    ApplyKeyEvent(true, 'Q', noShift);
+    ApplyKeyEvent(true, 'E', noShift);
+    EXPECT_EQ(keyRows, Pressed({{2, 0x01}, {2, 0x04}}));
+    EXPECT_EQ(PortIn(0xFBFE), 0xFA);
+    ApplyKeyEvent(false, 'Q', noShift);
+    EXPECT_EQ(keyRows, Pressed({{2, 0x04}}));
+
+    ApplyKeyEvent(true, 'Z', shift);
+    ReleaseAllKeys();
+    EXPECT_EQ(keyRows, Pressed({}));
+    for (int line = 0; line < 8; ++line)
+        EXPECT_EQ(PortIn(uint16_t(~(0x100 << line) & 0xFFFE)), 255);
+}

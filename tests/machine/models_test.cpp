@@ -1,0 +1,180 @@
+#include "machine_state.h"
+#include "support/test_platform.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+class ModelsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetMachineState();
+        TestPlatform().programFolder = folder.path;
+    }
+
+    bool BankHolds(int bank, const std::vector<uint8_t>& image) {
+        return std::equal(image.begin(), image.begin() + 16384, memBanks[bank]);
+    }
+
+    std::vector<std::string> MessageTexts() {
+        std::vector<std::string> texts;
+        for (const auto& message : TestPlatform().messages) {
+            EXPECT_EQ(message.icon, MessageIcon::Exclamation);
+            texts.push_back(message.text);
+        }
+        return texts;
+    }
+
+    TempFolder folder;
+};
+
+std::array<uint8_t, 5> Slots() {
+    std::array<uint8_t, 5> slots;
+    std::memcpy(slots.data(), slotBank, sizeof slotBank);
+    return slots;
+}
+} // namespace
+
+// Run in a fresh process, so that nothing another test did hides the start values.
+TEST(ModelsStartTest, TimingAndMapStartAsThe48KBeforeAnySelection) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SelectModel(7); // an edited EmulatedModel setting
+            bool ok = currentModel == 7 && tstatesPerFrame == 69888 && tstatesPerSample == 158 &&
+                      !pagingEnabled && screenBank == 5 && slotBank[0] == 8 && slotBank[1] == 5 &&
+                      slotBank[2] == 1 && slotBank[3] == 2 && slotBank[4] == 8 &&
+                      TestPlatform().statusText.empty() && TestPlatform().messages.empty();
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ModelsTest, EachModelSetsTimingMapAndName) {
+    struct Case {
+        int32_t model;
+        int32_t frame, sample;
+        bool paging;
+        std::array<uint8_t, 5> slots;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {1, 70908, 160, true, {8, 5, 2, 0, 8}, "ZX Spectrum 128"},
+        {0, 69888, 158, false, {8, 5, 1, 2, 8}, "ZX Spectrum 48K"},
+        {2, 70908, 160, true, {8, 5, 2, 0, 8}, "ZX Spectrum +2"},
+        {3, 70908, 160, true, {8, 5, 2, 0, 8}, "ZX Spectrum +2A"},
+        {4, 70908, 160, true, {8, 5, 2, 0, 8}, "ZX Spectrum +3"},
+    };
+    for (const Case& c : cases) {
+        screenBank = 7;
+        last7FFD = 0x3F;
+        SelectModel(c.model);
+        EXPECT_EQ(currentModel, c.model);
+        EXPECT_EQ(tstatesPerFrame, c.frame) << c.name;
+        EXPECT_EQ(tstatesPerSample, c.sample) << c.name;
+        EXPECT_EQ(pagingEnabled, c.paging) << c.name;
+        EXPECT_EQ(Slots(), c.slots) << c.name;
+        EXPECT_EQ(screenBank, 5);
+        EXPECT_EQ(last7FFD, 0x3F) << "selection leaves the paging value alone";
+        EXPECT_EQ(TestPlatform().statusText, c.name);
+    }
+
+    // An unknown model changes nothing but the number and the status text.
+    SelectModel(7);
+    EXPECT_EQ(currentModel, 7);
+    EXPECT_EQ(tstatesPerFrame, 70908);
+    EXPECT_EQ(Slots(), (std::array<uint8_t, 5>{8, 5, 2, 0, 8}));
+    EXPECT_TRUE(TestPlatform().statusText.empty());
+    SelectModel(-1);
+    EXPECT_EQ(currentModel, -1);
+    EXPECT_TRUE(pagingEnabled);
+}
+
+TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndMissingOnesAreNamed) {
+    folder.Write("plus2a_3.rom", RomImage(3));
+    folder.Write("plus2a_1.rom", RomImage(1, 20000)); // longer: only the first 16 KB count
+    folder.Write("plus2a_0.rom", RomImage(0));
+    std::memset(memBanks[10], 0x55, 16384);
+    SelectModel(3);
+    EXPECT_TRUE(BankHolds(11, RomImage(3)));
+    EXPECT_TRUE(BankHolds(9, RomImage(1)));
+    EXPECT_TRUE(BankHolds(8, RomImage(0)));
+    EXPECT_EQ(memBanks[10][0], 0x55);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The ROM image file '" + folder.path +
+                                                       "/plus2a_2.rom' could not be found."});
+
+    // Going back to the 48K reloads bank 8 only; bank 9 keeps ROM 1.
+    TestPlatform().messages.clear();
+    folder.Write("spectrum.rom", RomImage(48));
+    SelectModel(0);
+    EXPECT_TRUE(BankHolds(8, RomImage(48)));
+    EXPECT_TRUE(BankHolds(9, RomImage(1)));
+    EXPECT_TRUE(MessageTexts().empty());
+
+    TestPlatform().messages.clear();
+    SelectModel(1);
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<std::string>{
+                  "The ROM image file '" + folder.path + "/zx128_1.rom' could not be found.",
+                  "The ROM image file '" + folder.path + "/zx128_0.rom' could not be found."}));
+    EXPECT_TRUE(BankHolds(8, RomImage(48)));
+}
+
+TEST_F(ModelsTest, UnreadableROMFilesLeaveTheBankAsItWas) {
+    std::memset(memBanks[8], 0x77, 16384);
+    folder.Write("short.rom", RomImage(9, 16383));
+    std::filesystem::create_directory(folder.File("folder.rom"));
+    std::filesystem::create_symlink(folder.File("loop.rom"), folder.File("loop.rom"));
+
+    LoadROMImage(folder.File("short.rom"), 8);
+    LoadROMImage(folder.File("folder.rom"), 8);
+    LoadROMImage(folder.File("loop.rom"), 8);
+    EXPECT_EQ(
+        MessageTexts(),
+        (std::vector<std::string>{
+            "An error ocurred whilst reading the ROM image file: " + folder.File("short.rom"),
+            "An error ocurred whilst reading the ROM image file: " + folder.File("folder.rom"),
+            "Unable to open ROM image file: " + folder.File("loop.rom")}));
+    EXPECT_TRUE(std::all_of(memBanks[8], memBanks[8] + 16384, [](uint8_t b) { return b == 0x77; }));
+}
+
+TEST_F(ModelsTest, SaveWritesThePagedInROMWhole) {
+    UseMachine128();
+    std::memcpy(memBanks[8], RomImage(0).data(), 16384);
+    std::memcpy(memBanks[9], RomImage(1).data(), 16384);
+    PortOut(0x7FFD, 0x10); // ROM 1 paged in
+    folder.Write("saved.rom", std::vector<uint8_t>(30000, 0xEE));
+    namespace fs = std::filesystem;
+    fs::permissions(folder.File("saved.rom"), fs::perms(0640));
+
+    SaveROMImage(folder.File("saved.rom"));
+    EXPECT_EQ(folder.Read("saved.rom"), RomImage(1));
+    EXPECT_EQ(fs::status(folder.File("saved.rom")).permissions(), fs::perms(0640));
+    SaveROMImage(folder.File("new.rom"));
+    EXPECT_EQ(folder.Read("new.rom"), RomImage(1));
+    EXPECT_TRUE(TestPlatform().messages.empty());
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"new.rom", "saved.rom"}));
+}
+
+TEST_F(ModelsTest, FailedSaveIsReportedAndLeavesNothingBehind) {
+    std::filesystem::create_directory(folder.File("taken.rom"));
+    folder.Write("taken.rom/inside", {1, 2, 3});
+    SaveROMImage(folder.File("taken.rom"));
+    SaveROMImage(folder.File("missing/new.rom"));
+
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<std::string>{
+                  "Unable to save ROM image file: " + folder.File("taken.rom") + " (" +
+                      std::strerror(EISDIR) + ")",
+                  "Unable to save ROM image file: " + folder.File("missing/new.rom") + " (" +
+                      std::strerror(ENOENT) + ")"}));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"taken.rom"});
+    EXPECT_EQ(folder.Read("taken.rom/inside"), (std::vector<uint8_t>{1, 2, 3}));
+}

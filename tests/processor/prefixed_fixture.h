@@ -1,0 +1,67 @@
+#pragma once
+// A 48K memory map with RAM from 0x4000 and a known register state, for the prefixed groups,
+// which the tests drive through the main loop's StepInstruction.
+#include "processor/execute.h"
+#include "processor/memory.h"
+#include "processor/registers.h"
+#include "support/test_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+
+struct CpuState {
+    uint8_t a, b, c, i, rHigh, im;
+    uint16_t de, hl, sp, pc, ix, iy, altAF, altBC, altDE, altHL;
+    uint32_t rLow;
+    bool iff1, iff2;
+    uint8_t f;
+
+    static CpuState Capture() {
+        return {cpuA,     cpuB,     cpuC,    cpuI,    cpuRHigh, cpuIM,         cpuDE,
+                cpuHL,    cpuSP,    cpuPC,   cpuIX,   cpuIY,    cpuAltAF,      cpuAltBC,
+                cpuAltDE, cpuAltHL, cpuRLow, cpuIFF1, cpuIFF2,  GetFlagsByte()};
+    }
+    bool operator==(const CpuState&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const CpuState& s) {
+    return out << "A=" << int(s.a) << " F=" << int(s.f) << " B=" << int(s.b) << " C=" << int(s.c)
+               << " DE=" << s.de << " HL=" << s.hl << " SP=" << s.sp << " PC=" << s.pc
+               << " IX=" << s.ix << " IY=" << s.iy << " I=" << int(s.i) << " R=" << s.rLow << "/"
+               << int(s.rHigh) << " IM=" << int(s.im) << " IFF=" << s.iff1 << s.iff2;
+}
+
+class PrefixedTest : public ::testing::Test {
+  protected:
+    static constexpr uint16_t origin = 0x8000;
+
+    void SetUp() override {
+        std::memset(memBanks, 0, sizeof memBanks);
+        const uint8_t map48[5] = {8, 5, 1, 2, 8};
+        std::memcpy(slotBank, map48, sizeof slotBank);
+        screenBank = 5;
+        BuildParityTable();
+        cpuA = cpuB = cpuC = cpuI = cpuRHigh = cpuIM = 0;
+        cpuDE = cpuHL = cpuPC = cpuIX = cpuIY = cpuIndex = 0;
+        cpuAltAF = cpuAltBC = cpuAltDE = cpuAltHL = 0;
+        cpuSP = 0xF000;
+        cpuRLow = 0;
+        cpuIFF1 = cpuIFF2 = false;
+        SetFlagsByte(0);
+        tstateCounter = -1000000; // far from a frame end
+    }
+
+    static void Poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
+        for (uint8_t byte : bytes)
+            memBanks[slotBank[address >> 14]][address++ & 0x3FFF] = byte;
+    }
+    static uint8_t Peek(uint16_t address) { return ReadByte(address); }
+
+    // Places an instruction at origin and points PC at it.
+    static void Place(std::initializer_list<uint8_t> bytes) {
+        Poke(origin, bytes);
+        cpuPC = origin;
+    }
+};

@@ -1,0 +1,170 @@
+#include "machine/models.h"
+#include "machine/ports.h"
+#include "sound/ay.h"
+#include "sound/wave_output.h"
+#include "support/test_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class SamplingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AYInit(1773000.0, 22050);
+        currentModel = 0;
+        tstatesPerSample = 158;
+        beeperLevel = 0;
+        frameSampleCount = 0;
+        sampleTstates = 0;
+        soundTickCalls = 0;
+    }
+    // Every AY channel at level 15 with its tone and noise switched off: 93 once a block began.
+    void SetLoudAY() {
+        AYWriteRegister(7, 0x3F);
+        for (int32_t reg : {8, 9, 10})
+            AYWriteRegister(reg, 15);
+    }
+};
+
+TEST_F(SamplingTest, CarriesTheRemainderOfTheTStatesIntoTheNextSample) {
+    sampleTstates = 150;
+    SoundTick(23);
+    EXPECT_EQ(frameSampleCount, 1);
+    EXPECT_EQ(sampleTstates, 15);
+    SoundTick(4 * 158);
+    EXPECT_EQ(frameSampleCount, 5);
+    EXPECT_EQ(sampleTstates, 15);
+}
+
+TEST_F(SamplingTest, The48KSamplesTheBeeperAloneWhateverTheAYHolds) {
+    SetLoudAY();
+    for (int i = 0; i < 1600; ++i) {
+        beeperLevel = (i / 100) % 2 ? 31 : 0;
+        SoundTick(158);
+        ASSERT_EQ(frameSamples[frameSampleCount - 1], beeperLevel) << "sample " << i;
+    }
+}
+
+TEST_F(SamplingTest, A128KTypeModelAddsTheAYFromItsFirstBlockOn) {
+    currentModel = 1;
+    tstatesPerSample = 160;
+    SetLoudAY();
+    beeperLevel = 31;
+    for (int i = 0; i < 1799; ++i)
+        SoundTick(160);
+    EXPECT_EQ(frameSampleCount, 1799);
+    for (int i = 799; i < 1799; ++i)
+        ASSERT_EQ(frameSamples[i], 124) << "sample " << i;
+}
+
+TEST_F(SamplingTest, NeverWritesPastTheFrameBuffer) {
+    tstatesPerSample = 1;
+    SoundTick(48001 + 500);
+    EXPECT_EQ(frameSampleCount, 48001);
+    EXPECT_EQ(sampleTstates, 0);
+}
+
+class WaveOutputTest : public SamplingTest {
+  protected:
+    void SetUp() override {
+        SamplingTest::SetUp();
+        soundOpen = false;
+        waveBufferIndex = 0;
+    }
+    // One frame of n samples, each holding the given value.
+    void RunFrame(int samples, uint8_t value) {
+        std::fill_n(frameSamples.begin(), samples, value);
+        frameSampleCount = samples;
+        HandOverFrameSamples();
+    }
+};
+
+TEST_F(WaveOutputTest, DoesNotOpenTheDeviceWhenSoundIsDisabled) {
+    TestPlatform().settings[{"Pelk", "Mirelt", "SoundEnabled"}] = "0";
+    EXPECT_FALSE(OpenWaveOutput());
+    EXPECT_FALSE(soundOpen);
+    EXPECT_FALSE(TestPlatform().waveOpen);
+    EXPECT_TRUE(TestPlatform().messages.empty());
+}
+
+TEST_F(WaveOutputTest, ReportsADeviceThatCannotBeOpenedAndRunsOnSilently) {
+    TestPlatform().waveOpenFails = true;
+    EXPECT_FALSE(OpenWaveOutput());
+    EXPECT_FALSE(soundOpen);
+    ASSERT_EQ(TestPlatform().messages.size(), 1u);
+    EXPECT_EQ(TestPlatform().messages[0].text,
+              "Error initialising WaveOut device.\n\nNo audio device");
+    EXPECT_EQ(TestPlatform().messages[0].icon, MessageIcon::Exclamation);
+    RunFrame(441, 31);
+    EXPECT_TRUE(TestPlatform().waveWrites.empty());
+    EXPECT_EQ(frameSampleCount, 0);
+}
+
+TEST_F(WaveOutputTest, QueuesTwelveSilentBuffersThenOneBufferPerFrameRoundTheRing) {
+    ASSERT_TRUE(OpenWaveOutput());
+    ASSERT_TRUE(soundOpen);
+    QueueFirstWaveBuffers();
+    auto& writes = TestPlatform().waveWrites;
+    ASSERT_EQ(writes.size(), 12u);
+    for (const auto& write : writes)
+        EXPECT_EQ(write, std::vector<uint8_t>(441, 0));
+    EXPECT_EQ(waveBufferIndex, 12);
+
+    // Frame n carries the value n; buffers 13..50 and then 1 take them in turn.
+    for (int frame = 1; frame <= 40; ++frame) {
+        RunFrame(441, uint8_t(frame));
+        int32_t buffer = frame <= 38 ? 12 + frame : frame - 38;
+        EXPECT_EQ(waveBuffers[buffer - 1][0], frame) << "frame " << frame;
+        EXPECT_EQ(waveBufferIndex, buffer == 50 ? 0 : buffer);
+    }
+    ASSERT_EQ(writes.size(), 52u);
+    EXPECT_EQ(writes[12 + 37], std::vector<uint8_t>(441, 38));
+    EXPECT_EQ(writes[12 + 39], std::vector<uint8_t>(441, 40));
+
+    // A menu command restarts the queue: buffers 1 to 12 as they now are, then 13.
+    QueueFirstWaveBuffers();
+    EXPECT_EQ(writes[52], std::vector<uint8_t>(441, 39));
+    RunFrame(441, 99);
+    EXPECT_EQ(waveBuffers[12][0], 99);
+    EXPECT_EQ(waveBufferIndex, 13);
+}
+
+TEST_F(WaveOutputTest, PadsShortFramesWithTheirLastSampleAndCutsLongOnes) {
+    ASSERT_TRUE(OpenWaveOutput());
+    for (int i = 0; i < 430; ++i)
+        frameSamples[i] = uint8_t(i % 100);
+    frameSampleCount = 430;
+    HandOverFrameSamples();
+    const auto& shortFrame = TestPlatform().waveWrites.back();
+    ASSERT_EQ(shortFrame.size(), 441u);
+    EXPECT_EQ(shortFrame[428], 28);
+    for (int i = 429; i < 441; ++i)
+        EXPECT_EQ(shortFrame[i], 29) << i;
+    EXPECT_EQ(frameSampleCount, 0);
+
+    for (int i = 0; i < 443; ++i)
+        frameSamples[i] = i < 441 ? 5 : 77;
+    frameSampleCount = 443;
+    HandOverFrameSamples();
+    EXPECT_EQ(TestPlatform().waveWrites.back(), std::vector<uint8_t>(441, 5));
+    EXPECT_EQ(frameSampleCount, 0);
+
+    // A frame without any sample sounds the beeper's present level.
+    beeperLevel = 31;
+    RunFrame(0, 0);
+    EXPECT_EQ(TestPlatform().waveWrites.back(), std::vector<uint8_t>(441, 31));
+}
+
+TEST_F(WaveOutputTest, ClosingStopsAndClosesTheDevice) {
+    ASSERT_TRUE(OpenWaveOutput());
+    CloseWaveOutput();
+    EXPECT_FALSE(soundOpen);
+    EXPECT_EQ(TestPlatform().waveResets, 1);
+    EXPECT_EQ(TestPlatform().waveCloses, 1);
+    EXPECT_FALSE(TestPlatform().waveOpen);
+}
+
+} // namespace
