@@ -56,16 +56,15 @@ void QtPlatform::SetWindowClientHeight(int height) {
     if (mainWindow) mainWindow->SetClientHeight(height);
 }
 
-bool QtPlatform::OpenWaveDevice(std::string& errorText) {
-    errorText = "No audio output device is available yet.";
-    return false;
+bool QtPlatform::OpenWaveDevice(std::string& errorText) { return audioOutput.Open(errorText); }
+
+void QtPlatform::WriteWaveBuffer(const uint8_t* data, int length) {
+    audioOutput.Write(data, length);
 }
 
-void QtPlatform::WriteWaveBuffer(const uint8_t*, int) {}
+void QtPlatform::ResetWaveDevice() { audioOutput.Reset(); }
 
-void QtPlatform::ResetWaveDevice() {}
-
-void QtPlatform::CloseWaveDevice() {}
+void QtPlatform::CloseWaveDevice() { audioOutput.Close(); }
 
 int64_t QtPlatform::Milliseconds() {
     using namespace std::chrono;

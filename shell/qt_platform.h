@@ -2,6 +2,7 @@
 // The platform layer on Qt: the main window's picture, border, caption and status strip,
 // message boxes, the settings store, the clock and the event processing.
 #include "platform/platform.h"
+#include "shell/audio_output.h"
 
 #include <QPointer>
 
@@ -39,4 +40,5 @@ class QtPlatform : public Platform {
 
   private:
     QPointer<MainWindow> mainWindow;
+    AudioOutput audioOutput;
 };

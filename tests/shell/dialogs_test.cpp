@@ -39,13 +39,13 @@ class DialogsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TemporarySettings> settings;
     ScriptedPrompts prompts;
-    RecordedWavePlatform platform;
+    std::unique_ptr<RecordedWavePlatform> platform;
 
   private slots:
     void init() {
         settings = std::make_unique<TemporarySettings>();
-        platform = RecordedWavePlatform();
-        currentPlatform = &platform;
+        platform = std::make_unique<RecordedWavePlatform>();
+        currentPlatform = platform.get();
         interruptDelay = 20;
         currentModel = 0;
         soundOpen = false;
@@ -86,7 +86,7 @@ class DialogsTest : public QObject {
         QCOMPARE(settings->Value("InterruptDelay"), QString("10"));
         QCOMPARE(settings->Value("EmulatedModel"), QString("2"));
         QCOMPARE(settings->Value("SoundEnabled"), QString("0"));
-        QCOMPARE(platform.waveOpens, 0);
+        QCOMPARE(platform->waveOpens, 0);
     }
 
     // An odd stored speed selects no option, and OK keeps and stores it again.
@@ -126,7 +126,7 @@ class DialogsTest : public QObject {
     // Ticking sound opens the device; the Options command then queues buffers 1 to 12.
     void TickingSoundOpensItAndRestartsTheQueue() {
         MainWindow window;
-        platform.AttachWindow(&window);
+        platform->AttachWindow(&window);
         AnswerNextDialog([](QDialog& dialog) {
             dialog.findChild<QCheckBox*>()->setChecked(true);
             Button(dialog, "OK")->click();
@@ -134,9 +134,9 @@ class DialogsTest : public QObject {
         window.OptionsMenuClick(1);
         QCOMPARE(settings->Value("SoundEnabled"), QString("1"));
         QVERIFY(soundOpen);
-        QCOMPARE(platform.waveOpens, 1);
-        QCOMPARE(platform.waveResets, 1);
-        QCOMPARE(platform.waveWrites.size(), size_t(12));
+        QCOMPARE(platform->waveOpens, 1);
+        QCOMPARE(platform->waveResets, 1);
+        QCOMPARE(platform->waveWrites.size(), size_t(12));
         QCOMPARE(waveBufferIndex, 12);
     }
 
@@ -149,17 +149,17 @@ class DialogsTest : public QObject {
             dialog.findChild<QCheckBox*>()->setChecked(false);
             Button(dialog, "OK")->click();
         });
-        const int resetsBefore = platform.waveResets;
+        const int resetsBefore = platform->waveResets;
         window.OptionsMenuClick(1);
         QVERIFY(!soundOpen);
-        QCOMPARE(platform.waveCloses, 1);
-        QCOMPARE(platform.waveResets, resetsBefore + 1); // the close drops what was queued
-        QVERIFY(platform.waveWrites.empty());
+        QCOMPARE(platform->waveCloses, 1);
+        QCOMPARE(platform->waveResets, resetsBefore + 1); // the close drops what was queued
+        QVERIFY(platform->waveWrites.empty());
     }
 
     void DisplayOptionsSelectsTheSizeAndOkApplies() {
         MainWindow window;
-        platform.AttachWindow(&window);
+        platform->AttachWindow(&window);
         displayWidth = 512;
         displayHeight = 384;
         DisplayOptionsDialog dialog;
@@ -206,10 +206,10 @@ class DialogsTest : public QObject {
         soundOpen = OpenWaveOutput();
         QVERIFY(soundOpen);
         MainWindow window;
-        platform.waveWrites.assign(30, 441);
+        platform->waveWrites.assign(30, 441);
         AnswerNextDialog([](QDialog& dialog) { dialog.close(); });
         window.OptionsMenuClick(2);
-        QCOMPARE(platform.waveWrites.size(), size_t(12));
+        QCOMPARE(platform->waveWrites.size(), size_t(12));
         QCOMPARE(waveBufferIndex, 12);
         CloseWaveOutput();
     }

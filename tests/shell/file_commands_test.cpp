@@ -2,6 +2,7 @@
 // the wave queue they rebuild.
 #include "shell_test_support.h"
 
+#include "machine/display.h"
 #include "machine/models.h"
 #include "processor/memory.h"
 #include "processor/registers.h"
@@ -47,7 +48,7 @@ class FileCommandsTest : public QObject {
     std::unique_ptr<TemporarySettings> settings;
     std::unique_ptr<ScriptedPrompts> prompts;
     std::unique_ptr<MainWindow> window;
-    RecordedWavePlatform platform;
+    std::unique_ptr<RecordedWavePlatform> platform;
 
     QString PathOf(const QString& name) const { return settings->Folder() + "/" + name; }
 
@@ -55,10 +56,11 @@ class FileCommandsTest : public QObject {
     void init() {
         settings = std::make_unique<TemporarySettings>();
         prompts = std::make_unique<ScriptedPrompts>();
-        platform = RecordedWavePlatform();
-        currentPlatform = &platform;
+        platform = std::make_unique<RecordedWavePlatform>();
+        currentPlatform = platform.get();
+        BuildColourTables();
         window = std::make_unique<MainWindow>();
-        platform.AttachWindow(window.get());
+        platform->AttachWindow(window.get());
         soundOpen = false;
         SelectModel(0);
     }
@@ -152,11 +154,11 @@ class FileCommandsTest : public QObject {
         soundOpen = OpenWaveOutput();
         QVERIFY(soundOpen);
         cpuHL = 0x7777;
-        platform.waveWrites.assign(20, 441);
+        platform->waveWrites.assign(20, 441);
         window->FileMenuClick(1); // no answer: cancelled
         QCOMPARE(cpuHL, uint16_t(0x7777));
-        QCOMPARE(platform.waveResets, 2); // before the dialog and before requeueing
-        QCOMPARE(platform.waveWrites.size(), size_t(12));
+        QCOMPARE(platform->waveResets, 2); // before the dialog and before requeueing
+        QCOMPARE(platform->waveWrites.size(), size_t(12));
         QCOMPARE(waveBufferIndex, 12);
     }
 
@@ -165,15 +167,15 @@ class FileCommandsTest : public QObject {
             settings->Set("SoundEnabled", sound ? "1" : "0");
             soundOpen = OpenWaveOutput();
             QCOMPARE(soundOpen, sound);
-            platform.waveResets = 0;
-            platform.waveWrites.clear();
+            platform->waveResets = 0;
+            platform->waveWrites.clear();
             cpuPC = 0x1234;
             cpuA = 0x55;
             window->FileMenuClick(4);
             QCOMPARE(cpuPC, uint16_t(0));
             QCOMPARE(cpuA, uint8_t(0));
-            QCOMPARE(platform.waveResets, sound ? 1 : 0);
-            QCOMPARE(platform.waveWrites.size(), size_t(sound ? 12 : 0));
+            QCOMPARE(platform->waveResets, sound ? 1 : 0);
+            QCOMPARE(platform->waveWrites.size(), size_t(sound ? 12 : 0));
             if (soundOpen) CloseWaveOutput();
         }
     }

@@ -119,26 +119,32 @@ class MainWindowTest : public QObject {
         MainWindow window;
         window.show();
         keyRows.fill(0xFF);
-        QTest::keyPress(&window, Qt::Key_A);
+        // Sent one by one, as the window system delivers them.
+        auto send = [](QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers held) {
+            QKeyEvent event(type, key, held);
+            QCoreApplication::sendEvent(to, &event);
+        };
+        send(&window, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
         QCOMPARE(keyRows[1], uint8_t(0xFE));
-        QTest::keyPress(window.centralWidget(), Qt::Key_Shift, Qt::ShiftModifier);
+        send(window.centralWidget(), QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
         QCOMPARE(keyRows[0], uint8_t(0xFE)); // CAPS SHIFT
-        QTest::keyRelease(&window, Qt::Key_Shift);
+        send(&window, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
         QCOMPARE(keyRows[0], uint8_t(0xFF));
 
         // With Alt held, nothing changes on key-down, not even CAPS SHIFT.
-        QTest::keyPress(&window, Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier);
+        send(&window, QEvent::KeyPress, Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier);
         QCOMPARE(keyRows[1], uint8_t(0xFE));
         QCOMPARE(keyRows[0], uint8_t(0xFF));
         // The key-up is applied with its shift state: A released, CAPS SHIFT pressed.
-        QTest::keyRelease(&window, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier);
+        send(&window, QEvent::KeyRelease, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier);
         QCOMPARE(keyRows[1], uint8_t(0xFF));
         QCOMPARE(keyRows[0], uint8_t(0xFE));
-        QTest::keyRelease(&window, Qt::Key_Shift);
+        send(&window, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+        QCOMPARE(keyRows[0], uint8_t(0xFF));
 
-        QTest::keyPress(&window, Qt::Key_Return);
+        send(window.Display().parentWidget(), QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCOMPARE(keyRows[6], uint8_t(0xFE));
-        QTest::keyRelease(&window, Qt::Key_Return);
+        send(&window, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
         QCOMPARE(keyRows[6], uint8_t(0xFF));
     }
 

@@ -18,20 +18,20 @@ class StartupTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TemporarySettings> settings;
     std::unique_ptr<ScriptedPrompts> prompts;
-    RecordedWavePlatform platform;
+    std::unique_ptr<RecordedWavePlatform> platform;
 
   private slots:
     void init() {
         settings = std::make_unique<TemporarySettings>();
         prompts = std::make_unique<ScriptedPrompts>();
-        platform = RecordedWavePlatform();
+        platform = std::make_unique<RecordedWavePlatform>();
     }
 
     // An empty store starts a 48K at real speed with sound and a 256 x 192 picture, and
     // afterwards holds exactly the two display values.
     void EmptyStoreWritesOnlyTheDisplaySize() {
         MainWindow window;
-        StartMachine(platform, window);
+        StartMachine(*platform, window);
         QCOMPARE(settings->Keys(), (QStringList{"DisplayHeight", "DisplayWidth"}));
         QCOMPARE(settings->Value("DisplayWidth"), QString("256"));
         QCOMPARE(settings->Value("DisplayHeight"), QString("192"));
@@ -42,18 +42,22 @@ class StartupTest : public QObject {
         QCOMPARE(window.centralWidget()->size(), QSize(280, 220 + 25));
         QVERIFY(window.isVisible());
         QVERIFY(soundOpen);
-        QCOMPARE(platform.waveWrites.size(), size_t(12));
-        QCOMPARE(platform.timerPeriodDepth, 1);
-        // The program folder of the test holds no ROM: the 48K image is reported missing.
-        QCOMPARE(prompts->messages.size(), size_t(1));
-        QVERIFY(prompts->messages[0].text.contains("/spectrum.rom"));
-        QCOMPARE(prompts->messages[0].icon, MessageIcon::Exclamation);
+        QCOMPARE(platform->waveWrites.size(), size_t(12));
+        QCOMPARE(platform->timerPeriodDepth, 1);
+        // The program folder of the test holds no ROM: the reset and the model selection
+        // after it each report the 48K image missing.
+        QCOMPARE(prompts->messages.size(), size_t(2));
+        for (const auto& message : prompts->messages) {
+            QVERIFY(
+                message.text.contains(QCoreApplication::applicationDirPath() + "/spectrum.rom"));
+            QCOMPARE(message.icon, MessageIcon::Exclamation);
+        }
 
         // Unload: sound closed, timer period restored, the machine told to stop.
         window.close();
         QVERIFY(!soundOpen);
-        QCOMPARE(platform.waveCloses, 1);
-        QCOMPARE(platform.timerPeriodDepth, 0);
+        QCOMPARE(platform->waveCloses, 1);
+        QCOMPARE(platform->timerPeriodDepth, 0);
         QVERIFY(machineStopRequested);
         CloseWaveOutput();
     }
@@ -64,15 +68,15 @@ class StartupTest : public QObject {
         settings->Set("InterruptDelay", "40");
         settings->Set("SoundEnabled", "0");
         MainWindow window;
-        StartMachine(platform, window);
+        StartMachine(*platform, window);
         QCOMPARE(window.Display().size(), QSize(512, 384));
         QCOMPARE(window.centralWidget()->size(), QSize(536, 412 + 25));
         QCOMPARE(interruptDelay, 40);
         QVERIFY(!soundOpen);
-        QCOMPARE(platform.waveOpens, 0);
+        QCOMPARE(platform->waveOpens, 0);
         window.close();
-        QCOMPARE(platform.waveCloses, 0);
-        QCOMPARE(platform.timerPeriodDepth, 0);
+        QCOMPARE(platform->waveCloses, 0);
+        QCOMPARE(platform->timerPeriodDepth, 0);
     }
 
     // The machine's loop is the event loop: closing the window ends it and RunMirelt returns.
@@ -84,7 +88,7 @@ class StartupTest : public QObject {
             window.FileMenuClick(6);
             closed = true;
         });
-        RunMirelt(platform, window);
+        RunMirelt(*platform, window);
         QVERIFY(closed);
         QVERIFY(!window.isVisible());
         QVERIFY(frameCounter > 0);
