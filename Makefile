@@ -23,5 +23,10 @@ test: build
 bench: build
 	@$(BUILD)/bench/mirelt_bench
 
+# The snapshot loaders under libFuzzer (clang); not part of test.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash fuzz/run.sh $(FUZZ_SECONDS)
+
 clean:
 	rm -rf $(BUILD)

@@ -16,13 +16,13 @@ bool machineStopRequested;
 
 namespace {
 
-// Relative jump; cpuPC is already past the displacement.
-inline void JumpRelative() {
+// Fetches the displacement and jumps relative to the address after it.
+HOT_INLINE void JumpRelative() {
     int8_t e = int8_t(FetchByte());
     cpuPC = uint16_t(cpuPC + e);
 }
 
-inline int32_t JumpRelativeIf(bool condition) {
+HOT_INLINE int32_t JumpRelativeIf(bool condition) {
     if (condition) {
         JumpRelative();
         return 12;
@@ -31,13 +31,14 @@ inline int32_t JumpRelativeIf(bool condition) {
     return 7;
 }
 
-inline int32_t JumpIf(bool condition) {
+// Not-taken jumps and calls skip their operand unread.
+HOT_INLINE int32_t JumpIf(bool condition) {
     cpuPC = condition ? ReadWord(cpuPC) : uint16_t(cpuPC + 2);
     return 10;
 }
 
 // The return address is pushed before the operand is read.
-inline int32_t CallIf(bool condition) {
+HOT_INLINE int32_t CallIf(bool condition) {
     if (!condition) {
         cpuPC = uint16_t(cpuPC + 2);
         return 10;
@@ -47,13 +48,13 @@ inline int32_t CallIf(bool condition) {
     return 17;
 }
 
-inline int32_t ReturnIf(bool condition) {
+HOT_INLINE int32_t ReturnIf(bool condition) {
     if (!condition) return 5;
     PopPC();
     return 11;
 }
 
-inline int32_t Restart(uint16_t address) {
+HOT_INLINE int32_t Restart(uint16_t address) {
     PushPC();
     cpuPC = address;
     return 11;
@@ -61,21 +62,21 @@ inline int32_t Restart(uint16_t address) {
 
 // The rest of the frame as 4-T-state NOPs: the smallest count that brings the counter to 0 or
 // more. At least one, so that a HALT outside the frame loop still takes its own 4 T-states.
-inline int32_t Halt() {
+HOT_INLINE int32_t Halt() {
     int32_t c = tstateCounter;
     int32_t h = std::max(1, 1 - (c + 1) / 4);
     cpuRLow += uint32_t(h - 1);
     return 4 * h;
 }
 
-inline int32_t Indexed(uint16_t& indexRegister) {
+HOT_INLINE int32_t Indexed(uint16_t& indexRegister) {
     cpuIndex = indexRegister;
     int32_t t = ExecuteIndexed();
     indexRegister = cpuIndex;
     return t;
 }
 
-inline int32_t ExecuteUnprefixed(uint8_t op) {
+HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     switch (op) {
     case 0x00: return 4;
     case 0x01: SetBC(FetchWord()); return 10;

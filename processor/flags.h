@@ -2,13 +2,14 @@
 // Arithmetic, logic, rotate and bit helpers with their flag rules, bits 5 and 3 included.
 // Inline so that every executor compiles them into its own switch.
 #include "machine/ports.h"
+#include "processor/hot_inline.h"
 #include "processor/memory.h"
 #include "processor/registers.h"
 
 #include <cstdint>
 
 // S, Z, 5 and 3 from an 8-bit result.
-inline void SetFlagsSZ53(uint8_t r) {
+HOT_INLINE void SetFlagsSZ53(uint8_t r) {
     flagS = r & 0x80;
     flagZ = r == 0;
     flag5 = r & 0x20;
@@ -16,14 +17,14 @@ inline void SetFlagsSZ53(uint8_t r) {
 }
 
 // The common outcome of the logic, rotate, shift and port-read helpers.
-inline void SetFlagsLogic(uint8_t r, bool halfCarry) {
+HOT_INLINE void SetFlagsLogic(uint8_t r, bool halfCarry) {
     SetFlagsSZ53(r);
     flagH = halfCarry;
     flagPV = parityTable[r];
     flagN = false;
 }
 
-inline void AddToA(uint8_t n, unsigned carry) {
+HOT_INLINE void AddToA(uint8_t n, unsigned carry) {
     unsigned a = cpuA;
     unsigned sum = a + n + carry;
     uint8_t r = uint8_t(sum);
@@ -36,7 +37,7 @@ inline void AddToA(uint8_t n, unsigned carry) {
 }
 
 // Sets every flag of a - n - carry and returns the result; 5 and 3 are left to the caller.
-inline uint8_t SubtractFromA(uint8_t n, unsigned carry) {
+HOT_INLINE uint8_t SubtractFromA(uint8_t n, unsigned carry) {
     int a = cpuA;
     int difference = a - n - int(carry);
     uint8_t r = uint8_t(difference);
@@ -49,21 +50,21 @@ inline uint8_t SubtractFromA(uint8_t n, unsigned carry) {
     return r;
 }
 
-inline void OpAdd(uint8_t n) {
+HOT_INLINE void OpAdd(uint8_t n) {
     AddToA(n, 0);
 }
-inline void OpAdc(uint8_t n) {
+HOT_INLINE void OpAdc(uint8_t n) {
     AddToA(n, flagC ? 1 : 0);
 }
 
-inline void OpSub(uint8_t n) {
+HOT_INLINE void OpSub(uint8_t n) {
     uint8_t r = SubtractFromA(n, 0);
     flag5 = r & 0x20;
     flag3 = r & 0x08;
     cpuA = r;
 }
 
-inline void OpSbc(uint8_t n) {
+HOT_INLINE void OpSbc(uint8_t n) {
     uint8_t r = SubtractFromA(n, flagC ? 1 : 0);
     flag5 = r & 0x20;
     flag3 = r & 0x08;
@@ -71,29 +72,29 @@ inline void OpSbc(uint8_t n) {
 }
 
 // Bits 5 and 3 come from the operand, not from the difference.
-inline void OpCp(uint8_t n) {
+HOT_INLINE void OpCp(uint8_t n) {
     SubtractFromA(n, 0);
     flag5 = n & 0x20;
     flag3 = n & 0x08;
 }
 
-inline void OpAnd(uint8_t n) {
+HOT_INLINE void OpAnd(uint8_t n) {
     cpuA &= n;
     SetFlagsLogic(cpuA, true);
     flagC = false;
 }
-inline void OpXor(uint8_t n) {
+HOT_INLINE void OpXor(uint8_t n) {
     cpuA ^= n;
     SetFlagsLogic(cpuA, false);
     flagC = false;
 }
-inline void OpOr(uint8_t n) {
+HOT_INLINE void OpOr(uint8_t n) {
     cpuA |= n;
     SetFlagsLogic(cpuA, false);
     flagC = false;
 }
 
-inline uint8_t OpInc(uint8_t v) {
+HOT_INLINE uint8_t OpInc(uint8_t v) {
     uint8_t r = uint8_t(v + 1);
     SetFlagsSZ53(r);
     flagH = (v & 0x0F) == 0x0F;
@@ -102,7 +103,7 @@ inline uint8_t OpInc(uint8_t v) {
     return r;
 }
 
-inline uint8_t OpDec(uint8_t v) {
+HOT_INLINE uint8_t OpDec(uint8_t v) {
     uint8_t r = uint8_t(v - 1);
     SetFlagsSZ53(r);
     flagH = (v & 0x0F) == 0;
@@ -111,7 +112,7 @@ inline uint8_t OpDec(uint8_t v) {
     return r;
 }
 
-inline uint16_t OpAdd16(uint16_t x, uint16_t y) {
+HOT_INLINE uint16_t OpAdd16(uint16_t x, uint16_t y) {
     unsigned sum = unsigned(x) + y;
     uint16_t r = uint16_t(sum);
     flag5 = r & 0x2000;
@@ -122,7 +123,7 @@ inline uint16_t OpAdd16(uint16_t x, uint16_t y) {
     return r;
 }
 
-inline uint16_t OpAdc16(uint16_t x, uint16_t y) {
+HOT_INLINE uint16_t OpAdc16(uint16_t x, uint16_t y) {
     unsigned carry = flagC ? 1 : 0;
     unsigned sum = unsigned(x) + y + carry;
     uint16_t r = uint16_t(sum);
@@ -137,7 +138,7 @@ inline uint16_t OpAdc16(uint16_t x, uint16_t y) {
     return r;
 }
 
-inline uint16_t OpSbc16(uint16_t x, uint16_t y) {
+HOT_INLINE uint16_t OpSbc16(uint16_t x, uint16_t y) {
     int carry = flagC ? 1 : 0;
     int difference = int(x) - y - carry;
     uint16_t r = uint16_t(difference);
@@ -153,7 +154,7 @@ inline uint16_t OpSbc16(uint16_t x, uint16_t y) {
 }
 
 // The correction goes through OpAdd or OpSub, which set N back to the value that chose them.
-inline void OpDaa() {
+HOT_INLINE void OpDaa() {
     uint8_t a = cpuA;
     bool high = (a & 0x0F) > 9;
     uint8_t correction = 0;
@@ -168,7 +169,7 @@ inline void OpDaa() {
     flagPV = parityTable[cpuA];
 }
 
-inline void OpCpl() {
+HOT_INLINE void OpCpl() {
     cpuA = uint8_t(~cpuA);
     flag5 = cpuA & 0x20;
     flagH = true;
@@ -176,13 +177,13 @@ inline void OpCpl() {
     flagN = true;
 }
 
-inline void OpNeg() {
+HOT_INLINE void OpNeg() {
     uint8_t a = cpuA;
     cpuA = 0;
     OpSub(a);
 }
 
-inline void OpScf() {
+HOT_INLINE void OpScf() {
     flag5 = cpuA & 0x20;
     flagH = false;
     flag3 = cpuA & 0x08;
@@ -190,7 +191,7 @@ inline void OpScf() {
     flagC = true;
 }
 
-inline void OpCcf() {
+HOT_INLINE void OpCcf() {
     flag5 = cpuA & 0x20;
     flagH = flagC;
     flag3 = cpuA & 0x08;
@@ -199,7 +200,7 @@ inline void OpCcf() {
 }
 
 // The accumulator rotates touch only 5, H, 3, N and C.
-inline void SetFlagsAccumulatorRotate(bool carry) {
+HOT_INLINE void SetFlagsAccumulatorRotate(bool carry) {
     flag5 = cpuA & 0x20;
     flagH = false;
     flag3 = cpuA & 0x08;
@@ -207,60 +208,60 @@ inline void SetFlagsAccumulatorRotate(bool carry) {
     flagC = carry;
 }
 
-inline void OpRlca() {
+HOT_INLINE void OpRlca() {
     uint8_t a = cpuA;
     cpuA = uint8_t(a << 1 | a >> 7);
     SetFlagsAccumulatorRotate(a & 0x80);
 }
-inline void OpRrca() {
+HOT_INLINE void OpRrca() {
     uint8_t a = cpuA;
     cpuA = uint8_t(a >> 1 | a << 7);
     SetFlagsAccumulatorRotate(a & 0x01);
 }
-inline void OpRla() {
+HOT_INLINE void OpRla() {
     uint8_t a = cpuA;
     cpuA = uint8_t(a << 1 | (flagC ? 1 : 0));
     SetFlagsAccumulatorRotate(a & 0x80);
 }
-inline void OpRra() {
+HOT_INLINE void OpRra() {
     uint8_t a = cpuA;
     cpuA = uint8_t(a >> 1 | (flagC ? 0x80 : 0));
     SetFlagsAccumulatorRotate(a & 0x01);
 }
 
-inline uint8_t SetFlagsShift(uint8_t r, bool carry) {
+HOT_INLINE uint8_t SetFlagsShift(uint8_t r, bool carry) {
     SetFlagsLogic(r, false);
     flagC = carry;
     return r;
 }
 
-inline uint8_t OpRlc(uint8_t v) {
+HOT_INLINE uint8_t OpRlc(uint8_t v) {
     return SetFlagsShift(uint8_t(v << 1 | v >> 7), v & 0x80);
 }
-inline uint8_t OpRrc(uint8_t v) {
+HOT_INLINE uint8_t OpRrc(uint8_t v) {
     return SetFlagsShift(uint8_t(v >> 1 | v << 7), v & 0x01);
 }
-inline uint8_t OpRl(uint8_t v) {
+HOT_INLINE uint8_t OpRl(uint8_t v) {
     return SetFlagsShift(uint8_t(v << 1 | (flagC ? 1 : 0)), v & 0x80);
 }
-inline uint8_t OpRr(uint8_t v) {
+HOT_INLINE uint8_t OpRr(uint8_t v) {
     return SetFlagsShift(uint8_t(v >> 1 | (flagC ? 0x80 : 0)), v & 0x01);
 }
-inline uint8_t OpSla(uint8_t v) {
+HOT_INLINE uint8_t OpSla(uint8_t v) {
     return SetFlagsShift(uint8_t(v << 1), v & 0x80);
 }
-inline uint8_t OpSra(uint8_t v) {
+HOT_INLINE uint8_t OpSra(uint8_t v) {
     return SetFlagsShift(uint8_t((v & 0x80) | v >> 1), v & 0x01);
 }
-inline uint8_t OpSll(uint8_t v) {
+HOT_INLINE uint8_t OpSll(uint8_t v) {
     return SetFlagsShift(uint8_t(v << 1 | 1), v & 0x80);
 }
-inline uint8_t OpSrl(uint8_t v) {
+HOT_INLINE uint8_t OpSrl(uint8_t v) {
     return SetFlagsShift(uint8_t(v >> 1), v & 0x01);
 }
 
 // Bits 5 and 3 come from the tested value, whatever bit is tested.
-inline void OpBit(uint8_t mask, uint8_t value) {
+HOT_INLINE void OpBit(uint8_t mask, uint8_t value) {
     bool set = (mask & value) != 0;
     flagS = set && mask == 0x80;
     flagZ = !set;
@@ -271,48 +272,48 @@ inline void OpBit(uint8_t mask, uint8_t value) {
     flagN = false;
 }
 
-inline uint8_t OpRes(uint8_t mask, uint8_t value) {
+HOT_INLINE uint8_t OpRes(uint8_t mask, uint8_t value) {
     return uint8_t(value & ~mask);
 }
-inline uint8_t OpSet(uint8_t mask, uint8_t value) {
+HOT_INLINE uint8_t OpSet(uint8_t mask, uint8_t value) {
     return uint8_t(value | mask);
 }
 
 // Memory is written before A and the flags change.
-inline void OpRld() {
+HOT_INLINE void OpRld() {
     uint8_t m = ReadByte(cpuHL);
     WriteByte(cpuHL, uint8_t(m << 4 | (cpuA & 0x0F)));
     cpuA = uint8_t((cpuA & 0xF0) | m >> 4);
     SetFlagsLogic(cpuA, false);
 }
 
-inline void OpRrd() {
+HOT_INLINE void OpRrd() {
     uint8_t m = ReadByte(cpuHL);
     WriteByte(cpuHL, uint8_t(cpuA << 4 | m >> 4));
     cpuA = uint8_t((cpuA & 0xF0) | (m & 0x0F));
     SetFlagsLogic(cpuA, false);
 }
 
-inline void SetFlagsLoadIR() {
+HOT_INLINE void SetFlagsLoadIR() {
     SetFlagsSZ53(cpuA);
     flagH = false;
     flagPV = cpuIFF2;
     flagN = false;
 }
 
-inline void OpLdAI() {
+HOT_INLINE void OpLdAI() {
     cpuA = cpuI;
     SetFlagsLoadIR();
 }
 
 // Reading R folds the refresh counter back into seven bits.
-inline void OpLdAR() {
+HOT_INLINE void OpLdAR() {
     cpuRLow &= 0x7F;
     cpuA = uint8_t(cpuRLow | (cpuRHigh & 0x80));
     SetFlagsLoadIR();
 }
 
-inline uint8_t OpInC() {
+HOT_INLINE uint8_t OpInC() {
     uint8_t v = PortIn(GetBC());
     SetFlagsLogic(v, false);
     return v;

@@ -1,6 +1,7 @@
 #pragma once
 // Memory as twelve 16 KB banks seen through five slots; slot 4 mirrors slot 0 for the second
 // byte of a word access at 0xFFFF. Slots 0 and 4 are read-only.
+#include "processor/hot_inline.h"
 #include "processor/registers.h"
 
 #include <cstdint>
@@ -13,9 +14,11 @@ extern int32_t screenBank;
 // Defined by the display: marks the cell of a written screen byte (0x4000..0x5AFF).
 void MarkScreenWrite(uint32_t address);
 
-inline uint8_t ReadByte(uint32_t address) { return memBanks[slotBank[address >> 14]][address & 0x3FFF]; }
+HOT_INLINE uint8_t ReadByte(uint32_t address) {
+    return memBanks[slotBank[address >> 14]][address & 0x3FFF];
+}
 
-inline void WriteByte(uint32_t address, uint8_t value) {
+HOT_INLINE void WriteByte(uint32_t address, uint8_t value) {
     uint32_t slot = address >> 14;
     if (slot == 0 || slot == 4) return;
     memBanks[slotBank[slot]][address & 0x3FFF] = value;
@@ -26,33 +29,39 @@ inline void WriteByte(uint32_t address, uint8_t value) {
     }
 }
 
-inline uint16_t ReadWord(uint32_t address) {
+HOT_INLINE uint16_t ReadWord(uint32_t address) {
     return uint16_t(ReadByte(address) | ReadByte(address + 1) << 8);
 }
-inline void WriteWord(uint32_t address, uint16_t value) {
+HOT_INLINE void WriteWord(uint32_t address, uint16_t value) {
     WriteByte(address, uint8_t(value));
     WriteByte(address + 1, uint8_t(value >> 8));
 }
-inline uint8_t FetchByte() {
+HOT_INLINE uint8_t FetchByte() {
     uint8_t value = ReadByte(cpuPC);
     cpuPC = uint16_t(cpuPC + 1);
     return value;
 }
-inline uint16_t FetchWord() {
+HOT_INLINE uint16_t FetchWord() {
     uint16_t value = ReadWord(cpuPC);
     cpuPC = uint16_t(cpuPC + 2);
     return value;
 }
-inline void PushWord(uint16_t value) {
+HOT_INLINE void PushWord(uint16_t value) {
     cpuSP = uint16_t(cpuSP - 2);
     WriteWord(cpuSP, value);
 }
-inline uint16_t PopWord() {
+HOT_INLINE uint16_t PopWord() {
     uint16_t value = ReadWord(cpuSP);
     cpuSP = uint16_t(cpuSP + 2);
     return value;
 }
-inline void PushPC() { PushWord(cpuPC); }
-inline void PopPC() { cpuPC = PopWord(); }
+HOT_INLINE void PushPC() {
+    PushWord(cpuPC);
+}
+HOT_INLINE void PopPC() {
+    cpuPC = PopWord();
+}
 // Fetches the displacement d and returns cpuIndex + d.
-inline uint16_t IndexedAddress() { return uint16_t(cpuIndex + int8_t(FetchByte())); }
+HOT_INLINE uint16_t IndexedAddress() {
+    return uint16_t(cpuIndex + int8_t(FetchByte()));
+}

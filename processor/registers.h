@@ -1,6 +1,8 @@
 #pragma once
 // The one Z80's registers. F exists only as eight booleans; R is split into a free-running
 // refresh counter and the bit 7 last loaded.
+#include "processor/hot_inline.h"
+
 #include <array>
 #include <cstdint>
 
@@ -21,11 +23,11 @@ extern bool flagS, flagZ, flag5, flagH, flag3, flagPV, flagN, flagC;
 extern std::array<bool, 256> parityTable;
 void BuildParityTable();
 
-inline uint8_t GetFlagsByte() {
+HOT_INLINE uint8_t GetFlagsByte() {
     return (flagS ? 0x80 : 0) | (flagZ ? 0x40 : 0) | (flag5 ? 0x20 : 0) | (flagH ? 0x10 : 0) |
            (flag3 ? 0x08 : 0) | (flagPV ? 0x04 : 0) | (flagN ? 0x02 : 0) | (flagC ? 0x01 : 0);
 }
-inline void SetFlagsByte(uint8_t f) {
+HOT_INLINE void SetFlagsByte(uint8_t f) {
     flagS = f & 0x80;
     flagZ = f & 0x40;
     flag5 = f & 0x20;
@@ -35,33 +37,69 @@ inline void SetFlagsByte(uint8_t f) {
     flagN = f & 0x02;
     flagC = f & 0x01;
 }
-inline uint16_t GetAF() { return uint16_t(cpuA << 8 | GetFlagsByte()); }
-inline void SetAF(uint16_t value) {
+HOT_INLINE uint16_t GetAF() {
+    return uint16_t(cpuA << 8 | GetFlagsByte());
+}
+HOT_INLINE void SetAF(uint16_t value) {
     cpuA = uint8_t(value >> 8);
     SetFlagsByte(uint8_t(value));
 }
-inline uint16_t GetBC() { return uint16_t(cpuB << 8 | cpuC); }
-inline void SetBC(uint16_t value) {
+HOT_INLINE uint16_t GetBC() {
+    return uint16_t(cpuB << 8 | cpuC);
+}
+HOT_INLINE void SetBC(uint16_t value) {
     cpuB = uint8_t(value >> 8);
     cpuC = uint8_t(value);
 }
-inline uint8_t GetD() { return uint8_t(cpuDE >> 8); }
-inline uint8_t GetE() { return uint8_t(cpuDE); }
-inline void SetD(uint8_t v) { cpuDE = uint16_t(v << 8 | (cpuDE & 0xFF)); }
-inline void SetE(uint8_t v) { cpuDE = uint16_t((cpuDE & 0xFF00) | v); }
-inline uint8_t GetH() { return uint8_t(cpuHL >> 8); }
-inline uint8_t GetL() { return uint8_t(cpuHL); }
-inline void SetH(uint8_t v) { cpuHL = uint16_t(v << 8 | (cpuHL & 0xFF)); }
-inline void SetL(uint8_t v) { cpuHL = uint16_t((cpuHL & 0xFF00) | v); }
-inline uint8_t GetIndexHigh() { return uint8_t(cpuIndex >> 8); }
-inline uint8_t GetIndexLow() { return uint8_t(cpuIndex); }
-inline void SetIndexHigh(uint8_t v) { cpuIndex = uint16_t(v << 8 | (cpuIndex & 0xFF)); }
-inline void SetIndexLow(uint8_t v) { cpuIndex = uint16_t((cpuIndex & 0xFF00) | v); }
-inline uint16_t IncWord(uint16_t v) { return uint16_t(v + 1); }
-inline uint16_t DecWord(uint16_t v) { return uint16_t(v - 1); }
-inline uint8_t DecByte(uint8_t v) { return uint8_t(v - 1); }
+HOT_INLINE uint8_t GetD() {
+    return uint8_t(cpuDE >> 8);
+}
+HOT_INLINE uint8_t GetE() {
+    return uint8_t(cpuDE);
+}
+HOT_INLINE void SetD(uint8_t v) {
+    cpuDE = uint16_t(v << 8 | (cpuDE & 0xFF));
+}
+HOT_INLINE void SetE(uint8_t v) {
+    cpuDE = uint16_t((cpuDE & 0xFF00) | v);
+}
+HOT_INLINE uint8_t GetH() {
+    return uint8_t(cpuHL >> 8);
+}
+HOT_INLINE uint8_t GetL() {
+    return uint8_t(cpuHL);
+}
+HOT_INLINE void SetH(uint8_t v) {
+    cpuHL = uint16_t(v << 8 | (cpuHL & 0xFF));
+}
+HOT_INLINE void SetL(uint8_t v) {
+    cpuHL = uint16_t((cpuHL & 0xFF00) | v);
+}
+HOT_INLINE uint8_t GetIndexHigh() {
+    return uint8_t(cpuIndex >> 8);
+}
+HOT_INLINE uint8_t GetIndexLow() {
+    return uint8_t(cpuIndex);
+}
+HOT_INLINE void SetIndexHigh(uint8_t v) {
+    cpuIndex = uint16_t(v << 8 | (cpuIndex & 0xFF));
+}
+HOT_INLINE void SetIndexLow(uint8_t v) {
+    cpuIndex = uint16_t((cpuIndex & 0xFF00) | v);
+}
+HOT_INLINE uint16_t IncWord(uint16_t v) {
+    return uint16_t(v + 1);
+}
+HOT_INLINE uint16_t DecWord(uint16_t v) {
+    return uint16_t(v - 1);
+}
+HOT_INLINE uint8_t DecByte(uint8_t v) {
+    return uint8_t(v - 1);
+}
 // R as the processor shows it.
-inline uint8_t GetR() { return uint8_t((cpuRHigh & 0x80) | (cpuRLow & 0x7F)); }
+HOT_INLINE uint8_t GetR() {
+    return uint8_t((cpuRHigh & 0x80) | (cpuRLow & 0x7F));
+}
 
 void ExchangeAF();
 void ExchangeBCDEHL();

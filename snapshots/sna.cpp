@@ -1,5 +1,196 @@
-// Placeholder until this part is built.
 #include "snapshots/sna.h"
-bool LoadSNA(const std::string&) { return false; }
-bool SaveSNA(const std::string&) { return false; }
-std::string FileNameOnly(const std::string& path) { return path; }
+
+#include "machine/display.h"
+#include "machine/keyboard.h"
+#include "machine/models.h"
+#include "machine/ports.h"
+#include "platform/platform.h"
+#include "processor/memory.h"
+#include "snapshots/byte_reader.h"
+#include "snapshots/snapshot_file.h"
+#include "snapshots/snapshot_registers.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+constexpr size_t bankSize = 16384;
+// A 48K file may carry one stray byte after its RAM.
+constexpr size_t sna48MaxSize = sna48Size + 1;
+
+struct SnaImage {
+    SnapshotRegisters registers;
+    uint8_t border = 0;
+    bool layout128 = false;
+    uint8_t port7FFD = 0;
+    // Where in the file each RAM bank's bytes start; null for a bank the file does not hold.
+    std::array<const uint8_t*, 8> banks{};
+};
+
+SnapshotRegisters ReadHeader(ByteReader& in, uint8_t& border) {
+    SnapshotRegisters r;
+    r.i = in.Byte();
+    r.altHL = in.Word();
+    r.altDE = in.Word();
+    r.altBC = in.Word();
+    r.altAF = in.Word();
+    r.hl = in.Word();
+    r.de = in.Word();
+    r.c = in.Byte();
+    r.b = in.Byte();
+    r.iy = in.Word();
+    r.ix = in.Word();
+    r.interruptsEnabled = in.Byte() & 0x04;
+    r.r = in.Byte();
+    r.f = in.Byte();
+    r.a = in.Byte();
+    r.sp = in.Word();
+    r.interruptMode = in.Byte();
+    border = in.Byte() & 7;
+    return r;
+}
+
+// Checks the whole file and notes where everything is; nothing in the machine changes.
+bool ParseSna(std::span<const uint8_t> file, SnaImage& image, std::string& reason) {
+    if (file.size() < sna48Size) {
+        reason = "the file is truncated";
+        return false;
+    }
+    ByteReader in(file);
+    image.registers = ReadHeader(in, image.border);
+    const uint8_t* ram = in.Take(3 * bankSize).data();
+    if (file.size() <= sna48MaxSize) {
+        image.banks[5] = ram;
+        image.banks[1] = ram + bankSize;
+        image.banks[2] = ram + 2 * bankSize;
+        return true;
+    }
+    image.layout128 = true;
+    if (!in.Has(4)) {
+        reason = "the file is truncated";
+        return false;
+    }
+    image.registers.pc = in.Word();
+    image.port7FFD = in.Byte();
+    in.Skip(1); // TR-DOS ROM paged
+    unsigned paged = image.port7FFD & 7;
+    size_t needed = paged == 2 || paged == 5 ? sna128SixBanksSize : sna128Size;
+    if (file.size() < needed) {
+        reason = "the file is truncated";
+        return false;
+    }
+    if (file.size() != sna128Size && file.size() != sna128SixBanksSize) {
+        reason = "it is " + std::to_string(file.size()) + " bytes long, a size no SNA layout has";
+        return false;
+    }
+    image.banks[5] = ram;
+    image.banks[2] = ram + bankSize;
+    image.banks[paged] = ram + 2 * bankSize;
+    for (unsigned bank = 0; bank < 8; ++bank)
+        if (bank != 5 && bank != 2 && bank != paged) image.banks[bank] = in.Take(bankSize).data();
+    return true;
+}
+
+void ApplySna(const SnaImage& image, const std::string& path) {
+    ApplySnapshotRegisters(image.registers);
+    for (unsigned bank = 0; bank < 8; ++bank)
+        if (image.banks[bank]) std::memcpy(memBanks[bank], image.banks[bank], bankSize);
+    MarkAllDirty();
+    currentPlatform->SetBackgroundColour(borderColours[image.border]);
+    if (!image.layout128) {
+        SelectModel(0);
+        ShowSnapshotCaption(path);
+        RefreshScreen();
+        ReleaseAllKeys();
+        PopPC();
+        return;
+    }
+    if (currentModel == 0) SelectModel(1);
+    // The file's paging applies even when the running program had locked it.
+    pagingEnabled = true;
+    PortOut(0x7FFD, image.port7FFD);
+    ShowSnapshotCaption(path);
+    RefreshScreen();
+    ReleaseAllKeys();
+}
+
+void AppendWord(std::vector<uint8_t>& out, uint16_t value) {
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+void AppendBank(std::vector<uint8_t>& out, unsigned bank) {
+    out.insert(out.end(), memBanks[bank], memBanks[bank] + bankSize);
+}
+
+std::vector<uint8_t> BuildSna() {
+    std::vector<uint8_t> out;
+    out.reserve(sna128SixBanksSize);
+    out.push_back(cpuI);
+    AppendWord(out, cpuAltHL);
+    AppendWord(out, cpuAltDE);
+    AppendWord(out, cpuAltBC);
+    AppendWord(out, cpuAltAF);
+    AppendWord(out, cpuHL);
+    AppendWord(out, cpuDE);
+    AppendWord(out, GetBC());
+    AppendWord(out, cpuIY);
+    AppendWord(out, cpuIX);
+    out.push_back(cpuIFF1 ? 4 : 0);
+    out.push_back(GetR());
+    AppendWord(out, GetAF());
+    AppendWord(out, cpuSP);
+    out.push_back(cpuIM);
+    out.push_back(uint8_t(BorderIndexFromColour(currentPlatform->BackgroundColour())));
+    for (int slot = 1; slot <= 3; ++slot)
+        AppendBank(out, slotBank[slot]);
+    if (currentModel == 0) return out;
+    AppendWord(out, cpuPC);
+    out.push_back(uint8_t(last7FFD));
+    out.push_back(0);
+    for (unsigned bank = 0; bank < 8; ++bank)
+        if (bank != slotBank[1] && bank != slotBank[2] && bank != slotBank[3])
+            AppendBank(out, bank);
+    return out;
+}
+} // namespace
+
+bool LoadSNAFromBytes(std::span<const uint8_t> file, const std::string& path) {
+    SnaImage image;
+    std::string reason;
+    if (!ParseSna(file, image, reason)) {
+        ReportRefusedSnapshot(path, reason);
+        return false;
+    }
+    ApplySna(image, path);
+    return true;
+}
+
+bool LoadSNA(const std::string& path) {
+    std::vector<uint8_t> file;
+    std::string reason;
+    if (!ReadSnapshotFile(path, file, reason)) {
+        ReportRefusedSnapshot(path, reason);
+        return false;
+    }
+    return LoadSNAFromBytes(file, path);
+}
+
+bool SaveSNA(const std::string& path) {
+    if (currentModel != 0) return WriteSnapshotFile(path, BuildSna());
+    // The 48K layout has no room for the program counter: it goes on the stack for the file.
+    PushPC();
+    std::vector<uint8_t> file = BuildSna();
+    PopPC();
+    return WriteSnapshotFile(path, file);
+}
+
+std::string FileNameOnly(const std::string& path) {
+    std::string name = path;
+    size_t colon = name.find(':');
+    if (colon != std::string::npos) name = name.substr(colon + 1);
+    size_t separator = name.find_last_of("\\/");
+    if (separator != std::string::npos) name = name.substr(separator + 1);
+    return name;
+}

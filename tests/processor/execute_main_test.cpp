@@ -1,6 +1,7 @@
 #include "cpu_fixture.h"
 
 #include "machine/ports.h"
+#include "support/test_platform.h"
 
 namespace {
 class ExecuteMainTest : public CpuTest {};
@@ -178,4 +179,67 @@ TEST_F(ExecuteMainTest, DiThenHaltContinuesAfterTheHaltInTheNextFrame) {
     EXPECT_EQ(tstateCounter, -69888);
     StepInstruction();
     EXPECT_EQ(cpuA, 0x55);
+}
+
+// Memory is zeroed, so everything up to the poked instruction is NOPs.
+TEST_F(ExecuteMainTest, AcceptedInterruptIsSubtractedWithTheFrame) {
+    Poke(0x8000 + 17470, {0x3A, 0x00, 0x90}); // LD A,(nn) crosses from -8 to 5
+    cpuIFF1 = cpuIFF2 = true;
+    cpuIM = 1;
+    TestPlatform().onProcessEvents = [] { machineStopRequested = true; };
+    RunMachine();
+    EXPECT_EQ(TestPlatform().processEventsCalls, 1);
+    EXPECT_EQ(cpuPC, 0x0038);
+    EXPECT_EQ(ReadWord(cpuSP), 0x8000 + 17473);
+    EXPECT_EQ(tstateCounter, -69896);
+}
+
+TEST_F(ExecuteMainTest, EiEndingAFrameTakesTheInterruptAtOnce) {
+    Poke(0x8000 + 17471, {0xFB}); // EI brings the counter from -4 to 0
+    cpuIM = 1;
+    machineStopRequested = true;
+    RunMachine();
+    EXPECT_EQ(cpuPC, 0x0038);
+    EXPECT_EQ(ReadWord(cpuSP), 0x8000 + 17472);
+    EXPECT_FALSE(cpuIFF1);
+    StepInstruction();
+    EXPECT_EQ(cpuPC, 0x0039);
+}
+
+TEST_F(ExecuteMainTest, PortNumbersOfInAndOut) {
+    // IN A,(0xFE) puts A on the high address lines: 0x7FFE selects only half-row 7.
+    keyRows.fill(0xFF);
+    keyRows[0] = 0xFD;
+    keyRows[7] = 0xBE;
+    Poke(0x8000, {0xDB, 0xFE});
+    cpuA = 0x7F;
+    SetFlagsByte(0xD7);
+    EXPECT_EQ(StepInstruction(), 11);
+    EXPECT_EQ(cpuA, 0xBE);
+    EXPECT_EQ(GetFlagsByte(), 0xD7);
+
+    // OUT (0xFD),A uses n alone: with A = 0x7F it must not reach the paging port 0x7FFD.
+    pagingEnabled = true;
+    slotBank[3] = 0;
+    Poke(0x8002, {0xD3, 0xFD, 0xD3, 0xFE});
+    StepInstruction();
+    EXPECT_EQ(slotBank[3], 0);
+    cpuA = 0x12;
+    beeperLevel = 0;
+    EXPECT_EQ(StepInstruction(), 11);
+    EXPECT_EQ(beeperLevel, 31);
+    pagingEnabled = false;
+    slotBank[3] = 2;
+}
+
+// A model change made while the frame end processes events governs the next frame.
+TEST_F(ExecuteMainTest, FrameLengthIsReadAgainAtEveryFrameEnd) {
+    Poke(0x8000, {0x76}); // HALT lands exactly on the frame end
+    TestPlatform().onProcessEvents = [] {
+        tstatesPerFrame = 70908;
+        machineStopRequested = true;
+    };
+    RunMachine();
+    EXPECT_EQ(tstateCounter, -70908);
+    tstatesPerFrame = 69888;
 }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the snapshot fuzzer with clang and runs it for the given seconds (default 60; 0 only
+# builds). The corpus grows in build-fuzz/corpus from seeds saved by the emulator itself.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+out="$root/build-fuzz"
+cmake -S "$root/fuzz" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$out" -j "${JOBS:-8}"
+[ "$seconds" -gt 0 ] || exit 0
+mkdir -p "$out/corpus" "$out/artifacts"
+[ -n "$(ls -A "$out/corpus")" ] || "$out/make_seeds" "$out/corpus"
+"$out/snapshot_fuzzer" -max_total_time="$seconds" -max_len=200000 -rss_limit_mb=4096 \
+  -artifact_prefix="$out/artifacts/" "$out/corpus"

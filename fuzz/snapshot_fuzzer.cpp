@@ -1,0 +1,75 @@
+// Feeds every input to both snapshot loaders. Besides the sanitizers' checks, a refused file
+// must leave the machine exactly as it was and say so in one message box.
+#include "fuzz_machine.h"
+
+#include "machine/models.h"
+#include "machine/ports.h"
+#include "processor/memory.h"
+#include "processor/registers.h"
+#include "snapshots/sna.h"
+#include "snapshots/z80.h"
+#include "sound/ay.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+struct MachineImage {
+    std::array<uint32_t, 21> registers;
+    std::vector<uint8_t> memory;
+    std::array<int32_t, 9> paging;
+    std::array<int32_t, 17> ay;
+    uint32_t border;
+    std::array<uint8_t, 8> keys;
+    std::string caption;
+    bool operator==(const MachineImage&) const = default;
+};
+
+MachineImage Capture() {
+    MachineImage m;
+    m.registers = {cpuA,     GetFlagsByte(), cpuB,     cpuC,    cpuDE,   cpuHL,    cpuSP,
+                   cpuPC,    cpuIX,          cpuIY,    cpuI,    cpuRLow, cpuRHigh, cpuAltAF,
+                   cpuAltBC, cpuAltDE,       cpuAltHL, cpuIFF1, cpuIFF2, cpuIM,    0};
+    m.memory.assign(&memBanks[0][0], &memBanks[0][0] + sizeof memBanks);
+    m.paging = {slotBank[0],  slotBank[1],   slotBank[2], slotBank[3], slotBank[4],
+                currentModel, pagingEnabled, last7FFD,    screenBank};
+    std::copy(ayRegisters.begin(), ayRegisters.end(), m.ay.begin());
+    m.ay[16] = aySelected;
+    m.border = FuzzPlatform().backgroundColour;
+    m.keys = keyRows;
+    m.caption = FuzzPlatform().caption;
+    return m;
+}
+
+void Check(bool (*load)(std::span<const uint8_t>, const std::string&),
+           std::span<const uint8_t> file, const char* name) {
+    FuzzPlatform().messages.clear();
+    MachineImage before = Capture();
+    if (load(file, "fuzz.snapshot")) return;
+    bool reported = FuzzPlatform().messages.size() == 1 &&
+                    FuzzPlatform().messages[0].icon == MessageIcon::Exclamation;
+    if (!(before == Capture()) || !reported) {
+        std::fprintf(stderr, "%s refused the file but %s\n", name,
+                     reported ? "changed the machine" : "did not report it once");
+        std::abort();
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SetUpFuzzMachine();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::span<const uint8_t> file(data, size);
+    // Start each input from the same machine, 48K or 128 by the input's length.
+    SelectModel(int(size & 1));
+    Check(LoadSNAFromBytes, file, "LoadSNA");
+    SelectModel(int(size & 1));
+    Check(LoadZ80FromBytes, file, "LoadZ80");
+    return 0;
+}

@@ -1,0 +1,304 @@
+#include "snapshots/z80.h"
+
+#include "machine/display.h"
+#include "machine/keyboard.h"
+#include "machine/models.h"
+#include "machine/ports.h"
+#include "platform/platform.h"
+#include "processor/memory.h"
+#include "snapshots/byte_reader.h"
+#include "snapshots/snapshot_file.h"
+#include "snapshots/snapshot_registers.h"
+#include "snapshots/z80_blocks.h"
+#include "sound/ay.h"
+#include "sound/wave_output.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+constexpr size_t bankSize = 16384;
+constexpr int bankSkipped = -1;
+constexpr std::array<uint8_t, 4> version1EndMarker{0x00, 0xED, 0xED, 0x00};
+constexpr std::array<uint8_t, 5> map128{8, 5, 2, 0, 8};
+constexpr std::array<uint8_t, 5> map48{8, 5, 1, 2, 8};
+
+// Everything the file holds, checked in full before the machine is touched. Banks are
+// decoded from offset 0 upward, so what a file gives a bank is a prefix of it.
+struct Z80Image {
+    SnapshotRegisters registers;
+    uint8_t border = 0;
+    bool version1 = false;
+    bool endMarkerMissing = false;
+    bool version3 = false;
+    std::optional<uint8_t> hardwareMode;
+    std::optional<uint8_t> port7FFD;
+    bool interface1Paged = false;
+    uint8_t ayRegisterNumber = 0;
+    std::optional<std::array<uint8_t, 16>> ayValues;
+    std::array<std::array<uint8_t, bankSize>, 12> banks;
+    std::array<size_t, 12> bankFilled{};
+};
+
+// Whether the snapshot's page numbers and paging register mean a 128K machine.
+bool Uses128KSense(const Z80Image& image) {
+    if (!image.hardwareMode) return false;
+    uint8_t mode = *image.hardwareMode;
+    if (mode == 3) return !image.version3;
+    return mode >= 4 && mode <= 7;
+}
+
+int BankOfPage(uint8_t page, bool sense128) {
+    if (sense128) {
+        if (page == 0) return 9;
+        if (page == 2) return 8;
+        if (page >= 3 && page <= 10) return page - 3;
+        return bankSkipped;
+    }
+    switch (page) {
+    case 0: return 8;
+    case 4: return 1;
+    case 5: return 2;
+    case 8: return 5;
+    default: return bankSkipped;
+    }
+}
+
+void ReadMainHeader(ByteReader& in, Z80Image& image, bool& version1Compressed) {
+    SnapshotRegisters& r = image.registers;
+    r.a = in.Byte();
+    r.f = in.Byte();
+    r.c = in.Byte();
+    r.b = in.Byte();
+    r.hl = in.Word();
+    r.pc = in.Word();
+    r.sp = in.Word();
+    r.i = in.Byte();
+    uint8_t rLow = in.Byte() & 0x7F;
+    uint8_t flags = in.Byte();
+    if (flags == 255) flags = 1; // some writers leave it so
+    r.r = uint8_t(rLow | (flags & 1) << 7);
+    image.border = (flags >> 1) & 7;
+    version1Compressed = flags & 0x20;
+    r.de = in.Word();
+    r.altBC = in.Word();
+    r.altDE = in.Word();
+    r.altHL = in.Word();
+    uint8_t altA = in.Byte();
+    r.altAF = uint16_t(altA << 8 | in.Byte());
+    r.iy = in.Word();
+    r.ix = in.Word();
+    r.interruptsEnabled = in.Byte() != 0;
+    in.Skip(1); // IFF2
+    r.interruptMode = in.Byte() & 3;
+}
+
+void ReadVersion1Memory(ByteReader& in, Z80Image& image, bool compressed, std::string& reason) {
+    std::array<uint8_t, 3 * bankSize> memory;
+    size_t filled;
+    if (compressed) {
+        std::span<const uint8_t> data = in.Take(in.Remaining());
+        size_t itemEnd = data.size() > 4 ? data.size() - 4 : 0;
+        ItemExpansion expanded = ExpandItems(data, itemEnd, memory);
+        filled = expanded.written;
+        image.endMarkerMissing = data.size() - expanded.consumed < 4 ||
+                                 !std::equal(version1EndMarker.begin(), version1EndMarker.end(),
+                                             data.begin() + expanded.consumed);
+    } else {
+        if (!in.Has(memory.size())) {
+            reason = "the file is truncated";
+            return;
+        }
+        std::span<const uint8_t> data = in.Take(memory.size());
+        std::copy(data.begin(), data.end(), memory.begin());
+        filled = memory.size();
+    }
+    // 0x4000 upward as the 48K model maps it: banks 5, 1, 2.
+    const std::array<int, 3> banks{5, 1, 2};
+    for (size_t i = 0; i < 3; ++i) {
+        size_t start = i * bankSize;
+        if (filled <= start) break;
+        image.bankFilled[banks[i]] = std::min(bankSize, filled - start);
+        std::memcpy(image.banks[banks[i]].data(), memory.data() + start,
+                    image.bankFilled[banks[i]]);
+    }
+}
+
+// Each field is there only while fewer than L bytes were taken; the AY bytes go as one group.
+bool ReadAdditionalHeader(ByteReader& in, Z80Image& image) {
+    if (!in.Has(2)) return false;
+    uint16_t length = in.Word();
+    image.version3 = length != z80Version2HeaderLength;
+    size_t consumed = 0;
+    bool truncated = false;
+    auto present = [&](size_t size) {
+        if (consumed >= length || truncated) return false;
+        consumed += size;
+        truncated = !in.Has(size);
+        return !truncated;
+    };
+    if (present(2)) image.registers.pc = in.Word();
+    if (present(1)) image.hardwareMode = in.Byte();
+    if (present(1)) image.port7FFD = in.Byte();
+    if (present(1)) image.interface1Paged = in.Byte() == 255;
+    if (present(1)) in.Skip(1); // emulation flags
+    if (present(1)) image.ayRegisterNumber = in.Byte();
+    if (present(16)) {
+        std::array<uint8_t, 16> values;
+        for (uint8_t& value : values)
+            value = in.Byte();
+        image.ayValues = values;
+    }
+    if (truncated) return false;
+    if (consumed < length) {
+        if (!in.Has(length - consumed)) return false;
+        in.Skip(length - consumed);
+    }
+    return true;
+}
+
+bool ReadBlocks(ByteReader& in, Z80Image& image, std::string& reason) {
+    bool sense128 = Uses128KSense(image);
+    for (int block = 1; in.Remaining() > 0; ++block) {
+        if (!in.Has(3)) {
+            reason = "the header of memory block " + std::to_string(block) + " is cut short";
+            return false;
+        }
+        uint16_t length = in.Word();
+        uint8_t page = in.Byte();
+        size_t size = length == z80RawBlockLength ? bankSize : length;
+        if (!in.Has(size)) {
+            reason = "memory block " + std::to_string(block) + " (page " + std::to_string(page) +
+                     ") runs past the end of the file";
+            return false;
+        }
+        std::span<const uint8_t> data = in.Take(size);
+        int bank = BankOfPage(page, sense128);
+        if (bank == bankSkipped) continue;
+        size_t filled;
+        if (length == z80RawBlockLength) {
+            std::copy(data.begin(), data.end(), image.banks[bank].begin());
+            filled = bankSize;
+        } else {
+            filled = ExpandItems(data, data.size(), image.banks[bank]).written;
+        }
+        // A later block for the same page overwrites from offset 0 again.
+        image.bankFilled[bank] = std::max(image.bankFilled[bank], filled);
+    }
+    return true;
+}
+
+bool ParseZ80(std::span<const uint8_t> file, Z80Image& image, std::string& reason) {
+    ByteReader in(file);
+    if (!in.Has(z80MainHeaderSize)) {
+        reason = "the file is truncated";
+        return false;
+    }
+    bool version1Compressed;
+    ReadMainHeader(in, image, version1Compressed);
+    image.version1 = image.registers.pc != 0;
+    if (image.version1) {
+        ReadVersion1Memory(in, image, version1Compressed, reason);
+        return reason.empty();
+    }
+    if (!ReadAdditionalHeader(in, image)) {
+        reason = "the file is truncated";
+        return false;
+    }
+    return ReadBlocks(in, image, reason);
+}
+
+void ShowHardwareWarning(const char* name) {
+    currentPlatform->ShowMessage(std::string("Mirelt does not support the required hardware "
+                                             "platform (") +
+                                     name +
+                                     ") for this snapshot. This snapshot may not function "
+                                     "correctly in Mirelt.",
+                                 MessageIcon::None);
+}
+
+void SelectModelForHardware(const Z80Image& image) {
+    uint8_t mode = *image.hardwareMode;
+    if (mode == 0 || mode == 1 || (mode == 3 && image.version3)) {
+        SelectModel(0);
+    } else if (mode >= 3 && mode <= 6) {
+        if (currentModel == 0) SelectModel(1);
+    } else if (mode == 7) {
+        if (currentModel == 0) SelectModel(2);
+    }
+    if (mode == 2) ShowHardwareWarning("SamROM");
+    if (mode == 6) ShowHardwareWarning("128K Spectrum + M.G.T.");
+    if (mode == 7) ShowHardwareWarning("ZX Spectrum +3");
+    if (mode >= 8) ShowHardwareWarning("Unknown hardware platform");
+}
+
+void ApplyAdditionalHeader(const Z80Image& image) {
+    bool sense128 = Uses128KSense(image);
+    if (image.hardwareMode) SelectModelForHardware(image);
+    if (image.port7FFD) {
+        if (sense128) {
+            // The file's paging applies even when the running program had locked it.
+            pagingEnabled = true;
+            PortOut(0x7FFD, *image.port7FFD);
+        } else {
+            std::copy(map48.begin(), map48.end(), slotBank);
+        }
+    }
+    if (image.interface1Paged)
+        currentPlatform->ShowMessage("This snapshot was saved with the Interface 1 ROM paged in. "
+                                     "It may not run correctly in Mirelt.",
+                                     MessageIcon::None);
+    if (sense128 && image.ayValues)
+        for (int r = 0; r < 16; ++r)
+            AYWriteRegister(r, (*image.ayValues)[r]);
+    if (sense128) aySelected = image.ayRegisterNumber & 0x0F;
+}
+
+void ApplyZ80(const Z80Image& image, const std::string& path) {
+    std::copy(map128.begin(), map128.end(), slotBank);
+    if (soundOpen) AYReset();
+    ApplySnapshotRegisters(image.registers);
+    if (image.version1)
+        SelectModel(0);
+    else
+        ApplyAdditionalHeader(image);
+    for (size_t bank = 0; bank < image.banks.size(); ++bank)
+        std::memcpy(memBanks[bank], image.banks[bank].data(), image.bankFilled[bank]);
+    if (image.endMarkerMissing)
+        currentPlatform->ShowMessage("Error in compressed Z80 file. Block end marker 0x00EDED00 "
+                                     "is not present.",
+                                     MessageIcon::None);
+    MarkAllDirty();
+    currentPlatform->SetBackgroundColour(borderColours[image.border]);
+    ShowSnapshotCaption(path);
+    RefreshScreen();
+    ReleaseAllKeys();
+    currentPlatform->ProcessEvents();
+}
+} // namespace
+
+bool LoadZ80FromBytes(std::span<const uint8_t> file, const std::string& path) {
+    // Large enough to be worth keeping off the stack.
+    auto image = std::make_unique<Z80Image>();
+    std::string reason;
+    if (!ParseZ80(file, *image, reason)) {
+        ReportRefusedSnapshot(path, reason);
+        return false;
+    }
+    ApplyZ80(*image, path);
+    return true;
+}
+
+bool LoadZ80(const std::string& path) {
+    std::vector<uint8_t> file;
+    std::string reason;
+    if (!ReadSnapshotFile(path, file, reason)) {
+        ReportRefusedSnapshot(path, reason);
+        return false;
+    }
+    return LoadZ80FromBytes(file, path);
+}

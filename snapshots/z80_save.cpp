@@ -1,0 +1,79 @@
+#include "snapshots/z80.h"
+
+#include "machine/display.h"
+#include "machine/models.h"
+#include "machine/ports.h"
+#include "platform/platform.h"
+#include "processor/memory.h"
+#include "snapshots/snapshot_file.h"
+#include "snapshots/z80_blocks.h"
+#include "sound/ay.h"
+
+#include <vector>
+
+namespace {
+constexpr uint8_t hardwareMode48K = 0;
+constexpr uint8_t hardwareMode128K = 3; // in a version 2 file
+constexpr uint8_t emulationFlags = 3;
+
+void AppendWord(std::vector<uint8_t>& out, uint16_t value) {
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+void AppendHeaders(std::vector<uint8_t>& out) {
+    bool model128 = currentModel != 0;
+    uint8_t border = uint8_t(BorderIndexFromColour(currentPlatform->BackgroundColour()));
+    out.push_back(cpuA);
+    out.push_back(GetFlagsByte());
+    out.push_back(cpuC);
+    out.push_back(cpuB);
+    AppendWord(out, cpuHL);
+    AppendWord(out, 0); // the program counter follows in the additional header
+    AppendWord(out, cpuSP);
+    out.push_back(cpuI);
+    out.push_back(uint8_t(cpuRLow & 0x7F));
+    out.push_back(uint8_t(border << 1 | (cpuRHigh & 0x80 ? 1 : 0)));
+    AppendWord(out, cpuDE);
+    AppendWord(out, cpuAltBC);
+    AppendWord(out, cpuAltDE);
+    AppendWord(out, cpuAltHL);
+    out.push_back(uint8_t(cpuAltAF >> 8));
+    out.push_back(uint8_t(cpuAltAF));
+    AppendWord(out, cpuIY);
+    AppendWord(out, cpuIX);
+    uint8_t interrupts = cpuIFF1 ? 255 : 0;
+    out.push_back(interrupts);
+    out.push_back(interrupts);
+    out.push_back(cpuIM);
+    AppendWord(out, z80Version2HeaderLength);
+    AppendWord(out, cpuPC);
+    out.push_back(model128 ? hardwareMode128K : hardwareMode48K);
+    out.push_back(model128 ? uint8_t(last7FFD) : 0);
+    out.push_back(0); // Interface 1 ROM not paged
+    out.push_back(emulationFlags);
+    out.push_back(uint8_t(aySelected));
+    for (int32_t value : ayRegisters)
+        out.push_back(uint8_t(value));
+}
+
+// Page numbers are bank + 3 in both the 48K and the 128K sense.
+void AppendBlock(std::vector<uint8_t>& out, int bank) {
+    std::vector<uint8_t> items = CompressBank(bank);
+    AppendWord(out, uint16_t(items.size()));
+    out.push_back(uint8_t(bank + 3));
+    out.insert(out.end(), items.begin(), items.end());
+}
+} // namespace
+
+bool SaveZ80(const std::string& path) {
+    std::vector<uint8_t> file;
+    AppendHeaders(file);
+    if (currentModel != 0)
+        for (int bank = 0; bank < 8; ++bank)
+            AppendBlock(file, bank);
+    else
+        for (int slot = 1; slot <= 3; ++slot)
+            AppendBlock(file, slotBank[slot]);
+    return WriteSnapshotFile(path, file);
+}

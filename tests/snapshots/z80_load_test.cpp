@@ -1,0 +1,268 @@
+#include "snapshot_fixture.h"
+#include "z80_file_builder.h"
+
+#include "machine/display.h"
+#include "machine/models.h"
+#include "machine/ports.h"
+#include "processor/memory.h"
+#include "processor/registers.h"
+#include "snapshots/z80.h"
+#include "sound/ay.h"
+
+#include <cstring>
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+using Z80LoadTest = SnapshotTest;
+
+std::string HardwareWarning(const std::string& name) {
+    return "Mirelt does not support the required hardware platform (" + name +
+           ") for this snapshot. This snapshot may not function correctly in Mirelt.";
+}
+} // namespace
+
+TEST_F(Z80LoadTest, MainHeaderFields) {
+    Z80FileBuilder z80(0x8000);
+    const uint8_t header[30] = {0x12, 0xD7, 0x34, 0x56, 0x78, 0x9A, 0x00, 0x80, 0xCD, 0xAB,
+                                0x3F, 0xFF, 0x0B, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0x01, 0x00, 0xFE};
+    std::memcpy(z80.bytes.data(), header, 30);
+    z80.bytes.resize(30 + 49152, 0x42);
+    ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "/games/x.z80"));
+    EXPECT_EQ(cpuA, 0x12);
+    EXPECT_EQ(GetFlagsByte(), 0xD7);
+    EXPECT_EQ(GetBC(), 0x5634);
+    EXPECT_EQ(cpuHL, 0x9A78);
+    EXPECT_EQ(cpuPC, 0x8000);
+    EXPECT_EQ(cpuSP, 0xABCD);
+    EXPECT_EQ(cpuI, 0x3F);
+    EXPECT_EQ(cpuRLow, 0xFFu); // bit 7 from byte 12
+    EXPECT_EQ(cpuRHigh, 0xFF);
+    EXPECT_EQ(TestPlatform().backgroundColour, borderColours[5]);
+    EXPECT_EQ(cpuDE, 0x2211);
+    EXPECT_EQ(cpuAltBC, 0x4433);
+    EXPECT_EQ(cpuAltDE, 0x6655);
+    EXPECT_EQ(cpuAltHL, 0x8877);
+    EXPECT_EQ(cpuAltAF, 0x99AA); // A' first
+    EXPECT_EQ(cpuIY, 0xCCBB);
+    EXPECT_EQ(cpuIX, 0xEEDD);
+    EXPECT_TRUE(cpuIFF1);
+    EXPECT_TRUE(cpuIFF2);
+    EXPECT_EQ(cpuIM, 2);
+    EXPECT_EQ(TestPlatform().caption, "Mirelt - x.z80");
+}
+
+TEST_F(Z80LoadTest, VersionOneUncompressed) {
+    SelectModel(1);
+    Z80FileBuilder z80(0x8000);
+    z80.bytes[12] = 255; // taken as 1: R bit 7, border black, not compressed
+    z80.bytes[27] = 0;
+    for (int block = 0; block < 3; ++block)
+        z80.bytes.insert(z80.bytes.end(), 16384, uint8_t(block + 1));
+    ASSERT_EQ(z80.bytes.size(), 49182u);
+    ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
+    EXPECT_EQ(currentModel, 0);
+    EXPECT_EQ(cpuPC, 0x8000);
+    EXPECT_EQ(GetR(), 0x80);
+    EXPECT_FALSE(cpuIFF1);
+    EXPECT_EQ(TestPlatform().backgroundColour, borderColours[0]);
+    EXPECT_EQ(memBanks[5][0], 1);
+    EXPECT_EQ(memBanks[1][0], 2);
+    EXPECT_EQ(memBanks[2][16383], 3);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(Z80LoadTest, VersionOneCompressedAndItsEndMarker) {
+    Z80FileBuilder z80(0x6000);
+    z80.bytes[12] = 0x20;
+    Bytes items = {0x01, 0xED, 0xED, 0x05, 0x22, 0xED, 0x00};
+    z80.bytes.insert(z80.bytes.end(), items.begin(), items.end());
+    Bytes withMarker = z80.bytes;
+    withMarker.insert(withMarker.end(), {0x00, 0xED, 0xED, 0x00});
+    std::memset(memBanks[5], 0x99, 16384);
+    ASSERT_TRUE(LoadZ80FromBytes(withMarker, "a.z80"));
+    EXPECT_EQ(Bytes(memBanks[5], memBanks[5] + 10),
+              (Bytes{0x01, 0x22, 0x22, 0x22, 0x22, 0x22, 0xED, 0x00, 0x99, 0x99}));
+    EXPECT_TRUE(Messages().empty());
+
+    Bytes withoutMarker = z80.bytes;
+    withoutMarker.insert(withoutMarker.end(), {0x00, 0xED, 0xED, 0x01});
+    ASSERT_TRUE(LoadZ80FromBytes(withoutMarker, "a.z80"));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text,
+              "Error in compressed Z80 file. Block end marker 0x00EDED00 is not present.");
+    EXPECT_EQ(Messages()[0].icon, MessageIcon::None);
+    EXPECT_EQ(TestPlatform().caption, "Mirelt - a.z80"); // loading completed
+}
+
+TEST_F(Z80LoadTest, CompressedDataStopsAtTheEndOfMemoryAndOfItsBank) {
+    Z80FileBuilder v1(0x6000);
+    v1.bytes[12] = 0x20;
+    for (int run = 0; run < 200; ++run)
+        v1.bytes.insert(v1.bytes.end(), {0xED, 0xED, 0xFF, 0x55});
+    v1.bytes.insert(v1.bytes.end(), {0x00, 0xED, 0xED, 0x00});
+    std::memset(memBanks, 0x99, sizeof memBanks);
+    ASSERT_TRUE(LoadZ80FromBytes(v1.bytes, "a.z80"));
+    for (int bank : {5, 1, 2})
+        EXPECT_EQ(memBanks[bank][16383], 0x55);
+    for (int bank : {0, 3, 4, 6, 7})
+        EXPECT_EQ(memBanks[bank][0], 0x99);
+
+    Z80FileBuilder v2;
+    v2.Additional(23, 0x8000, 0);
+    Bytes items;
+    for (int run = 0; run < 70; ++run)
+        items.insert(items.end(), {0xED, 0xED, 0xFF, 0x66});
+    v2.Block(8, items);
+    std::memset(memBanks, 0x99, sizeof memBanks);
+    ASSERT_TRUE(LoadZ80FromBytes(v2.bytes, "a.z80"));
+    EXPECT_EQ(memBanks[5][16383], 0x66);
+    for (int bank = 0; bank < 8; ++bank) {
+        if (bank != 5) {
+            EXPECT_EQ(memBanks[bank][0], 0x99) << bank;
+        }
+    }
+}
+
+// The hardware-mode table by version: model switch, warning and the sense of pages and paging.
+TEST_F(Z80LoadTest, HardwareModesByVersion) {
+    struct Case {
+        uint16_t length;
+        uint8_t mode;
+        int startModel, model;
+        const char* warning;
+        bool sense128;
+    };
+    const Case cases[] = {
+        {23, 0, 1, 0, nullptr, false},
+        {23, 1, 3, 0, nullptr, false},
+        {23, 2, 0, 0, "SamROM", false},
+        {23, 2, 1, 1, "SamROM", false},
+        {23, 3, 0, 1, nullptr, true},
+        {54, 3, 1, 0, nullptr, false},
+        {55, 3, 4, 0, nullptr, false},
+        {23, 4, 0, 1, nullptr, true},
+        {54, 4, 0, 1, nullptr, true},
+        {54, 5, 2, 2, nullptr, true},
+        {23, 6, 0, 1, "128K Spectrum + M.G.T.", true},
+        {54, 7, 0, 2, "ZX Spectrum +3", true},
+        {54, 7, 3, 3, "ZX Spectrum +3", true},
+        {23, 8, 1, 1, "Unknown hardware platform", false},
+        {54, 200, 0, 0, "Unknown hardware platform", false},
+    };
+    Bytes ay = {1, 2, 3, 4, 5, 6, 7, 0x3F, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "L " << c.length << " mode " << int(c.mode));
+        SelectModel(c.startModel);
+        Messages().clear();
+        std::memset(memBanks, 0x99, 8 * 16384);
+        aySelected = 3;
+        Z80FileBuilder z80;
+        z80.Additional(c.length, 0x1234, c.mode, 0x1E, 0, 0x1B, ay)
+            .RawBlock(3, 0x33)
+            .RawBlock(4, 0x44)
+            .RawBlock(8, 0x88);
+        ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
+        EXPECT_EQ(cpuPC, 0x1234);
+        EXPECT_EQ(currentModel, c.model);
+        if (c.warning) {
+            ASSERT_EQ(Messages().size(), 1u);
+            EXPECT_EQ(Messages()[0].text, HardwareWarning(c.warning));
+            EXPECT_EQ(Messages()[0].icon, MessageIcon::None);
+        } else {
+            EXPECT_TRUE(Messages().empty());
+        }
+        EXPECT_EQ(memBanks[1][0], 0x44);
+        EXPECT_EQ(memBanks[5][0], 0x88);
+        if (c.sense128) {
+            EXPECT_EQ(memBanks[0][0], 0x33);
+            EXPECT_EQ(Bytes(slotBank, slotBank + 5), (Bytes{9, 5, 2, 6, 9}));
+            EXPECT_EQ(screenBank, 7);
+            EXPECT_EQ(last7FFD, 0x1E);
+            EXPECT_EQ(ayRegisters[7], 0x3F);
+            EXPECT_EQ(ayRegisters[15], 15);
+            EXPECT_EQ(aySelected, 11);
+        } else {
+            EXPECT_EQ(memBanks[0][0], 0x99);
+            EXPECT_EQ(Bytes(slotBank, slotBank + 5), (Bytes{8, 5, 1, 2, 8}));
+            EXPECT_EQ(aySelected, 3);
+        }
+    }
+}
+
+TEST_F(Z80LoadTest, PageTablesInBothSenses) {
+    for (bool sense128 : {false, true}) {
+        SCOPED_TRACE(sense128);
+        std::memset(memBanks, 0x99, sizeof memBanks);
+        Z80FileBuilder z80;
+        z80.Additional(23, 0x8000, sense128 ? 4 : 0);
+        for (uint8_t page = 0; page <= 12; ++page)
+            z80.RawBlock(page, uint8_t(0x40 + page));
+        ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
+        // Bank 0..11 and the page it takes, 0 for none.
+        const int pages48[12] = {0, 4, 5, 0, 0, 8, 0, 0, 0 /* ROM: page 0 */, 0, 0, 0};
+        const int pages128[12] = {3, 4, 5, 6, 7, 8, 9, 10, 2, 0 /* ROM 1: page 0 */, 0, 0};
+        for (int bank = 0; bank < 12; ++bank) {
+            int page = sense128 ? pages128[bank] : pages48[bank];
+            bool romPageZero = bank == (sense128 ? 9 : 8);
+            uint8_t expected = romPageZero ? 0x40 : page ? uint8_t(0x40 + page) : 0x99;
+            EXPECT_EQ(memBanks[bank][100], expected) << "bank " << bank;
+        }
+    }
+}
+
+TEST_F(Z80LoadTest, ShortAdditionalHeadersAndInterfaceOneWarning) {
+    Z80FileBuilder none;
+    none.Word(0);
+    none.RawBlock(8, 0x21);
+    SelectModel(1);
+    cpuPC = 0x4444;
+    ASSERT_TRUE(LoadZ80FromBytes(none.bytes, "a.z80"));
+    EXPECT_EQ(cpuPC, 0);
+    EXPECT_EQ(currentModel, 1); // no mode, no switch
+    EXPECT_EQ(memBanks[5][0], 0x21);
+
+    Z80FileBuilder interface1;
+    interface1.Additional(5, 0x8000, 4, 0x10, 255);
+    aySelected = 5;
+    ASSERT_TRUE(LoadZ80FromBytes(interface1.bytes, "a.z80"));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text, "This snapshot was saved with the Interface 1 ROM paged in. It "
+                                  "may not run correctly in Mirelt.");
+    EXPECT_EQ(aySelected, 0); // no register number within L
+    EXPECT_EQ(slotBank[0], 9);
+}
+
+TEST_F(Z80LoadTest, OneTwentyEightKPagingAppliesOverALockAndKeepsItsOwn) {
+    SelectModel(2);
+    PortOut(0x7FFD, 0x20);
+    Z80FileBuilder z80;
+    z80.Additional(23, 0x8000, 3, 0x04);
+    ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
+    EXPECT_EQ(slotBank[3], 4);
+    EXPECT_TRUE(pagingEnabled);
+    z80.bytes[35] = 0x27;
+    ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
+    EXPECT_EQ(slotBank[3], 7);
+    EXPECT_FALSE(pagingEnabled);
+    EXPECT_EQ(currentModel, 2);
+}
+
+TEST_F(Z80LoadTest, BlocksRawCompressedSkippedAndRepeated) {
+    Z80FileBuilder z80;
+    z80.Additional(23, 0x8000, 0)
+        .RawBlock(8, 0x11)
+        .Block(1, {0xED, 0xED, 0xFF, 0x77}) // Interface 1 ROM: dropped
+        .Block(11, {0x01})
+        .Block(3, {0x02}) // no RAM bank in the 48K sense
+        .Block(4, {0xED, 0xED, 0x03, 0x44, 0xED, 0x00})
+        .Block(8, {0x55, 0x56}); // a second block for page 8 overwrites from 0
+    std::memset(memBanks, 0x99, sizeof memBanks);
+    ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
+    EXPECT_EQ(Bytes(memBanks[5], memBanks[5] + 4), (Bytes{0x55, 0x56, 0x11, 0x11}));
+    EXPECT_EQ(memBanks[5][16383], 0x11);
+    EXPECT_EQ(Bytes(memBanks[1], memBanks[1] + 6), (Bytes{0x44, 0x44, 0x44, 0xED, 0x00, 0x99}));
+    for (int bank : {0, 2, 3, 4, 6, 7, 9, 10, 11})
+        EXPECT_EQ(memBanks[bank][0], 0x99) << bank;
+    EXPECT_EQ(memBanks[8][0], DummyRomByte("spectrum.rom"));
+}

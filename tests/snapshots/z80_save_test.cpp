@@ -1,0 +1,127 @@
+#include "snapshot_fixture.h"
+
+#include "machine/display.h"
+#include "machine/models.h"
+#include "machine/ports.h"
+#include "processor/memory.h"
+#include "processor/registers.h"
+#include "snapshots/z80.h"
+#include "snapshots/z80_blocks.h"
+#include "sound/ay.h"
+
+#include <cstring>
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+using Z80SaveTest = SnapshotTest;
+
+// Pages of the blocks after the 55 header bytes, checking that each block holds its bank.
+std::vector<int> BlockPages(const Bytes& file) {
+    std::vector<int> pages;
+    for (size_t at = 55; at + 3 <= file.size();) {
+        size_t length = file[at] | file[at + 1] << 8;
+        int page = file[at + 2];
+        Bytes expected = CompressBank(page - 3);
+        EXPECT_EQ(Bytes(file.begin() + long(at) + 3, file.begin() + long(at + 3 + length)),
+                  expected)
+            << "page " << page;
+        pages.push_back(page);
+        at += 3 + length;
+        EXPECT_LE(at, file.size());
+    }
+    return pages;
+}
+} // namespace
+
+TEST_F(Z80SaveTest, HeaderFields) {
+    SelectModel(3);
+    ScrambleMachine(3);
+    PortOut(0x7FFD, 0x13);
+    PortOut(0x00FE, 3);
+    PortOut(0xFFFD, 9);
+    cpuRLow = 0x3C5;
+    cpuRHigh = 0x85;
+    cpuIFF1 = true;
+    cpuIFF2 = false;
+    cpuIM = 2;
+    cpuPC = 0xFACE;
+    ASSERT_TRUE(SaveZ80(Path("a.z80")));
+    Bytes f = ReadFile(Path("a.z80"));
+    ASSERT_GE(f.size(), 55u);
+    EXPECT_EQ(f[0], cpuA);
+    EXPECT_EQ(f[1], GetFlagsByte());
+    EXPECT_EQ(f[2], cpuC);
+    EXPECT_EQ(f[3], cpuB);
+    EXPECT_EQ(f[4] | f[5] << 8, cpuHL);
+    EXPECT_EQ(f[6] | f[7] << 8, 0);
+    EXPECT_EQ(f[8] | f[9] << 8, cpuSP);
+    EXPECT_EQ(f[10], cpuI);
+    EXPECT_EQ(f[11], 0x45);
+    EXPECT_EQ(f[12], 3 << 1 | 1);
+    EXPECT_EQ(f[13] | f[14] << 8, cpuDE);
+    EXPECT_EQ(f[15] | f[16] << 8, cpuAltBC);
+    EXPECT_EQ(f[17] | f[18] << 8, cpuAltDE);
+    EXPECT_EQ(f[19] | f[20] << 8, cpuAltHL);
+    EXPECT_EQ(f[21] << 8 | f[22], cpuAltAF);
+    EXPECT_EQ(f[23] | f[24] << 8, cpuIY);
+    EXPECT_EQ(f[25] | f[26] << 8, cpuIX);
+    EXPECT_EQ(f[27], 255);
+    EXPECT_EQ(f[28], 255);
+    EXPECT_EQ(f[29], 2);
+    EXPECT_EQ(f[30] | f[31] << 8, 23);
+    EXPECT_EQ(f[32] | f[33] << 8, 0xFACE);
+    EXPECT_EQ(f[34], 3);
+    EXPECT_EQ(f[35], 0x13);
+    EXPECT_EQ(f[36], 0);
+    EXPECT_EQ(f[37], 3);
+    EXPECT_EQ(f[38], 9);
+    for (int r = 0; r < 16; ++r)
+        EXPECT_EQ(f[39 + r], ayRegisters[r]) << r;
+    EXPECT_EQ(BlockPages(f), (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10}));
+
+    cpuRHigh = 0x05;
+    cpuIFF1 = false;
+    ASSERT_TRUE(SaveZ80(Path("a.z80")));
+    f = ReadFile(Path("a.z80"));
+    EXPECT_EQ(f[12], 3 << 1);
+    EXPECT_EQ(f[27], 0);
+    EXPECT_EQ(f[28], 0);
+}
+
+TEST_F(Z80SaveTest, FortyEightKModelWritesModeZeroAndPagesEightFourFive) {
+    ScrambleMachine(4);
+    last7FFD = 0x17; // left from an earlier 128K model; not the 48K's
+    ASSERT_TRUE(SaveZ80(Path("a.z80")));
+    Bytes f = ReadFile(Path("a.z80"));
+    EXPECT_EQ(f[34], 0);
+    EXPECT_EQ(f[35], 0);
+    EXPECT_EQ(BlockPages(f), (std::vector<int>{8, 4, 5}));
+}
+
+TEST_F(Z80SaveTest, RoundTripOnEveryModel) {
+    for (int model = 0; model <= 4; ++model) {
+        SCOPED_TRACE(model);
+        SelectModel(model);
+        ScrambleMachine(300 + model);
+        if (model == 2) PortOut(0x7FFD, 0x2D); // locked, second screen
+        MachineState saved = MachineState::Capture();
+        ASSERT_TRUE(SaveZ80(Path("round.z80")));
+        ExpectSameState(saved, MachineState::Capture());
+
+        SelectModel(model == 0 ? 1 : model);
+        ScrambleMachine(400 + model);
+        ASSERT_TRUE(LoadZ80(Path("round.z80")));
+        MachineState loaded = MachineState::Capture();
+        if (model == 0) {
+            EXPECT_EQ(saved.registers, loaded.registers);
+            for (int bank : {5, 1, 2})
+                ExpectSameBank(saved, loaded, bank);
+            loaded.paging[7] = saved.paging[7]; // no paging register to restore
+            EXPECT_EQ(saved.paging, loaded.paging);
+            EXPECT_EQ(saved.border, loaded.border);
+        } else {
+            ExpectSameState(saved, loaded);
+        }
+        EXPECT_TRUE(Messages().empty());
+    }
+}
