@@ -5,6 +5,8 @@
 #include "processor/memory.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 std::array<uint32_t, 8> borderColours;
 std::array<uint32_t, 16> paletteColours;
@@ -51,15 +53,27 @@ void MarkAttributeCell(int row, int column) {
     }
 }
 
+// For each bitmap byte, 0xFF in the pixel bytes whose bit is set, leftmost pixel first; a
+// cell then decodes with two multiplies and one eight-byte store.
+constexpr std::array<uint64_t, 256> pixelMasks = [] {
+    std::array<uint64_t, 256> masks{};
+    for (int bitmap = 0; bitmap < 256; ++bitmap)
+        for (int i = 0; i < 8; ++i)
+            if (bitmap & (0x80 >> i)) masks[bitmap] |= uint64_t(0xFF) << (8 * i);
+    return masks;
+}();
+static_assert(std::endian::native == std::endian::little, "pixelMasks put pixel 0 lowest");
+
 void DecodeByte(const uint8_t* bank, int line, int column) {
     uint8_t bitmap = bank[screenAddrTable[line][column]];
     uint8_t attribute = bank[attributeOffset + (line / 8) * 32 + column];
     uint8_t ink = attribute & 7, paper = (attribute >> 3) & 7;
     if (attribute & 0x40) ink += 8, paper += 8;
     if (flashInverted && (attribute & 0x80)) std::swap(ink, paper);
-    uint8_t* pixel = &pixelBuffer[line * 256 + column * 8];
-    for (int i = 0; i < 8; ++i)
-        pixel[i] = (bitmap & (0x80 >> i)) ? ink : paper;
+    constexpr uint64_t everyByte = 0x0101010101010101;
+    uint64_t mask = pixelMasks[bitmap];
+    uint64_t pixels = (mask & (ink * everyByte)) | (~mask & (paper * everyByte));
+    std::memcpy(&pixelBuffer[line * 256 + column * 8], &pixels, sizeof pixels);
 }
 } // namespace
 

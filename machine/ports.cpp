@@ -10,8 +10,9 @@ std::array<uint8_t, 8> keyRows{255, 255, 255, 255, 255, 255, 255, 255};
 int32_t beeperLevel = 0;
 int32_t aySelected = 0;
 
+// aySelected is masked on use too: snapshot loaders set it from file data.
 uint8_t PortIn(uint16_t port) {
-    if (port & 1) return port == 0xFFFD ? uint8_t(ayRegisters[aySelected]) : 0;
+    if (port & 1) return port == 0xFFFD ? uint8_t(ayRegisters[aySelected & 0x0F]) : 0;
     // Every low address line among A8..A15 selects its keyboard half-row.
     uint8_t result = 255;
     for (int line = 0; line < 8; ++line)
@@ -45,7 +46,7 @@ void PortOut(uint16_t port, uint8_t value) {
         break;
     case 0xFFFD: aySelected = value & 0x0F; break;
     case 0xBFFD:
-    case 0xBEFD: AYWriteRegister(aySelected, value); break;
+    case 0xBEFD: AYWriteRegister(aySelected & 0x0F, value); break;
     default: break;
     }
 }

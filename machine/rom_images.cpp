@@ -21,13 +21,14 @@ void ReportSaveFailure(const std::string& path, int error) {
                                  MessageIcon::Exclamation);
 }
 
-// The mode a newly created file would get, or the mode of the file being replaced.
-mode_t ModeForReplacing(const std::string& path) {
-    struct stat existing;
-    if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// A new file beside the target, created with the usual permissions (the umask applies).
+int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + ".saving-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t length) {
@@ -72,14 +73,17 @@ void LoadROMImage(const std::string& path, int bank) {
 // Written to a temporary file beside the target and renamed over it only when complete,
 // so a failed save leaves any existing file untouched.
 void SaveROMImage(const std::string& path) {
-    std::string temporary = path + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    int fd = CreateTemporaryBeside(path, temporary);
     if (fd < 0) {
         ReportSaveFailure(path, errno);
         return;
     }
-    bool written = ::fchmod(fd, ModeForReplacing(path)) == 0 &&
-                   WriteAll(fd, memBanks[slotBank[0]], romImageSize) && ::fsync(fd) == 0;
+    // A file being replaced keeps its permissions.
+    struct stat existing;
+    bool written =
+        (::stat(path.c_str(), &existing) != 0 || ::fchmod(fd, existing.st_mode & 07777) == 0) &&
+        WriteAll(fd, memBanks[slotBank[0]], romImageSize) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && written) {
         written = false;

@@ -16,7 +16,7 @@ bool machineStopRequested;
 
 namespace {
 
-// Relative jump; cpuPC is already past the displacement.
+// Fetches the displacement and jumps relative to the address after it.
 HOT_INLINE void JumpRelative() {
     int8_t e = int8_t(FetchByte());
     cpuPC = uint16_t(cpuPC + e);
@@ -31,6 +31,7 @@ HOT_INLINE int32_t JumpRelativeIf(bool condition) {
     return 7;
 }
 
+// Not-taken jumps and calls skip their operand unread.
 HOT_INLINE int32_t JumpIf(bool condition) {
     cpuPC = condition ? ReadWord(cpuPC) : uint16_t(cpuPC + 2);
     return 10;

@@ -9,7 +9,9 @@
 #include "sound/ay.h"
 #include "sound/wave_output.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 int32_t frameCounter = 0;
 int32_t interruptDelay = 20;
@@ -37,7 +39,10 @@ int32_t AcceptInterrupt() {
 void PaceFrame() {
     int64_t ms = paceOverage + nextFrameTime - currentPlatform->Milliseconds();
     if (ms < 0) {
-        paceOverage = paceOverage < paceOverageLimit ? paceOverageLimit : int32_t(ms);
+        // However far behind the clock says it is, the overage must not wrap round to early.
+        paceOverage = paceOverage < paceOverageLimit
+                          ? paceOverageLimit
+                          : int32_t(std::max<int64_t>(ms, std::numeric_limits<int32_t>::min()));
     } else if (ms > 0) {
         currentPlatform->SleepMilliseconds(int(ms));
         int64_t overage = paceOverage + interruptDelay - ms;

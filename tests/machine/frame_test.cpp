@@ -1,10 +1,12 @@
 #include "machine_state.h"
 #include "processor/frame.h"
 #include "processor/registers.h"
+#include "sound/wave_output.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -67,13 +69,24 @@ TEST_F(FrameTest, FlashPhaseFlipsEveryTwentyFifthFrame) {
         EXPECT_EQ(phases[frame - 24], frame >= 25 && frame < 50) << "frame " << frame;
 }
 
-TEST_F(FrameTest, EachFrameRedrawsThenProcessesEvents) {
+TEST_F(FrameTest, EachFrameRedrawsAndHandsOverItsSoundBeforeProcessingEvents) {
     RecordingPlatform& platform = TestPlatform();
-    size_t blitsSeen = 99;
-    platform.onProcessEvents = [&] { blitsSeen = platform.blits.size(); };
+    size_t blitsSeen = 99, buffersSeen = 99;
+    int32_t samplesSeen = 99;
+    platform.onProcessEvents = [&] {
+        blitsSeen = platform.blits.size();
+        buffersSeen = platform.waveWrites.size();
+        samplesSeen = frameSampleCount;
+    };
+    soundOpen = true;
+    waveBufferIndex = 0;
+    frameSampleCount = 100;
     WriteByte(0x4000, 0xFF);
     EndOfFrame();
+    soundOpen = false;
     EXPECT_EQ(blitsSeen, 1u);
+    EXPECT_EQ(buffersSeen, 1u);
+    EXPECT_EQ(samplesSeen, 0);
     EXPECT_EQ(platform.processEventsCalls, 1);
     EndOfFrame();
     EXPECT_EQ(platform.blits.size(), 1u) << "a frame without screen writes must not blit";

@@ -149,11 +149,18 @@ TEST_F(ModelsTest, SaveWritesThePagedInROMWhole) {
     std::memcpy(memBanks[9], RomImage(1).data(), 16384);
     PortOut(0x7FFD, 0x10); // ROM 1 paged in
     folder.Write("saved.rom", std::vector<uint8_t>(30000, 0xEE));
+    namespace fs = std::filesystem;
+    fs::permissions(folder.File("saved.rom"), fs::perms(0640));
 
     SaveROMImage(folder.File("saved.rom"));
     EXPECT_EQ(folder.Read("saved.rom"), RomImage(1));
+    EXPECT_EQ(fs::status(folder.File("saved.rom")).permissions(), fs::perms(0640));
+    SaveROMImage(folder.File("new.rom"));
+    EXPECT_EQ(folder.Read("new.rom"), RomImage(1));
     EXPECT_TRUE(TestPlatform().messages.empty());
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.rom"});
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"new.rom", "saved.rom"}));
 }
 
 TEST_F(ModelsTest, FailedSaveIsReportedAndLeavesNothingBehind) {

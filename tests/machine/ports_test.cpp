@@ -162,3 +162,19 @@ TEST_F(PortsTest, AYSelectPortKeepsTheLowFourBits) {
     PortOut(0xFFFF, 0x03);
     EXPECT_EQ(aySelected, 14);
 }
+
+TEST_F(PortsTest, AYDataPortsWriteTheSelectedRegister) {
+    UseMachine128();
+    PortOut(0xFFFD, 0x07);
+    PortOut(0xBFFD, 0x38);
+    EXPECT_EQ(ayRegisters[7], 0x38);
+    EXPECT_EQ(PortIn(0xFFFD), 0x38);
+    PortOut(0xFFFD, 0x08);
+    PortOut(0xBEFD, 0x0C); // the second data port address
+    EXPECT_EQ(ayRegisters[8], 0x0C);
+    EXPECT_EQ(PortIn(0xFFFD), 0x0C);
+    PortOut(0xFFFD, 0x09);
+    PortOut(0xBFFC, 0x0A); // even: the border, not the AY
+    PortOut(0x3FFD, 0x0A);
+    EXPECT_NE(ayRegisters[9], 0x0A);
+}

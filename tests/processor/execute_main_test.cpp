@@ -231,3 +231,15 @@ TEST_F(ExecuteMainTest, PortNumbersOfInAndOut) {
     pagingEnabled = false;
     slotBank[3] = 2;
 }
+
+// A model change made while the frame end processes events governs the next frame.
+TEST_F(ExecuteMainTest, FrameLengthIsReadAgainAtEveryFrameEnd) {
+    Poke(0x8000, {0x76}); // HALT lands exactly on the frame end
+    TestPlatform().onProcessEvents = [] {
+        tstatesPerFrame = 70908;
+        machineStopRequested = true;
+    };
+    RunMachine();
+    EXPECT_EQ(tstateCounter, -70908);
+    tstatesPerFrame = 69888;
+}

@@ -226,3 +226,62 @@ TEST_F(FlagsTest, LoadsFromIAndRAndPortReadThroughC) {
     EXPECT_EQ(GetFlagsByte(), 0xA9); // S, 5, 3; three bits set: odd parity
     keyRows[0] = 0xFF;
 }
+
+// Every operand pair against the carry-chain form of the same rules: the half carry is bit 4
+// and the overflow bit 7 of the XOR of operands and result.
+TEST_F(FlagsTest, EightBitArithmeticAgreesWithTheCarryChainForEveryOperand) {
+    for (int a = 0; a < 256; ++a)
+        for (int n = 0; n < 256; ++n)
+            for (int carry = 0; carry < 2; ++carry) {
+                int sum = a + n + carry;
+                int difference = a - n - carry;
+                uint8_t s = uint8_t(sum), d = uint8_t(difference);
+                uint8_t addFlags = uint8_t((s & 0xA8) | (s == 0 ? 0x40 : 0) | ((a ^ n ^ s) & 0x10) |
+                                           (((a ^ ~n) & (a ^ s) & 0x80) ? 0x04 : 0) | (sum >> 8));
+                uint8_t subFlags =
+                    uint8_t((d & 0xA8) | (d == 0 ? 0x40 : 0) | ((a ^ n ^ d) & 0x10) |
+                            (((a ^ n) & (a ^ d) & 0x80) ? 0x04 : 0) | 0x02 | (difference < 0));
+
+                cpuA = uint8_t(a);
+                SetFlagsByte(uint8_t(carry));
+                OpAdc(uint8_t(n));
+                ASSERT_EQ(cpuA, s) << a << " + " << n << " + " << carry;
+                ASSERT_EQ(GetFlagsByte(), addFlags) << a << " + " << n << " + " << carry;
+
+                cpuA = uint8_t(a);
+                SetFlagsByte(uint8_t(carry));
+                OpSbc(uint8_t(n));
+                ASSERT_EQ(cpuA, d) << a << " - " << n << " - " << carry;
+                ASSERT_EQ(GetFlagsByte(), subFlags) << a << " - " << n << " - " << carry;
+
+                if (carry) continue;
+                cpuA = uint8_t(a);
+                SetFlagsByte(0xFF);
+                OpCp(uint8_t(n));
+                ASSERT_EQ(cpuA, a);
+                ASSERT_EQ(GetFlagsByte(), uint8_t((subFlags & ~0x28) | (n & 0x28)))
+                    << a << " " << n;
+            }
+}
+
+// DAA after ADD or SUB of two packed decimal numbers gives the decimal result and borrow.
+TEST_F(FlagsTest, DaaCorrectsEveryDecimalSumAndDifference) {
+    auto bcd = [](int v) { return uint8_t(v / 10 * 16 + v % 10); };
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 100; ++y) {
+            cpuA = bcd(x);
+            OpAdd(bcd(y));
+            OpDaa();
+            ASSERT_EQ(cpuA, bcd((x + y) % 100)) << x << " + " << y;
+            ASSERT_EQ(flagC, x + y >= 100) << x << " + " << y;
+            ASSERT_EQ(flagZ, (x + y) % 100 == 0);
+            ASSERT_FALSE(flagN);
+
+            cpuA = bcd(x);
+            OpSub(bcd(y));
+            OpDaa();
+            ASSERT_EQ(cpuA, bcd((x - y + 100) % 100)) << x << " - " << y;
+            ASSERT_EQ(flagC, x < y) << x << " - " << y;
+            ASSERT_TRUE(flagN);
+        }
+}

@@ -1,0 +1,147 @@
+// The whole 48K machine unpaced: processor, screen marking and refresh, sampling and the frame
+// end, against a platform that does nothing, so the figures are the emulation's own.
+#include "bench/bench.h"
+#include "machine/display.h"
+#include "machine/keyboard.h"
+#include "machine/models.h"
+#include "platform/platform.h"
+#include "processor/execute.h"
+#include "processor/frame.h"
+#include "processor/memory.h"
+#include "processor/registers.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+class HeadlessPlatform : public Platform {
+  public:
+    int framesLeft = 0;
+
+    void ShowMessage(const std::string& text, MessageIcon) override {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    uint32_t BackgroundColour() override { return background; }
+    void SetBackgroundColour(uint32_t colour) override { background = colour; }
+    void SetCaption(const std::string&) override {}
+    void SetStatusText(const std::string&) override {}
+    void BlitPicture(const uint8_t*, const uint32_t*, int, int, int, int, int, int) override {}
+    void SetPictureSize(int, int) override {}
+    void SetWindowClientWidth(int) override {}
+    void SetWindowClientHeight(int) override {}
+    bool OpenWaveDevice(std::string&) override { return false; }
+    void WriteWaveBuffer(const uint8_t*, int) override {}
+    void ResetWaveDevice() override {}
+    void CloseWaveDevice() override {}
+    int64_t Milliseconds() override { return 0; }
+    void SleepMilliseconds(int) override {}
+    void BeginTimerPeriod() override {}
+    void EndTimerPeriod() override {}
+    std::string GetSetting(const std::string&, const std::string&, const std::string&,
+                           const std::string& defaultValue) override {
+        return defaultValue;
+    }
+    void SaveSetting(const std::string&, const std::string&, const std::string&,
+                     const std::string&) override {}
+    void ProcessEvents() override {
+        if (--framesLeft <= 0) machineStopRequested = true;
+    }
+    // The build stages the free 48K ROM here as spectrum.rom.
+    std::string ProgramFolder() override { return MIRELT_BINARY_DIR "/bin"; }
+
+  private:
+    uint32_t background = 0;
+};
+
+HeadlessPlatform headless;
+
+void RunFrames(int frames) {
+    headless.framesLeft = frames;
+    machineStopRequested = false;
+    RunMachine();
+    machineStopRequested = false;
+}
+
+void StartMachine() {
+    currentPlatform = &headless;
+    std::memset(memBanks, 0, sizeof memBanks);
+    BuildColourTables();
+    BuildScreenAddrTable();
+    SetDisplaySize(256, 192);
+    BuildParityTable();
+    interruptDelay = 0;
+    ResetMachine();
+    SelectModel(0);
+    MarkAllDirty();
+    ReleaseAllKeys();
+}
+
+std::vector<BenchRow> Measure(const std::string& name, int frames) {
+    auto start = std::chrono::steady_clock::now();
+    RunFrames(frames);
+    std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    double perSecond = frames / seconds.count();
+    return {{name + " frames", perSecond, "frames/s", std::to_string(frames) + " frames"},
+            {name + " speed", perSecond / 50, "x real", "target >= 200"}};
+}
+
+// Copies a back buffer at 0x9000 over the whole screen, bitmap and attributes, with LDIR, as
+// games that draw off screen do: every T-state of the frame goes into screen writes. The
+// source changes once per copy, and the border and beeper follow it.
+const std::vector<uint8_t> backBufferCopier = {
+    0xF3,             // 8000 di
+    0x21, 0x00, 0x90, // 8001 ld hl,0x9000
+    0x11, 0x00, 0x40, // 8004 ld de,0x4000
+    0x01, 0x00, 0x1B, // 8007 ld bc,0x1B00
+    0xED, 0xB0,       // 800A ldir
+    0x2B,             // 800C dec hl
+    0x34,             // 800D inc (hl)
+    0x7E,             // 800E ld a,(hl)
+    0xD3, 0xFE,       // 800F out (0xFE),a
+    0x18, 0xED,       // 8011 jr 8000
+};
+
+// The worst case: PUSH DE from 0x5B00 down fills the whole screen about 1.7 times a frame.
+const std::vector<uint8_t> pushFiller = {
+    0xF3,                                           // 8000 di
+    0x11, 0x00, 0x00,                               // 8001 ld de,0
+    0x31, 0x00, 0x5B,                               // 8004 ld sp,0x5B00
+    0x06, 0xD8,                                     // 8007 ld b,216
+    0xD5, 0xD5, 0xD5, 0xD5, 0xD5, 0xD5, 0xD5, 0xD5, // 8009 push de x 16
+    0xD5, 0xD5, 0xD5, 0xD5, 0xD5, 0xD5, 0xD5, 0xD5, //
+    0x10, 0xEE,                                     // 8019 djnz 8009
+    0x13,                                           // 801B inc de
+    0x7B,                                           // 801C ld a,e
+    0xD3, 0xFE,                                     // 801D out (0xFE),a
+    0x18, 0xE3,                                     // 801F jr 8004
+};
+
+std::vector<BenchRow> RunProgram(const std::string& name, const std::vector<uint8_t>& program) {
+    StartMachine();
+    for (size_t i = 0; i < 0x1B00; ++i)
+        memBanks[slotBank[2]][0x1000 + i] = uint8_t(i * 37);
+    std::memcpy(&memBanks[slotBank[2]][0], program.data(), program.size());
+    cpuPC = 0x8000;
+    return Measure(name, 5000);
+}
+
+std::vector<BenchRow> BenchBootedROM() {
+    StartMachine();
+    RunFrames(150); // boot to the BASIC prompt
+    return Measure("machine 48K booted ROM", 20000);
+}
+
+std::vector<BenchRow> BenchScreenHeavy() {
+    std::vector<BenchRow> rows = RunProgram("machine 48K back-buffer copy", backBufferCopier);
+    for (BenchRow& row : RunProgram("machine 48K PUSH screen fill", pushFiller)) {
+        if (row.unit == "x real") row.note = "worst case";
+        rows.push_back(row);
+    }
+    return rows;
+}
+} // namespace
+
+MIRELT_BENCH(machine_booted_rom, BenchBootedROM);
+MIRELT_BENCH(machine_screen_heavy, BenchScreenHeavy);
