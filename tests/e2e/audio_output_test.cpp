@@ -72,6 +72,12 @@ class PrivateSoundServer {
             failure = "pulseaudio is not installed";
             return;
         }
+        for (const char* client : {"pactl", "parec"}) {
+            if (QStandardPaths::findExecutable(client).isEmpty()) {
+                failure = std::string(client) + " is not installed (pulseaudio-utils)";
+                return;
+            }
+        }
         QDir(folder.path()).mkpath("pulse");
         socket = folder.path() + "/pulse/native";
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -268,7 +274,12 @@ TEST_F(AudioOutputTest, PlaysTheBeeperAndTheAYAtTheirFrequenciesAndLevelsWithout
     // 48K: the beeper toggled every 13 * 132 + 32 T-states.
     const uint8_t delay = 132;
     LoadProgram(BeeperProgram(delay));
+    auto beeperStart = std::chrono::steady_clock::now();
     RunFrames(platform, framesPerTone);
+    double framePeriod =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - beeperStart)
+            .count() /
+        framesPerTone;
     const double beeperFrequency = 50.0 * tstatesPerFrame / (2 * (13 * delay + 32));
 
     // 128: tone period 74 on channel A at level 13 (volume 42, 21 at the output). The AY
@@ -329,9 +340,9 @@ TEST_F(AudioOutputTest, PlaysTheBeeperAndTheAYAtTheirFrequenciesAndLevelsWithout
     EXPECT_NEAR(PeakToPeak(beeper), 31.0, 31.0 * 0.03);
     EXPECT_NEAR(PeakToPeak(ay), 21.0, 21.0 * 0.03);
     std::printf("beeper %.1f Hz (expected %.1f), level %.1f; AY %.1f Hz (expected %.1f), level "
-                "%.1f; tones end %d samples from 200 frames\n",
+                "%.1f; tones end %d samples from 200 frames; frames of %.3f ms\n",
                 beeperMeasured, beeperFrequency, PeakToPeak(beeper), ayMeasured, toneFrequency,
-                PeakToPeak(ay), int(end - start) - int(2 * toneLength));
+                PeakToPeak(ay), int(end - start) - int(2 * toneLength), framePeriod);
 }
 
 } // namespace
