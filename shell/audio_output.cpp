@@ -10,8 +10,9 @@
 
 namespace {
 
-// Never more queued than the ring of 50 wave buffers: one second.
-constexpr qsizetype audioQueueLimit = 50 * 441;
+// The twelve buffers queued ahead and a little room for a server that takes its data in
+// bursts; well within the ring of 50, so latency stays near the 240 ms queued ahead.
+constexpr qsizetype audioQueueLimit = 16 * 441;
 // The sink's own buffer; what does not fit waits in audioPending.
 constexpr qsizetype audioSinkBytes = 12 * 441;
 
@@ -40,7 +41,10 @@ QAudioFormat WaveFormat() {
 
 } // namespace
 
-AudioOutput::AudioOutput() = default;
+AudioOutput::AudioOutput() {
+    audioFeedTimer.setInterval(10);
+    QObject::connect(&audioFeedTimer, &QTimer::timeout, [this] { FeedSink(); });
+}
 
 AudioOutput::~AudioOutput() {
     Close();
@@ -68,6 +72,7 @@ bool AudioOutput::Open(std::string& errorText) {
         return false;
     }
     audioPending.reserve(audioQueueLimit);
+    audioFeedTimer.start();
     return true;
 }
 
@@ -81,6 +86,7 @@ void AudioOutput::Write(const uint8_t* data, int length) {
 }
 
 void AudioOutput::FeedSink() {
+    if (audioDevice == nullptr || audioPending.empty()) return;
     qsizetype room = std::min<qsizetype>(audioSink->bytesFree(), audioPending.size());
     if (room <= 0) return;
     qint64 written = audioDevice->write(reinterpret_cast<const char*>(audioPending.data()), room);
@@ -95,6 +101,7 @@ void AudioOutput::Reset() {
 }
 
 void AudioOutput::Close() {
+    audioFeedTimer.stop();
     audioPending.clear();
     if (!audioSink) return;
     audioSink->reset();
