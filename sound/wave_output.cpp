@@ -17,7 +17,7 @@ bool OpenWaveOutput() {
     if (ReadSettingNumber("SoundEnabled", "1") == 0) return false;
     std::string errorText;
     if (!currentPlatform->OpenWaveDevice(errorText)) {
-        // Qt's message box shows CR LF exactly as a plain line break.
+        // CR LF as the message was written; the Qt message box shows it as one line break.
         currentPlatform->ShowMessage("Error initialising WaveOut device.\r\n\r\n" + errorText,
                                      MessageIcon::Exclamation);
         return false;
