@@ -39,53 +39,68 @@ void AYBeginBlock() {
 }
 
 int32_t AYNextSample() {
+    // Local copies, so that the step loop keeps its state in registers.
+    std::array<int32_t, 3> count = toneCount;
+    std::array<bool, 3> output = toneOutput;
     std::array<int32_t, 3> channelHighTime{};
-    int32_t mixer = ayRegisters[7];
+    const int32_t mixer = ayRegisters[7];
+    int32_t gate = mixMask;
+    int32_t noise = noiseCount;
     int32_t left = ayUnitsPerSample;
     while (left > 0) {
-        int32_t step = noiseCount < left ? noiseCount : left;
+        int32_t step = noise < left ? noise : left;
         for (int channel = 0; channel < 3; ++channel) {
-            int32_t& count = toneCount[channel];
+            bool passes = gate & (8 << channel);
+            if (count[channel] > step) {
+                // No flip within the step, by far the most common case.
+                count[channel] -= step;
+                channelHighTime[channel] += passes && output[channel] ? step : 0;
+                continue;
+            }
             int32_t period = tonePeriod[channel];
-            bool& output = toneOutput[channel];
-            if (mixMask & (8 << channel)) {
+            if (passes) {
                 bool toneOff = mixer & (1 << channel);
-                int32_t& high = channelHighTime[channel];
-                if (output) high += count;
-                count -= step;
-                while (count <= 0) {
-                    count += period;
-                    if (count > 0) {
-                        if (!toneOff) output = !output;
-                        if (output) high += period;
+                int32_t high = channelHighTime[channel];
+                if (output[channel]) high += count[channel];
+                count[channel] -= step;
+                while (count[channel] <= 0) {
+                    count[channel] += period;
+                    if (count[channel] > 0) {
+                        if (!toneOff) output[channel] = !output[channel];
+                        if (output[channel]) high += period;
                         break;
                     }
                     // A whole period within the step: high for one half of it.
-                    count += period;
+                    count[channel] += period;
                     high += period;
                 }
-                if (output) high -= count;
+                if (output[channel]) high -= count[channel];
+                channelHighTime[channel] = high;
             } else {
                 // The noise holds the channel low; the tone still runs on.
-                count -= step;
-                while (count <= 0) {
-                    count += period;
-                    if (count > 0) {
-                        output = !output;
+                count[channel] -= step;
+                while (count[channel] <= 0) {
+                    count[channel] += period;
+                    if (count[channel] > 0) {
+                        output[channel] = !output[channel];
                         break;
                     }
-                    count += period;
+                    count[channel] += period;
                 }
             }
         }
-        noiseCount -= step;
-        if (noiseCount <= 0) {
+        noise -= step;
+        if (noise <= 0) {
             noiseOutput = DrawNoiseOutput();
-            mixMask = mixer | noiseOutput;
-            noiseCount += noisePeriod;
+            gate = mixer | noiseOutput;
+            noise += noisePeriod;
         }
         left -= step;
     }
+    toneCount = count;
+    toneOutput = output;
+    mixMask = gate;
+    noiseCount = noise;
     AdvanceEnvelope();
     // Whole sample high at level 63 gives 31 per channel.
     int32_t result = 0;

@@ -1,0 +1,70 @@
+#include "shell/display_widget.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+constexpr int bufferWidth = 256, bufferHeight = 192;
+
+QRgb RgbFromColour(uint32_t colour) {
+    return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+} // namespace
+
+DisplayWidget::DisplayWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    SetPictureSize(bufferWidth, bufferHeight);
+}
+
+void DisplayWidget::SetPictureSize(int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (picture.size() != QSize(width, height)) {
+        // What was drawn stays where it was; the rest starts black until it is redrawn.
+        QImage resized(width, height, QImage::Format_RGB32);
+        resized.fill(Qt::black);
+        QPainter painter(&resized);
+        painter.drawImage(0, 0, picture);
+        painter.end();
+        picture = resized;
+    }
+    setFixedSize(width, height);
+    update();
+}
+
+void DisplayWidget::UsePixelBuffer(const uint8_t* pixels, const uint32_t* palette) {
+    const bool samePalette = std::equal(sourcePalette.begin(), sourcePalette.end(), palette);
+    if (pixels == sourcePixels && samePalette && !source.isNull()) return;
+    if (pixels != sourcePixels || source.isNull()) {
+        source = QImage(pixels, bufferWidth, bufferHeight, bufferWidth, QImage::Format_Indexed8);
+        sourcePixels = pixels;
+    }
+    QList<QRgb> colours(16);
+    for (int i = 0; i < 16; ++i)
+        colours[i] = RgbFromColour(palette[i]);
+    source.setColorTable(colours);
+    std::copy(palette, palette + 16, sourcePalette.begin());
+}
+
+void DisplayWidget::BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX,
+                                int sourceY, int sourceWidth, int sourceHeight, int scaleX,
+                                int scaleY) {
+    if (sourceWidth <= 0 || sourceHeight <= 0 || scaleX <= 0 || scaleY <= 0) return;
+    UsePixelBuffer(pixels, palette);
+    const QRect from(sourceX, sourceY, sourceWidth, sourceHeight);
+    const QRect to(sourceX * scaleX, sourceY * scaleY, sourceWidth * scaleX, sourceHeight * scaleY);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(to, source, from);
+    painter.end();
+    update(to);
+}
+
+void DisplayWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect area = event->rect();
+    painter.drawImage(area.topLeft(), picture, area);
+}

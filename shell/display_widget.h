@@ -1,0 +1,33 @@
+#pragma once
+// The Spectrum picture: a widget that keeps its drawing in a persistent image of the display
+// size. Blits paint the changed rectangle of the palette-index buffer into that image, scaled
+// by whole factors without smoothing, and schedule a repaint of that rectangle only.
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+
+class DisplayWidget : public QWidget {
+    Q_OBJECT
+  public:
+    explicit DisplayWidget(QWidget* parent = nullptr);
+
+    void BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX, int sourceY,
+                     int sourceWidth, int sourceHeight, int scaleX, int scaleY);
+    void SetPictureSize(int width, int height);
+    const QImage& Picture() const { return picture; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void UsePixelBuffer(const uint8_t* pixels, const uint32_t* palette);
+
+    QImage picture;
+    // The 256 x 192 palette-index buffer seen as an indexed image; rebuilt only when the
+    // buffer or the palette changes.
+    QImage source;
+    const uint8_t* sourcePixels = nullptr;
+    std::array<uint32_t, 16> sourcePalette{};
+};

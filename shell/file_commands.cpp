@@ -1,0 +1,101 @@
+#include "shell/file_commands.h"
+
+#include "machine/models.h"
+#include "platform/platform.h"
+#include "processor/frame.h"
+#include "shell/user_prompts.h"
+#include "snapshots/sna.h"
+#include "snapshots/z80.h"
+#include "sound/wave_output.h"
+
+#include <exception>
+
+namespace {
+
+const QString openFilter = QStringLiteral(
+    "All Spectrum Files (*.sna;*.z80;*.rom)|*.sna;*.z80;*.rom|SNA snapshots (*.sna)|*.sna|"
+    "Z80 snapshots (*.z80)|*.z80|ROM images (*.rom)|*.rom|All Files|*.*");
+const QString saveFilter = QStringLiteral(
+    "Z80 snapshot (*.z80)|*.z80|SNA snapshot (*.sna)|*.sna|ROM images (*.rom)|*.rom");
+
+QString Ending(const QString& path) {
+    return path.right(4).toLower();
+}
+
+void StopWaveDevice() {
+    if (soundOpen) currentPlatform->ResetWaveDevice();
+}
+
+// Errors raised while a chosen file is handled are not the user's concern: the loaders and
+// writers report their own failures.
+template <typename Step> void IgnoringErrors(Step step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+void RunFileCommand(QWidget* parent, bool save) {
+    StopWaveDevice();
+    IgnoringErrors([&] {
+        FileDialogRequest request;
+        request.save = save;
+        request.title =
+            save ? QStringLiteral("Save As") : QStringLiteral("Open Snapshot or ROM image");
+        request.defaultSuffix = save ? QStringLiteral("z80") : QStringLiteral("sna");
+        request.filters = TranslateFileFilter(save ? saveFilter : openFilter);
+        const QString path = CurrentPrompts().ChooseFile(parent, request);
+        if (path.isEmpty()) return;
+        if (save)
+            SaveChosenFile(path);
+        else
+            OpenChosenFile(path);
+    });
+    RestartWaveQueue();
+}
+
+} // namespace
+
+void OpenChosenFile(const QString& path) {
+    const std::string file = path.toStdString();
+    const QString ending = Ending(path);
+    if (ending == QLatin1String(".z80")) {
+        LoadZ80(file);
+    } else if (ending == QLatin1String(".rom")) {
+        ResetMachine();
+        SelectModel(0);
+        LoadROMImage(file, 8);
+    } else {
+        LoadSNA(file);
+    }
+}
+
+void SaveChosenFile(const QString& path) {
+    const std::string file = path.toStdString();
+    const QString ending = Ending(path);
+    if (ending == QLatin1String(".sna"))
+        SaveSNA(file);
+    else if (ending == QLatin1String(".rom"))
+        SaveROMImage(file);
+    else
+        SaveZ80(file);
+}
+
+void OpenSnapshotOrRom(QWidget* parent) {
+    RunFileCommand(parent, false);
+}
+
+void SaveSnapshotAs(QWidget* parent) {
+    RunFileCommand(parent, true);
+}
+
+void ResetSpectrum() {
+    RestartWaveQueue();
+    ResetMachine();
+}
+
+void RestartWaveQueue() {
+    if (!soundOpen) return;
+    currentPlatform->ResetWaveDevice();
+    QueueFirstWaveBuffers();
+}

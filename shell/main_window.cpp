@@ -1,0 +1,215 @@
+#include "shell/main_window.h"
+
+#include "machine/keyboard.h"
+#include "shell/about_box.h"
+#include "shell/display_options_dialog.h"
+#include "shell/display_widget.h"
+#include "shell/file_commands.h"
+#include "shell/general_settings_dialog.h"
+#include "shell/key_translation.h"
+#include "shell/keyboard_window.h"
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+
+namespace {
+constexpr int pictureLeft = 12, pictureTop = 16;
+constexpr int statusHeight = 25, statusTextLeft = 4, statusTextTop = 6;
+
+QFrame* AddEtchedLine(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setLineWidth(1);
+    return line;
+}
+
+QColor ColourFromValue(uint32_t colour) {
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+} // namespace
+
+MainWindow::MainWindow() : keyTranslationUsesXkb(PlatformGivesXkbKeycodes()) {
+    setWindowTitle(QStringLiteral("Mirelt"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    borderArea = new QWidget(this);
+    borderArea->setObjectName(QStringLiteral("borderArea"));
+    borderArea->setAutoFillBackground(true);
+    borderArea->setFocusPolicy(Qt::StrongFocus);
+    QPalette borderPalette = borderArea->palette();
+    borderPalette.setColor(QPalette::Window, ColourFromValue(backgroundColour));
+    borderArea->setPalette(borderPalette);
+    setCentralWidget(borderArea);
+
+    AddEtchedLine(borderArea)->setObjectName(QStringLiteral("menuSeparator"));
+    display = new DisplayWidget(borderArea);
+    display->move(pictureLeft, pictureTop);
+
+    // The strip keeps the system's window colour whatever the border is.
+    statusStrip = new QWidget(borderArea);
+    statusStrip->setObjectName(QStringLiteral("statusStrip"));
+    statusStrip->setAutoFillBackground(true);
+    QPalette stripPalette = statusStrip->palette();
+    stripPalette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    statusStrip->setPalette(stripPalette);
+    AddEtchedLine(statusStrip)->setObjectName(QStringLiteral("statusSeparator"));
+    statusLabel = new QLabel(QStringLiteral("Starting the Spectrum..."), statusStrip);
+    statusLabel->setObjectName(QStringLiteral("statusText"));
+    statusLabel->move(statusTextLeft, statusTextTop);
+
+    BuildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    ResizeClientArea();
+
+    qApp->installEventFilter(this);
+    borderArea->setFocus();
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+}
+
+void MainWindow::BuildMenus() {
+    AddMenu(QStringLiteral("&File"),
+            {QStringLiteral("&Open..."), QStringLiteral("&Save As..."), QStringLiteral("-"),
+             QStringLiteral("&Reset Spectrum"), QStringLiteral("-"), QStringLiteral("E&xit")},
+            &MainWindow::FileMenuClick);
+    AddMenu(QStringLiteral("&Options"),
+            {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
+            &MainWindow::OptionsMenuClick);
+    AddMenu(QStringLiteral("&Help"),
+            {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
+             QStringLiteral("&About Mirelt...")},
+            &MainWindow::HelpMenuClick);
+}
+
+QMenu* MainWindow::AddMenu(const QString& caption, const QStringList& items,
+                           void (MainWindow::*click)(int)) {
+    QMenu* menu = menuBar()->addMenu(caption);
+    for (int index = 1; index <= int(items.size()); ++index) {
+        const QString& item = items[index - 1];
+        if (item == QLatin1String("-")) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(item);
+        action->setData(index);
+        connect(action, &QAction::triggered, this, [this, click, index] { (this->*click)(index); });
+    }
+    return menu;
+}
+
+void MainWindow::SetBackgroundColour(uint32_t colour) {
+    if (colour == backgroundColour) return;
+    backgroundColour = colour;
+    QPalette borderPalette = borderArea->palette();
+    borderPalette.setColor(QPalette::Window, ColourFromValue(colour));
+    borderArea->setPalette(borderPalette);
+}
+
+void MainWindow::SetStatusText(const QString& text) {
+    statusLabel->setText(text);
+    statusLabel->adjustSize();
+}
+
+QString MainWindow::StatusText() const {
+    return statusLabel->text();
+}
+
+void MainWindow::SetClientWidth(int width) {
+    clientWidth = width;
+    ResizeClientArea();
+}
+
+void MainWindow::SetClientHeight(int height) {
+    clientHeight = height;
+    ResizeClientArea();
+}
+
+void MainWindow::ResizeClientArea() {
+    borderArea->setFixedSize(clientWidth, clientHeight + statusHeight);
+    borderArea->findChild<QFrame*>(QStringLiteral("menuSeparator"))
+        ->setGeometry(0, 0, clientWidth, 2);
+    statusStrip->setGeometry(0, clientHeight, clientWidth, statusHeight);
+    statusStrip->findChild<QFrame*>(QStringLiteral("statusSeparator"))
+        ->setGeometry(0, 0, clientWidth, 2);
+}
+
+void MainWindow::FileMenuClick(int index) {
+    switch (index) {
+    case 1: OpenSnapshotOrRom(this); break;
+    case 2: SaveSnapshotAs(this); break;
+    case 4: ResetSpectrum(); break;
+    case 6: close(); break;
+    default: break;
+    }
+}
+
+void MainWindow::OptionsMenuClick(int index) {
+    if (index == 1) {
+        GeneralSettingsDialog dialog(this);
+        dialog.exec();
+    } else if (index == 2) {
+        DisplayOptionsDialog dialog(this);
+        dialog.exec();
+    } else {
+        return;
+    }
+    RestartWaveQueue();
+}
+
+void MainWindow::HelpMenuClick(int index) {
+    if (index == 1) {
+        OpenKeyboardWindow();
+    } else if (index == 3) {
+        AboutBox box(this);
+        box.exec();
+    } else {
+        return;
+    }
+    RestartWaveQueue();
+}
+
+KeyboardWindow* MainWindow::OpenKeyboardWindow() {
+    if (!keyboardWindow) keyboardWindow = new KeyboardWindow(this);
+    keyboardWindow->show();
+    keyboardWindow->raise();
+    keyboardWindow->activateWindow();
+    return keyboardWindow;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    // Qt repeats a held key as release and press pairs; only the presses reach the Spectrum,
+    // so a held key stays down.
+    if (type == QEvent::KeyRelease && key.isAutoRepeat()) return true;
+    const uint16_t virtualKey = VirtualKeyFromEvent(key, keyTranslationUsesXkb);
+    const uint16_t shiftState = ShiftStateFromEvent(key, virtualKey);
+    const bool down = type == QEvent::KeyPress;
+    // Alt key-downs belong to the menus' access keys.
+    if (!down || (shiftState & shiftStateAlt) == 0) ApplyKeyEvent(down, virtualKey, shiftState);
+    // The Alt key itself goes on to the menu bar; every other key belongs to the Spectrum.
+    constexpr uint16_t altKey = 18;
+    return virtualKey != altKey;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!unloaded) {
+        unloaded = true;
+        if (keyboardWindow) keyboardWindow->close();
+        UnloadMainWindow();
+    }
+    event->accept();
+}

@@ -1,0 +1,102 @@
+#include "shell/qt_platform.h"
+
+#include "shell/display_widget.h"
+#include "shell/main_window.h"
+#include "shell/user_prompts.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+QString FromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+} // namespace
+
+void QtPlatform::ShowMessage(const std::string& text, MessageIcon icon) {
+    CurrentPrompts().ShowMessage(mainWindow, FromUtf8(text), icon);
+}
+
+uint32_t QtPlatform::BackgroundColour() {
+    return mainWindow ? mainWindow->BackgroundColour() : 0;
+}
+
+void QtPlatform::SetBackgroundColour(uint32_t colour) {
+    if (mainWindow) mainWindow->SetBackgroundColour(colour);
+}
+
+void QtPlatform::SetCaption(const std::string& text) {
+    if (mainWindow) mainWindow->setWindowTitle(FromUtf8(text));
+}
+
+void QtPlatform::SetStatusText(const std::string& text) {
+    if (mainWindow) mainWindow->SetStatusText(FromUtf8(text));
+}
+
+void QtPlatform::BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX,
+                             int sourceY, int sourceWidth, int sourceHeight, int scaleX,
+                             int scaleY) {
+    if (mainWindow)
+        mainWindow->Display().BlitPicture(pixels, palette, sourceX, sourceY, sourceWidth,
+                                          sourceHeight, scaleX, scaleY);
+}
+
+void QtPlatform::SetPictureSize(int width, int height) {
+    if (mainWindow) mainWindow->Display().SetPictureSize(width, height);
+}
+
+void QtPlatform::SetWindowClientWidth(int width) {
+    if (mainWindow) mainWindow->SetClientWidth(width);
+}
+
+void QtPlatform::SetWindowClientHeight(int height) {
+    if (mainWindow) mainWindow->SetClientHeight(height);
+}
+
+bool QtPlatform::OpenWaveDevice(std::string& errorText) { return audioOutput.Open(errorText); }
+
+void QtPlatform::WriteWaveBuffer(const uint8_t* data, int length) {
+    audioOutput.Write(data, length);
+}
+
+void QtPlatform::ResetWaveDevice() { audioOutput.Reset(); }
+
+void QtPlatform::CloseWaveDevice() { audioOutput.Close(); }
+
+int64_t QtPlatform::Milliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void QtPlatform::SleepMilliseconds(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The application names the settings file and the section its group, so the five values
+// live in Pelk.ini under [Mirelt] in the user's configuration folder.
+std::string QtPlatform::GetSetting(const std::string& application, const std::string& section,
+                                   const std::string& key, const std::string& defaultValue) {
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, FromUtf8(application));
+    store.beginGroup(FromUtf8(section));
+    return store.value(FromUtf8(key), FromUtf8(defaultValue)).toString().toStdString();
+}
+
+void QtPlatform::SaveSetting(const std::string& application, const std::string& section,
+                             const std::string& key, const std::string& value) {
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, FromUtf8(application));
+    store.beginGroup(FromUtf8(section));
+    store.setValue(FromUtf8(key), FromUtf8(value));
+}
+
+void QtPlatform::ProcessEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Outside an event loop Qt only deletes objects handed to deleteLater when asked.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::string QtPlatform::ProgramFolder() {
+    return QCoreApplication::applicationDirPath().toStdString();
+}

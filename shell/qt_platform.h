@@ -1,0 +1,44 @@
+#pragma once
+// The platform layer on Qt: the main window's picture, border, caption and status strip,
+// message boxes, the settings store, the clock and the event processing.
+#include "platform/platform.h"
+#include "shell/audio_output.h"
+
+#include <QPointer>
+
+class MainWindow;
+
+class QtPlatform : public Platform {
+  public:
+    // The drawing target; until a window is attached the window operations do nothing.
+    void AttachWindow(MainWindow* window) { mainWindow = window; }
+
+    void ShowMessage(const std::string& text, MessageIcon icon) override;
+    uint32_t BackgroundColour() override;
+    void SetBackgroundColour(uint32_t colour) override;
+    void SetCaption(const std::string& text) override;
+    void SetStatusText(const std::string& text) override;
+    void BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX, int sourceY,
+                     int sourceWidth, int sourceHeight, int scaleX, int scaleY) override;
+    void SetPictureSize(int width, int height) override;
+    void SetWindowClientWidth(int width) override;
+    void SetWindowClientHeight(int height) override;
+    bool OpenWaveDevice(std::string& errorText) override;
+    void WriteWaveBuffer(const uint8_t* data, int length) override;
+    void ResetWaveDevice() override;
+    void CloseWaveDevice() override;
+    int64_t Milliseconds() override;
+    void SleepMilliseconds(int milliseconds) override;
+    void BeginTimerPeriod() override {}
+    void EndTimerPeriod() override {}
+    std::string GetSetting(const std::string& application, const std::string& section,
+                           const std::string& key, const std::string& defaultValue) override;
+    void SaveSetting(const std::string& application, const std::string& section,
+                     const std::string& key, const std::string& value) override;
+    void ProcessEvents() override;
+    std::string ProgramFolder() override;
+
+  private:
+    QPointer<MainWindow> mainWindow;
+    AudioOutput audioOutput;
+};

@@ -1,0 +1,50 @@
+#include "shell/startup.h"
+
+#include "machine/display.h"
+#include "machine/keyboard.h"
+#include "machine/models.h"
+#include "platform/settings.h"
+#include "processor/execute.h"
+#include "processor/frame.h"
+#include "processor/registers.h"
+#include "shell/main_window.h"
+#include "shell/program_icon.h"
+#include "shell/qt_platform.h"
+#include "sound/ay.h"
+#include "sound/wave_output.h"
+
+void StartMachine(QtPlatform& platform, MainWindow& window) {
+    currentPlatform = &platform;
+    machineStopRequested = false;
+    BuildColourTables();
+    BuildScreenAddrTable();
+    window.setWindowIcon(DrawProgramIcon(32));
+    window.show();
+    platform.AttachWindow(&window);
+    InitBitmapInfo();
+    const int32_t width = ReadSettingNumber("DisplayWidth", "256");
+    const int32_t height = ReadSettingNumber("DisplayHeight", "192");
+    SetDisplaySize(width, height);
+    AYInit(1773000.0, 22050);
+    interruptDelay = ReadSettingNumber("InterruptDelay", "20");
+    BuildParityTable();
+    ResetMachine();
+    SelectModel(ReadSettingNumber("EmulatedModel", "0"));
+    MarkAllDirty();
+    ReleaseAllKeys();
+    platform.BeginTimerPeriod();
+    nextFrameTime = platform.Milliseconds() + 20;
+    soundOpen = OpenWaveOutput();
+    if (soundOpen) QueueFirstWaveBuffers();
+}
+
+void RunMirelt(QtPlatform& platform, MainWindow& window) {
+    StartMachine(platform, window);
+    RunMachine();
+}
+
+void UnloadMainWindow() {
+    if (soundOpen) CloseWaveOutput();
+    currentPlatform->EndTimerPeriod();
+    machineStopRequested = true;
+}

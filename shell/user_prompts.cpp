@@ -1,0 +1,80 @@
+#include "shell/user_prompts.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+class DialogPrompts : public UserPrompts {
+  public:
+    QString ChooseFile(QWidget* parent, const FileDialogRequest& request) override {
+        for (;;) {
+            QFileDialog dialog(parent, request.title, lastFolder);
+            dialog.setNameFilters(request.filters);
+            dialog.selectNameFilter(request.filters.value(0));
+            dialog.setDefaultSuffix(request.defaultSuffix);
+            if (request.save) {
+                dialog.setAcceptMode(QFileDialog::AcceptSave);
+                dialog.setFileMode(QFileDialog::AnyFile);
+            } else {
+                dialog.setAcceptMode(QFileDialog::AcceptOpen);
+                dialog.setFileMode(QFileDialog::ExistingFile);
+            }
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return QString();
+            const QString path = dialog.selectedFiles().constFirst();
+            lastFolder = QFileInfo(path).absolutePath();
+            const QFileInfo chosen(path);
+            // A read-only file is refused for saving, and the dialog asks again.
+            if (request.save && chosen.exists() && !chosen.isWritable()) {
+                ShowMessage(parent,
+                            path + "\nThis file is set to read-only.\n"
+                                   "Try again with a different file name.",
+                            MessageIcon::Exclamation);
+                continue;
+            }
+            return path;
+        }
+    }
+
+    void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) override {
+        QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning
+                                                         : QMessageBox::NoIcon,
+                        QStringLiteral("Mirelt"), text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+  private:
+    QString lastFolder = QDir::homePath();
+};
+
+DialogPrompts dialogPrompts;
+UserPrompts* installedPrompts = &dialogPrompts;
+
+} // namespace
+
+UserPrompts& CurrentPrompts() {
+    return *installedPrompts;
+}
+
+void InstallPrompts(UserPrompts* prompts) {
+    installedPrompts = prompts ? prompts : &dialogPrompts;
+}
+
+QStringList TranslateFileFilter(const QString& pairs) {
+    const QStringList parts = pairs.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        const qsizetype bracket = description.lastIndexOf(QLatin1String(" ("));
+        if (bracket > 0 && description.endsWith(QLatin1Char(')'))) description.truncate(bracket);
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+        filters << description + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    return filters;
+}

@@ -1,0 +1,185 @@
+// Open, Save As and Reset: the dialogs they ask, the loader or writer the name chooses, and
+// the wave queue they rebuild.
+#include "shell_test_support.h"
+
+#include "machine/display.h"
+#include "machine/models.h"
+#include "processor/memory.h"
+#include "processor/registers.h"
+#include "shell/file_commands.h"
+#include "shell/main_window.h"
+#include "sound/wave_output.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+// A 48K SNA snapshot whose HL is hl and whose program counter, on the stack at 0x8000, is pc.
+QByteArray Sna48(uint16_t hl, uint16_t pc, uint8_t border) {
+    QByteArray file(49179, '\0');
+    file[9] = char(hl & 0xFF);
+    file[10] = char(hl >> 8);
+    file[23] = 0x00; // SP = 0x8000
+    file[24] = char(0x80);
+    file[25] = 1;
+    file[26] = char(border);
+    const int stack = 27 + (0x8000 - 0x4000);
+    file[stack] = char(pc & 0xFF);
+    file[stack + 1] = char(pc >> 8);
+    return file;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+} // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TemporarySettings> settings;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<RecordedWavePlatform> platform;
+
+    QString PathOf(const QString& name) const { return settings->Folder() + "/" + name; }
+
+  private slots:
+    void init() {
+        settings = std::make_unique<TemporarySettings>();
+        prompts = std::make_unique<ScriptedPrompts>();
+        platform = std::make_unique<RecordedWavePlatform>();
+        currentPlatform = platform.get();
+        BuildColourTables();
+        window = std::make_unique<MainWindow>();
+        platform->AttachWindow(window.get());
+        soundOpen = false;
+        SelectModel(0);
+    }
+    void cleanup() {
+        if (soundOpen) CloseWaveOutput();
+        window.reset();
+    }
+
+    void OpenAsksWithItsTitleFilterAndExtension() {
+        window->FileMenuClick(1);
+        QCOMPARE(prompts->requests.size(), size_t(1));
+        const FileDialogRequest& request = prompts->requests[0];
+        QVERIFY(!request.save);
+        QCOMPARE(request.title, QString("Open Snapshot or ROM image"));
+        QCOMPARE(request.defaultSuffix, QString("sna"));
+        QCOMPARE(request.filters,
+                 (QStringList{"All Spectrum Files (*.sna *.z80 *.rom)", "SNA snapshots (*.sna)",
+                              "Z80 snapshots (*.z80)", "ROM images (*.rom)", "All Files (*)"}));
+        window->FileMenuClick(2);
+        const FileDialogRequest& save = prompts->requests[1];
+        QVERIFY(save.save);
+        QCOMPARE(save.title, QString("Save As"));
+        QCOMPARE(save.defaultSuffix, QString("z80"));
+        QCOMPARE(save.filters, (QStringList{"Z80 snapshot (*.z80)", "SNA snapshot (*.sna)",
+                                            "ROM images (*.rom)"}));
+    }
+
+    // Upper or lower case, and any ending but .z80 and .rom, goes to the SNA loader.
+    void OpenDispatchesSnaByTheEnding() {
+        for (const QString name : {"GAME.SNA", "game.sna", "snapshot.bin"}) {
+            Write(PathOf(name), Sna48(0x5A5A, 0x1234, 2));
+            cpuHL = 0;
+            prompts->answers.push_back(PathOf(name));
+            window->FileMenuClick(1);
+            QCOMPARE(cpuHL, uint16_t(0x5A5A));
+            QCOMPARE(cpuPC, uint16_t(0x1234));
+            QCOMPARE(window->windowTitle(), "Mirelt - " + name);
+            QCOMPARE(window->BackgroundColour(), 0x0000C0u); // border 2, red
+        }
+    }
+
+    void SaveAsDispatchesByTheEnding() {
+        cpuPC = 0x4321;
+        cpuHL = 0x1111;
+        // .tap is no writer's own ending: it gets a Z80 snapshot.
+        prompts->answers = {PathOf("out.tap"), PathOf("out.SNA"), PathOf("paged.rom")};
+        window->FileMenuClick(2);
+        window->FileMenuClick(2);
+        window->FileMenuClick(2);
+        const QByteArray z80 = ReadAll(PathOf("out.tap"));
+        QVERIFY(z80.size() > 32);
+        QCOMPARE(int(uint8_t(z80[6])) | int(uint8_t(z80[7])) << 8, 0); // version 2 marker
+        QCOMPARE(int(uint8_t(z80[30])), 23);
+        QCOMPARE(int(uint8_t(z80[32])) | int(uint8_t(z80[33])) << 8, 0x4321);
+        QCOMPARE(ReadAll(PathOf("out.SNA")).size(), 49179);
+        QCOMPARE(ReadAll(PathOf("paged.rom")),
+                 QByteArray(reinterpret_cast<const char*>(memBanks[slotBank[0]]), 16384));
+
+        // And the Z80 snapshot opens again through the Z80 loader.
+        cpuHL = 0;
+        Write(PathOf("again.Z80"), z80);
+        prompts->answers = {PathOf("again.Z80")};
+        window->FileMenuClick(1);
+        QCOMPARE(cpuPC, uint16_t(0x4321));
+        QCOMPARE(cpuHL, uint16_t(0x1111));
+    }
+
+    // A ROM image opened on the 128 resets into the 48K model running that ROM; the stored
+    // model is untouched, so the next reset brings the 128 back.
+    void OpenRomWhileThe128IsSelected() {
+        settings->Set("EmulatedModel", "1");
+        SelectModel(1);
+        QByteArray rom(16384, '\0');
+        for (int i = 0; i < rom.size(); ++i)
+            rom[i] = char(i * 7);
+        Write(PathOf("custom.rom"), rom);
+        cpuPC = 0x2222;
+        prompts->answers.push_back(PathOf("custom.rom"));
+        window->FileMenuClick(1);
+        QCOMPARE(currentModel, 0);
+        QCOMPARE(cpuPC, uint16_t(0));
+        QCOMPARE(window->StatusText(), QString("ZX Spectrum 48K"));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(memBanks[8]), 16384), rom);
+        QCOMPARE(settings->Value("EmulatedModel"), QString("1"));
+        window->FileMenuClick(4);
+        QCOMPARE(currentModel, 1);
+        QCOMPARE(window->StatusText(), QString("ZX Spectrum 128"));
+    }
+
+    void CancelLoadsNothingAndRebuildsTheQueue() {
+        soundOpen = OpenWaveOutput();
+        QVERIFY(soundOpen);
+        cpuHL = 0x7777;
+        platform->waveWrites.assign(20, 441);
+        window->FileMenuClick(1); // no answer: cancelled
+        QCOMPARE(cpuHL, uint16_t(0x7777));
+        QCOMPARE(platform->waveResets, 2); // before the dialog and before requeueing
+        QCOMPARE(platform->waveWrites.size(), size_t(12));
+        QCOMPARE(waveBufferIndex, 12);
+    }
+
+    void ResetWithSoundOnAndOff() {
+        for (bool sound : {true, false}) {
+            settings->Set("SoundEnabled", sound ? "1" : "0");
+            soundOpen = OpenWaveOutput();
+            QCOMPARE(soundOpen, sound);
+            platform->waveResets = 0;
+            platform->waveWrites.clear();
+            cpuPC = 0x1234;
+            cpuA = 0x55;
+            window->FileMenuClick(4);
+            QCOMPARE(cpuPC, uint16_t(0));
+            QCOMPARE(cpuA, uint8_t(0));
+            QCOMPARE(platform->waveResets, sound ? 1 : 0);
+            QCOMPARE(platform->waveWrites.size(), size_t(sound ? 12 : 0));
+            if (soundOpen) CloseWaveOutput();
+        }
+    }
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "file_commands_test.moc"

@@ -1,0 +1,179 @@
+// The main window: menus, layout, border, picture blits and the keyboard.
+#include "shell_test_support.h"
+
+#include "machine/ports.h"
+#include "shell/display_widget.h"
+#include "shell/main_window.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+#include <array>
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+    TemporarySettings settings;
+    ScriptedPrompts prompts;
+    RecordedWavePlatform platform;
+
+  private slots:
+    void init() { currentPlatform = &platform; }
+
+    void MenusHaveTheirCaptionsAndAccessKeys() {
+        MainWindow window;
+        const QList<QAction*> menus = window.menuBar()->actions();
+        QStringList captions;
+        for (QAction* menu : menus)
+            captions << menu->text();
+        QCOMPARE(captions, (QStringList{"&File", "&Options", "&Help"}));
+
+        const std::array<QStringList, 3> items = {
+            QStringList{"&Open...", "&Save As...", "-", "&Reset Spectrum", "-", "E&xit"},
+            QStringList{"&General Settings...", "&Display..."},
+            QStringList{"Spectrum &Keyboard...", "-", "&About Mirelt..."}};
+        for (int m = 0; m < 3; ++m) {
+            QStringList found;
+            int position = 0;
+            for (QAction* item : menus[m]->menu()->actions()) {
+                found << (item->isSeparator() ? QStringLiteral("-") : item->text());
+                // The control-array index of an item is its position, separators counted.
+                ++position;
+                if (!item->isSeparator()) QCOMPARE(item->data().toInt(), position);
+            }
+            QCOMPARE(found, items[size_t(m)]);
+        }
+        QCOMPARE(QKeySequence::mnemonic(menus[0]->text()), QKeySequence(Qt::ALT | Qt::Key_F));
+        QCOMPARE(QKeySequence::mnemonic(menus[0]->menu()->actions()[5]->text()),
+                 QKeySequence(Qt::ALT | Qt::Key_X));
+    }
+
+    // The picture sits at 12, 16 with 12 pixels of border right and below and the status
+    // strip under that, for every display size.
+    void LayoutFollowsTheDisplaySize() {
+        MainWindow window;
+        platform.AttachWindow(&window);
+        window.show();
+        for (auto [width, height] : {std::pair{256, 192}, {512, 384}, {768, 576}, {512, 192}}) {
+            platform.SetPictureSize(width, height);
+            platform.SetWindowClientWidth(width + 24);
+            platform.SetWindowClientHeight(height + 28);
+            QCoreApplication::processEvents();
+            QCOMPARE(window.Display().geometry(), QRect(12, 16, width, height));
+            QCOMPARE(window.centralWidget()->size(), QSize(width + 24, height + 28 + 25));
+            auto* strip = window.centralWidget()->findChild<QWidget*>("statusStrip");
+            QCOMPARE(strip->geometry(), QRect(0, height + 28, width + 24, 25));
+            QCOMPARE(window.size(), window.minimumSize());
+            QCOMPARE(window.size(), window.maximumSize());
+        }
+    }
+
+    void BorderIsTheBackgroundAroundThePicture() {
+        MainWindow window;
+        platform.AttachWindow(&window);
+        window.show();
+        platform.SetBackgroundColour(0x00C0C0); // yellow: red 192, green 192
+        QCOMPARE(platform.BackgroundColour(), 0x00C0C0u);
+        const QImage shot = window.centralWidget()->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(6, 100)), QColor(192, 192, 0));
+        QCOMPARE(QColor(shot.pixel(12 + 256 + 5, 16 + 192 + 5)), QColor(192, 192, 0));
+        // The status strip keeps the system's colour.
+        QVERIFY(QColor(shot.pixel(200, 192 + 28 + 12)) != QColor(192, 192, 0));
+    }
+
+    void BlitScalesTheChangedRectangleOnly() {
+        MainWindow window;
+        platform.AttachWindow(&window);
+        std::array<uint8_t, 256 * 192> pixels{};
+        std::array<uint32_t, 16> palette{};
+        palette[1] = 0xC00000; // blue
+        palette[2] = 0x0000FF; // bright red
+        for (int y = 10; y < 20; ++y)
+            for (int x = 16; x < 24; ++x)
+                pixels[size_t(y * 256 + x)] = uint8_t(x == 16 ? 2 : 1);
+        pixels[0] = 2; // outside the rectangle: must not be drawn
+        platform.SetPictureSize(512, 576);
+        platform.BlitPicture(pixels.data(), palette.data(), 16, 10, 8, 10, 2, 3);
+        const QImage& picture = window.Display().Picture();
+        QCOMPARE(picture.size(), QSize(512, 576));
+        QCOMPARE(QColor(picture.pixel(32, 30)), QColor(255, 0, 0));
+        QCOMPARE(QColor(picture.pixel(33, 59)), QColor(255, 0, 0));
+        QCOMPARE(QColor(picture.pixel(34, 30)), QColor(0, 0, 192));
+        QCOMPARE(QColor(picture.pixel(47, 59)), QColor(0, 0, 192));
+        QCOMPARE(QColor(picture.pixel(48, 30)), QColor(0, 0, 0));
+        QCOMPARE(QColor(picture.pixel(40, 60)), QColor(0, 0, 0));
+        QCOMPARE(QColor(picture.pixel(0, 0)), QColor(0, 0, 0));
+    }
+
+    void CaptionAndStatusText() {
+        MainWindow window;
+        platform.AttachWindow(&window);
+        platform.SetCaption("Mirelt - GAME.SNA");
+        platform.SetStatusText("ZX Spectrum 128");
+        QCOMPARE(window.windowTitle(), QString("Mirelt - GAME.SNA"));
+        QCOMPARE(window.StatusText(), QString("ZX Spectrum 128"));
+    }
+
+    // Key events anywhere in the window reach keyRows; Alt key-downs do not, key-ups do.
+    void KeysReachTheKeyboardMatrix() {
+        MainWindow window;
+        window.show();
+        keyRows.fill(0xFF);
+        // Sent one by one, as the window system delivers them.
+        auto send = [](QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers held) {
+            QKeyEvent event(type, key, held);
+            QCoreApplication::sendEvent(to, &event);
+        };
+        send(&window, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+        QCOMPARE(keyRows[1], uint8_t(0xFE));
+        send(window.centralWidget(), QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        QCOMPARE(keyRows[0], uint8_t(0xFE)); // CAPS SHIFT
+        send(&window, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+        QCOMPARE(keyRows[0], uint8_t(0xFF));
+
+        // With Alt held, nothing changes on key-down, not even CAPS SHIFT.
+        send(&window, QEvent::KeyPress, Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(keyRows[1], uint8_t(0xFE));
+        QCOMPARE(keyRows[0], uint8_t(0xFF));
+        // The key-up is applied with its shift state: A released, CAPS SHIFT pressed.
+        send(&window, QEvent::KeyRelease, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(keyRows[1], uint8_t(0xFF));
+        QCOMPARE(keyRows[0], uint8_t(0xFE));
+        send(&window, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+        QCOMPARE(keyRows[0], uint8_t(0xFF));
+
+        send(window.Display().parentWidget(), QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCOMPARE(keyRows[6], uint8_t(0xFE));
+        send(&window, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCOMPARE(keyRows[6], uint8_t(0xFF));
+    }
+
+    // Qt repeats a held key as release and press pairs; the key stays down throughout.
+    void AutoRepeatKeepsTheKeyDown() {
+        MainWindow window;
+        window.show();
+        keyRows.fill(0xFF);
+        QTest::keyPress(&window, Qt::Key_Q);
+        QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(&window, &repeatUp);
+        QCOMPARE(keyRows[2], uint8_t(0xFE));
+        QTest::keyRelease(&window, Qt::Key_Q);
+        QCOMPARE(keyRows[2], uint8_t(0xFF));
+    }
+
+    void KeyboardWindowIsOneModelessCopy() {
+        MainWindow window;
+        window.show();
+        QWidget* first = reinterpret_cast<QWidget*>(window.OpenKeyboardWindow());
+        QVERIFY(first->isVisible());
+        QVERIFY(!first->isModal());
+        QCOMPARE(first->windowTitle(), QString("Mirelt - Spectrum keyboard layout"));
+        QCOMPARE(first->size(), QSize(551, 338));
+        first->close();
+        QCOMPARE(reinterpret_cast<QWidget*>(window.OpenKeyboardWindow()), first);
+        QVERIFY(first->isVisible());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

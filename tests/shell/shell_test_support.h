@@ -1,0 +1,84 @@
+#pragma once
+// What the Qt tests share: the Qt platform with a recorded wave device, scripted answers for
+// the file dialogs and message boxes, and a settings store in a temporary folder.
+#include "shell/qt_platform.h"
+#include "shell/user_prompts.h"
+
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <vector>
+
+class RecordedWavePlatform : public QtPlatform {
+  public:
+    bool OpenWaveDevice(std::string& errorText) override {
+        ++waveOpens;
+        if (waveOpenFails) errorText = "No audio device";
+        return !waveOpenFails;
+    }
+    void WriteWaveBuffer(const uint8_t*, int length) override { waveWrites.push_back(length); }
+    void ResetWaveDevice() override {
+        ++waveResets;
+        waveWrites.clear();
+    }
+    void CloseWaveDevice() override { ++waveCloses; }
+    void BeginTimerPeriod() override { ++timerPeriodDepth; }
+    void EndTimerPeriod() override { --timerPeriodDepth; }
+
+    bool waveOpenFails = false;
+    int waveOpens = 0, waveResets = 0, waveCloses = 0, timerPeriodDepth = 0;
+    std::vector<int> waveWrites; // lengths written since the last reset
+};
+
+class ScriptedPrompts : public UserPrompts {
+  public:
+    ScriptedPrompts() { InstallPrompts(this); }
+    ~ScriptedPrompts() override {
+        if (&CurrentPrompts() == this) InstallPrompts(nullptr);
+    }
+
+    QString ChooseFile(QWidget*, const FileDialogRequest& request) override {
+        requests.push_back(request);
+        if (answers.empty()) return QString();
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void ShowMessage(QWidget*, const QString& text, MessageIcon icon) override {
+        messages.push_back({text, icon});
+    }
+
+    struct Message {
+        QString text;
+        MessageIcon icon;
+    };
+    std::deque<QString> answers; // an empty answer is a cancel
+    std::vector<FileDialogRequest> requests;
+    std::vector<Message> messages;
+};
+
+// Points the per-user settings at an empty temporary folder for as long as it lives.
+class TemporarySettings {
+  public:
+    TemporarySettings() {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+    }
+    QString Value(const QString& key) const { return Store().value(key).toString(); }
+    QStringList Keys() const { return Store().childKeys(); }
+    void Set(const QString& key, const QString& value) const {
+        QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelk"));
+        store.setValue(QStringLiteral("Mirelt/") + key, value);
+    }
+    QString Folder() const { return folder.path(); }
+
+  private:
+    struct Group : QSettings {
+        Group() : QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pelk")) {
+            beginGroup(QStringLiteral("Mirelt"));
+        }
+    };
+    static Group Store() { return {}; }
+    QTemporaryDir folder;
+};

@@ -1,0 +1,99 @@
+// Start-up from the settings store, the main loop, and the unload that ends it.
+#include "shell_test_support.h"
+
+#include "machine/display.h"
+#include "machine/models.h"
+#include "processor/execute.h"
+#include "processor/frame.h"
+#include "shell/display_widget.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
+#include "sound/wave_output.h"
+
+#include <QtTest>
+
+#include <memory>
+
+class StartupTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TemporarySettings> settings;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<RecordedWavePlatform> platform;
+
+  private slots:
+    void init() {
+        settings = std::make_unique<TemporarySettings>();
+        prompts = std::make_unique<ScriptedPrompts>();
+        platform = std::make_unique<RecordedWavePlatform>();
+    }
+
+    // An empty store starts a 48K at real speed with sound and a 256 x 192 picture, and
+    // afterwards holds exactly the two display values.
+    void EmptyStoreWritesOnlyTheDisplaySize() {
+        MainWindow window;
+        StartMachine(*platform, window);
+        QCOMPARE(settings->Keys(), (QStringList{"DisplayHeight", "DisplayWidth"}));
+        QCOMPARE(settings->Value("DisplayWidth"), QString("256"));
+        QCOMPARE(settings->Value("DisplayHeight"), QString("192"));
+        QCOMPARE(currentModel, 0);
+        QCOMPARE(interruptDelay, 20);
+        QCOMPARE(window.windowTitle(), QString("Mirelt"));
+        QCOMPARE(window.StatusText(), QString("ZX Spectrum 48K"));
+        QCOMPARE(window.centralWidget()->size(), QSize(280, 220 + 25));
+        QVERIFY(window.isVisible());
+        QVERIFY(soundOpen);
+        QCOMPARE(platform->waveWrites.size(), size_t(12));
+        QCOMPARE(platform->timerPeriodDepth, 1);
+        // The program folder of the test holds no ROM: the reset and the model selection
+        // after it each report the 48K image missing.
+        QCOMPARE(prompts->messages.size(), size_t(2));
+        for (const auto& message : prompts->messages) {
+            QVERIFY(
+                message.text.contains(QCoreApplication::applicationDirPath() + "/spectrum.rom"));
+            QCOMPARE(message.icon, MessageIcon::Exclamation);
+        }
+
+        // Unload: sound closed, timer period restored, the machine told to stop.
+        window.close();
+        QVERIFY(!soundOpen);
+        QCOMPARE(platform->waveCloses, 1);
+        QCOMPARE(platform->timerPeriodDepth, 0);
+        QVERIFY(machineStopRequested);
+        CloseWaveOutput();
+    }
+
+    void StoredSettingsApply() {
+        settings->Set("DisplayWidth", "512");
+        settings->Set("DisplayHeight", "384");
+        settings->Set("InterruptDelay", "40");
+        settings->Set("SoundEnabled", "0");
+        MainWindow window;
+        StartMachine(*platform, window);
+        QCOMPARE(window.Display().size(), QSize(512, 384));
+        QCOMPARE(window.centralWidget()->size(), QSize(536, 412 + 25));
+        QCOMPARE(interruptDelay, 40);
+        QVERIFY(!soundOpen);
+        QCOMPARE(platform->waveOpens, 0);
+        window.close();
+        QCOMPARE(platform->waveCloses, 0);
+        QCOMPARE(platform->timerPeriodDepth, 0);
+    }
+
+    // The machine's loop is the event loop: closing the window ends it and RunMirelt returns.
+    void ClosingTheWindowEndsTheMainLoop() {
+        settings->Set("SoundEnabled", "0");
+        MainWindow window;
+        bool closed = false;
+        QTimer::singleShot(200, &window, [&] {
+            window.FileMenuClick(6);
+            closed = true;
+        });
+        RunMirelt(*platform, window);
+        QVERIFY(closed);
+        QVERIFY(!window.isVisible());
+        QVERIFY(frameCounter > 0);
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
