@@ -20,8 +20,11 @@ class HeadlessPlatform : public Platform {
   public:
     int framesLeft = 0;
 
+    int messages = 0;
+
     void ShowMessage(const std::string& text, MessageIcon) override {
         std::fprintf(stderr, "%s\n", text.c_str());
+        ++messages;
     }
     uint32_t BackgroundColour() override { return background; }
     void SetBackgroundColour(uint32_t colour) override { background = colour; }
@@ -66,6 +69,7 @@ void RunFrames(int frames) {
 
 void StartMachine() {
     currentPlatform = &headless;
+    headless.messages = 0;
     std::memset(memBanks, 0, sizeof memBanks);
     BuildColourTables();
     BuildScreenAddrTable();
@@ -124,11 +128,14 @@ std::vector<BenchRow> RunProgram(const std::string& name, const std::vector<uint
         memBanks[slotBank[2]][0x1000 + i] = uint8_t(i * 37);
     std::memcpy(&memBanks[slotBank[2]][0], program.data(), program.size());
     cpuPC = 0x8000;
+    RunFrames(500); // warm up, as the booted ROM is by its boot
     return Measure(name, 5000);
 }
 
 std::vector<BenchRow> BenchBootedROM() {
     StartMachine();
+    // Without the staged ROM the figure would time an empty machine.
+    if (headless.messages > 0) return {{"machine 48K booted ROM", 0, "-", "no ROM to boot"}};
     RunFrames(150); // boot to the BASIC prompt
     return Measure("machine 48K booted ROM", 20000);
 }

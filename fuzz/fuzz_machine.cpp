@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ RecordingPlatform& FuzzPlatform() {
 void SetUpFuzzMachine() {
     char pattern[] = "/tmp/mirelt-fuzz-XXXXXX";
     if (!mkdtemp(pattern)) std::abort();
+    static std::string folder = pattern;
+    std::atexit([] { std::filesystem::remove_all(folder); });
     const char* const names[] = {"spectrum.rom", "zx128_0.rom",  "zx128_1.rom",  "plus2_0.rom",
                                  "plus2_1.rom",  "plus2a_0.rom", "plus2a_1.rom", "plus2a_2.rom",
                                  "plus2a_3.rom", "plus3_0.rom",  "plus3_1.rom",  "plus3_2.rom",

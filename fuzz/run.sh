@@ -4,6 +4,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+if ! command -v clang++ >/dev/null; then
+  echo "The fuzzer needs clang: sudo apt-get install -y clang" >&2
+  exit 1
+fi
 out="$root/build-fuzz"
 cmake -S "$root/fuzz" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$out" -j "${JOBS:-8}"

@@ -18,7 +18,7 @@
 
 namespace {
 struct MachineImage {
-    std::array<uint32_t, 21> registers;
+    std::array<uint32_t, 20> registers;
     std::vector<uint8_t> memory;
     std::array<int32_t, 9> paging;
     std::array<int32_t, 17> ay;
@@ -32,7 +32,7 @@ MachineImage Capture() {
     MachineImage m;
     m.registers = {cpuA,     GetFlagsByte(), cpuB,     cpuC,    cpuDE,   cpuHL,    cpuSP,
                    cpuPC,    cpuIX,          cpuIY,    cpuI,    cpuRLow, cpuRHigh, cpuAltAF,
-                   cpuAltBC, cpuAltDE,       cpuAltHL, cpuIFF1, cpuIFF2, cpuIM,    0};
+                   cpuAltBC, cpuAltDE,       cpuAltHL, cpuIFF1, cpuIFF2, cpuIM};
     m.memory.assign(&memBanks[0][0], &memBanks[0][0] + sizeof memBanks);
     m.paging = {slotBank[0],  slotBank[1],   slotBank[2], slotBank[3], slotBank[4],
                 currentModel, pagingEnabled, last7FFD,    screenBank};

@@ -47,14 +47,15 @@ constexpr std::array<Components, 16> palette = {{
 
 // The eight lines of one attribute cell.
 void MarkAttributeCell(int row, int column) {
-    for (int line = row * 8; line < row * 8 + 8; ++line) {
-        screenDirty[line][column] = true;
-        screenDirty[line][screenLineMark] = true;
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        auto& marks = screenDirty[row * 8 + i];
+        marks[column] = true;
+        marks[screenLineMark] = true;
     }
 }
 
-// For each bitmap byte, 0xFF in the pixel bytes whose bit is set, leftmost pixel first; a
-// cell then decodes with two multiplies and one eight-byte store.
+// For each bitmap byte, 0xFF in the pixel bytes whose bit is set, leftmost pixel first.
 constexpr std::array<uint64_t, 256> pixelMasks = [] {
     std::array<uint64_t, 256> masks{};
     for (int bitmap = 0; bitmap < 256; ++bitmap)
@@ -64,16 +65,60 @@ constexpr std::array<uint64_t, 256> pixelMasks = [] {
 }();
 static_assert(std::endian::native == std::endian::little, "pixelMasks put pixel 0 lowest");
 
-void DecodeByte(const uint8_t* bank, int line, int column) {
-    uint8_t bitmap = bank[screenAddrTable[line][column]];
-    uint8_t attribute = bank[attributeOffset + (line / 8) * 32 + column];
-    uint8_t ink = attribute & 7, paper = (attribute >> 3) & 7;
-    if (attribute & 0x40) ink += 8, paper += 8;
-    if (flashInverted && (attribute & 0x80)) std::swap(ink, paper);
+// Paper in all eight pixel bytes, and paper XOR ink, for each attribute in each flash phase:
+// a cell then decodes with one AND, one XOR and one eight-byte store.
+struct CellColours {
+    uint64_t paper, paperToInk;
+};
+constexpr std::array<std::array<CellColours, 256>, 2> cellColours = [] {
     constexpr uint64_t everyByte = 0x0101010101010101;
-    uint64_t mask = pixelMasks[bitmap];
-    uint64_t pixels = (mask & (ink * everyByte)) | (~mask & (paper * everyByte));
-    std::memcpy(&pixelBuffer[line * 256 + column * 8], &pixels, sizeof pixels);
+    std::array<std::array<CellColours, 256>, 2> colours{};
+    for (int inverted = 0; inverted < 2; ++inverted)
+        for (int attribute = 0; attribute < 256; ++attribute) {
+            uint64_t ink = attribute & 7, paper = (attribute >> 3) & 7;
+            if (attribute & 0x40) ink += 8, paper += 8;
+            if (inverted && (attribute & 0x80)) std::swap(ink, paper);
+            colours[inverted][attribute] = {paper * everyByte, (paper ^ ink) * everyByte};
+        }
+    return colours;
+}();
+
+// The line of each bitmap address, by address bits 5..12.
+constexpr std::array<uint8_t, 256> bitmapLines = [] {
+    std::array<uint8_t, 256> lines{};
+    for (uint32_t index = 0; index < 256; ++index) {
+        uint32_t address = 0x4000 + (index << 5);
+        lines[index] =
+            uint8_t(((address >> 8) & 7) | ((address >> 5) & 0xC0) | ((address >> 2) & 0x38));
+    }
+    return lines;
+}();
+
+static_assert(sizeof(bool) == 1, "marks are read eight at a time as bytes");
+
+// Decodes the marked bytes of one line, clears their marks and widens the column bounds.
+void DecodeMarkedBytes(const uint8_t* bank, int line, int& minColumn, int& maxColumn) {
+    auto& marks = screenDirty[line];
+    const auto& colours = cellColours[flashInverted];
+    const uint8_t* attributes = bank + attributeOffset + (line / 8) * 32;
+    uint8_t* pixels = &pixelBuffer[line * 256];
+    // Eight marks at a time, visiting only the set ones (each a byte holding 1).
+    for (int group = 0; group < 32; group += 8) {
+        uint64_t set;
+        std::memcpy(&set, &marks[group], sizeof set);
+        if (!set) continue;
+        std::memset(&marks[group], 0, sizeof set);
+        minColumn = std::min(minColumn, group + std::countr_zero(set) / 8);
+        maxColumn = std::max(maxColumn, group + 7 - std::countl_zero(set) / 8);
+        do {
+            int column = group + std::countr_zero(set) / 8;
+            const CellColours& cell = colours[attributes[column]];
+            uint64_t decoded =
+                cell.paper ^ (pixelMasks[bank[screenAddrTable[line][column]]] & cell.paperToInk);
+            std::memcpy(pixels + column * 8, &decoded, sizeof decoded);
+            set &= set - 1;
+        } while (set);
+    }
 }
 } // namespace
 
@@ -81,7 +126,7 @@ void MarkScreenWrite(uint32_t address) {
     if (address >= 0x5800) {
         MarkAttributeCell(int((address - 0x5800) / 32), int(address % 32));
     } else {
-        int line = int(((address >> 8) & 7) | ((address >> 5) & 0xC0) | ((address >> 2) & 0x38));
+        int line = bitmapLines[(address >> 5) & 0xFF];
         screenDirty[line][address & 0x1F] = true;
         screenDirty[line][screenLineMark] = true;
     }
@@ -109,18 +154,11 @@ void RefreshScreen() {
     int minLine = 191, maxLine = 0, minColumn = 31, maxColumn = 0;
     const uint8_t* bank = memBanks[screenBank];
     for (int line = 0; line < 192; ++line) {
-        auto& marks = screenDirty[line];
-        if (!marks[screenLineMark]) continue;
+        if (!screenDirty[line][screenLineMark]) continue;
         minLine = std::min(minLine, line);
         maxLine = std::max(maxLine, line);
-        for (int column = 0; column < 32; ++column) {
-            if (!marks[column]) continue;
-            minColumn = std::min(minColumn, column);
-            maxColumn = std::max(maxColumn, column);
-            DecodeByte(bank, line, column);
-            marks[column] = false;
-        }
-        marks[screenLineMark] = false;
+        DecodeMarkedBytes(bank, line, minColumn, maxColumn);
+        screenDirty[line][screenLineMark] = false;
     }
     // The whole enclosing rectangle goes out, unmarked cells inside it included.
     currentPlatform->BlitPicture(pixelBuffer.data(), paletteColours.data(), minColumn * 8, minLine,

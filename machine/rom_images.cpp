@@ -73,8 +73,15 @@ void LoadROMImage(const std::string& path, int bank) {
 // Written to a temporary file beside the target and renamed over it only when complete,
 // so a failed save leaves any existing file untouched.
 void SaveROMImage(const std::string& path) {
+    // Through a symbolic link the file it names is replaced, and the link stays.
+    std::error_code linkError;
+    std::string target = path;
+    if (std::filesystem::is_symlink(path, linkError)) {
+        std::filesystem::path linked = std::filesystem::canonical(path, linkError);
+        if (!linkError) target = linked.string();
+    }
     std::string temporary;
-    int fd = CreateTemporaryBeside(path, temporary);
+    int fd = CreateTemporaryBeside(target, temporary);
     if (fd < 0) {
         ReportSaveFailure(path, errno);
         return;
@@ -82,14 +89,14 @@ void SaveROMImage(const std::string& path) {
     // A file being replaced keeps its permissions.
     struct stat existing;
     bool written =
-        (::stat(path.c_str(), &existing) != 0 || ::fchmod(fd, existing.st_mode & 07777) == 0) &&
+        (::stat(target.c_str(), &existing) != 0 || ::fchmod(fd, existing.st_mode & 07777) == 0) &&
         WriteAll(fd, memBanks[slotBank[0]], romImageSize) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && written) {
         written = false;
         error = errno;
     }
-    if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return;
+    if (written && std::rename(temporary.c_str(), target.c_str()) == 0) return;
     if (written) error = errno;
     ::unlink(temporary.c_str());
     ReportSaveFailure(path, error);

@@ -10,8 +10,15 @@
 
 namespace {
 
-// Never more queued than the ring of 50 wave buffers: one second.
-constexpr qsizetype audioQueueLimit = 50 * 441;
+// Bytes queued toward the device (sink and pending): normally the twelve buffers queued
+// ahead. Frames arrive a fraction slower or faster than the device plays them, so outside
+// the band below a buffer is stretched or squeezed by a few samples; beyond the limit (a
+// machine faster than real time) buffers are skipped. All well within the ring of 50.
+constexpr qsizetype audioLowLevel = 8 * 441;
+constexpr qsizetype audioHighLevel = 14 * 441;
+constexpr qsizetype audioQueueLimit = 16 * 441;
+// One sample in so many is doubled or left out: under 1 %, far below hearing.
+constexpr int audioStretchSpacing = 110;
 // The sink's own buffer; what does not fit waits in audioPending.
 constexpr qsizetype audioSinkBytes = 12 * 441;
 
@@ -40,7 +47,10 @@ QAudioFormat WaveFormat() {
 
 } // namespace
 
-AudioOutput::AudioOutput() = default;
+AudioOutput::AudioOutput() {
+    audioFeedTimer.setInterval(10);
+    QObject::connect(&audioFeedTimer, &QTimer::timeout, [this] { FeedSink(); });
+}
 
 AudioOutput::~AudioOutput() {
     Close();
@@ -67,20 +77,29 @@ bool AudioOutput::Open(std::string& errorText) {
         Close();
         return false;
     }
-    audioPending.reserve(audioQueueLimit);
+    audioPending.reserve(2 * audioQueueLimit);
+    audioFeedTimer.start();
     return true;
 }
 
 void AudioOutput::Write(const uint8_t* data, int length) {
     if (audioDevice == nullptr) return;
     FeedSink();
-    qsizetype inSink = audioSink->bufferSize() - audioSink->bytesFree();
-    if (inSink + qsizetype(audioPending.size()) + length <= audioQueueLimit)
-        audioPending.insert(audioPending.end(), data, data + length);
+    qsizetype queued =
+        audioSink->bufferSize() - audioSink->bytesFree() + qsizetype(audioPending.size());
+    if (queued + length > audioQueueLimit) return;
+    int adjust = queued < audioLowLevel ? 1 : queued > audioHighLevel ? -1 : 0;
+    for (int i = 0; i < length; ++i) {
+        bool adjusted = i % audioStretchSpacing == audioStretchSpacing - 1;
+        if (adjusted && adjust < 0) continue;
+        audioPending.push_back(data[i]);
+        if (adjusted && adjust > 0) audioPending.push_back(data[i]);
+    }
     FeedSink();
 }
 
 void AudioOutput::FeedSink() {
+    if (audioDevice == nullptr || audioPending.empty()) return;
     qsizetype room = std::min<qsizetype>(audioSink->bytesFree(), audioPending.size());
     if (room <= 0) return;
     qint64 written = audioDevice->write(reinterpret_cast<const char*>(audioPending.data()), room);
@@ -95,6 +114,7 @@ void AudioOutput::Reset() {
 }
 
 void AudioOutput::Close() {
+    audioFeedTimer.stop();
     audioPending.clear();
     if (!audioSink) return;
     audioSink->reset();

@@ -1,6 +1,8 @@
 #pragma once
 // The wave device on Qt Multimedia: a QAudioSink in push mode on the default output,
 // 22 050 Hz, mono, unsigned 8-bit.
+#include <QTimer>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,4 +36,6 @@ class AudioOutput {
     // Sound the sink had no room for yet. Sound servers take their data in bursts, so the
     // sink alone would refuse buffers at real speed now and then.
     std::vector<uint8_t> audioPending;
+    // Keeps feeding the sink between frames, whenever Qt processes events.
+    QTimer audioFeedTimer;
 };

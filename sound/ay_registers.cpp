@@ -98,7 +98,7 @@ void AYReset() {
 
 void AYWriteRegister(int32_t reg, int32_t value) {
     if (reg < 0 || reg > 15) return;
-    ayRegisters[reg] = value;
+    ayRegisters[reg] = value & 0xFF; // the chip's data bus is eight bits wide
     switch (reg) {
     case 0:
     case 1: WriteTonePeriod(0); break;
@@ -119,8 +119,8 @@ void AYWriteRegister(int32_t reg, int32_t value) {
     case 11:
     case 12: WriteEnvelopePeriod(); break;
     case 13:
-        // 255 is how snapshots say "leave the envelope running": it restarts nothing.
-        if (value == 255) break;
+        // 255 leaves the envelope running as it is, and reads back as 255.
+        if (ayRegisters[13] == 255) break;
         ayRegisters[13] &= 0x0F;
         RestartEnvelope(ayRegisters[13]);
         break;

@@ -20,6 +20,45 @@ void KeepCountAhead(int32_t& count) {
     if (count <= ayBlockUnits) count += ayBlockUnits;
 }
 
+// Runs one channel's square wave on through `step` units. While the channel passes the gate,
+// the time its output is high is added to `high`; while the noise holds it low, the wave
+// runs on regardless of the tone bit.
+inline void StepTone(int32_t& count, bool& output, int32_t& high, int32_t period, bool passes,
+                     bool toneOff, int32_t step) {
+    if (count > step) {
+        // No flip within the step, by far the most common case.
+        count -= step;
+        high += passes && output ? step : 0;
+        return;
+    }
+    if (!passes) {
+        count -= step;
+        while (count <= 0) {
+            count += period;
+            if (count > 0) {
+                output = !output;
+                return;
+            }
+            count += period;
+        }
+        return;
+    }
+    if (output) high += count;
+    count -= step;
+    while (count <= 0) {
+        count += period;
+        if (count > 0) {
+            if (!toneOff) output = !output;
+            if (output) high += period;
+            break;
+        }
+        // A whole period within the step: high for one half of it.
+        count += period;
+        high += period;
+    }
+    if (output) high -= count;
+}
+
 } // namespace
 
 // Switched-off tones stay high (so their level alone can modulate them), and silent channels
@@ -39,57 +78,33 @@ void AYBeginBlock() {
 }
 
 int32_t AYNextSample() {
-    std::array<int32_t, 3> channelHighTime{};
-    int32_t mixer = ayRegisters[7];
+    // Local copies, so that the step loop keeps its state in registers.
+    int32_t countA = toneCount[0], countB = toneCount[1], countC = toneCount[2];
+    bool outputA = toneOutput[0], outputB = toneOutput[1], outputC = toneOutput[2];
+    int32_t highA = 0, highB = 0, highC = 0;
+    const int32_t mixer = ayRegisters[7];
+    int32_t gate = mixMask;
+    int32_t noise = noiseCount;
     int32_t left = ayUnitsPerSample;
     while (left > 0) {
-        int32_t step = noiseCount < left ? noiseCount : left;
-        for (int channel = 0; channel < 3; ++channel) {
-            int32_t& count = toneCount[channel];
-            int32_t period = tonePeriod[channel];
-            bool& output = toneOutput[channel];
-            if (mixMask & (8 << channel)) {
-                bool toneOff = mixer & (1 << channel);
-                int32_t& high = channelHighTime[channel];
-                if (output) high += count;
-                count -= step;
-                while (count <= 0) {
-                    count += period;
-                    if (count > 0) {
-                        if (!toneOff) output = !output;
-                        if (output) high += period;
-                        break;
-                    }
-                    // A whole period within the step: high for one half of it.
-                    count += period;
-                    high += period;
-                }
-                if (output) high -= count;
-            } else {
-                // The noise holds the channel low; the tone still runs on.
-                count -= step;
-                while (count <= 0) {
-                    count += period;
-                    if (count > 0) {
-                        output = !output;
-                        break;
-                    }
-                    count += period;
-                }
-            }
-        }
-        noiseCount -= step;
-        if (noiseCount <= 0) {
+        int32_t step = noise < left ? noise : left;
+        StepTone(countA, outputA, highA, tonePeriod[0], gate & 0x08, mixer & 1, step);
+        StepTone(countB, outputB, highB, tonePeriod[1], gate & 0x10, mixer & 2, step);
+        StepTone(countC, outputC, highC, tonePeriod[2], gate & 0x20, mixer & 4, step);
+        noise -= step;
+        if (noise <= 0) {
             noiseOutput = DrawNoiseOutput();
-            mixMask = mixer | noiseOutput;
-            noiseCount += noisePeriod;
+            gate = mixer | noiseOutput;
+            noise += noisePeriod;
         }
         left -= step;
     }
+    toneCount = {countA, countB, countC};
+    toneOutput = {outputA, outputB, outputC};
+    mixMask = gate;
+    noiseCount = noise;
     AdvanceEnvelope();
     // Whole sample high at level 63 gives 31 per channel.
-    int32_t result = 0;
-    for (int channel = 0; channel < 3; ++channel)
-        result += channelHighTime[channel] * channelLevel[channel] / 65535;
-    return result;
+    return highA * channelLevel[0] / 65535 + highB * channelLevel[1] / 65535 +
+           highC * channelLevel[2] / 65535;
 }

@@ -17,7 +17,8 @@ bool OpenWaveOutput() {
     if (ReadSettingNumber("SoundEnabled", "1") == 0) return false;
     std::string errorText;
     if (!currentPlatform->OpenWaveDevice(errorText)) {
-        currentPlatform->ShowMessage("Error initialising WaveOut device.\n\n" + errorText,
+        // CR LF as the message was written; the Qt message box shows it as one line break.
+        currentPlatform->ShowMessage("Error initialising WaveOut device.\r\n\r\n" + errorText,
                                      MessageIcon::Exclamation);
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -132,6 +133,48 @@ TEST_F(DisplayTest, RefreshBlitsExactlyTheEnclosingRectangle) {
     // Nothing marked: no blit at all.
     RefreshScreen();
     EXPECT_EQ(platform.blits.size(), 1u);
+}
+
+TEST_F(DisplayTest, RefreshDecodesEveryMarkedByteAndNoOther) {
+    struct Case {
+        int line;
+        std::vector<int> columns;
+        int minColumn, maxColumn;
+    };
+    const std::vector<Case> cases = {
+        {0, {0}, 0, 0},        {5, {7, 8}, 7, 8},         {191, {31}, 31, 31},
+        {64, {9, 14}, 9, 14},  {100, {1, 23, 30}, 1, 30}, {13, {15, 16, 24, 31}, 15, 31},
+        {140, {0, 31}, 0, 31},
+    };
+    RecordingPlatform& platform = TestPlatform();
+    for (const Case& c : cases) {
+        pixelBuffer.fill(0xEE);
+        platform.blits.clear();
+        for (int column = 0; column < 32; ++column) {
+            memBanks[5][screenAddrTable[c.line][column]] = uint8_t(0x80 | column);
+            memBanks[5][0x1800 + (c.line / 8) * 32 + column] = uint8_t(column & 0x3F);
+        }
+        for (int column : c.columns)
+            MarkScreenWrite(0x4000 + screenAddrTable[c.line][column]);
+        RefreshScreen();
+
+        ASSERT_EQ(platform.blits.size(), 1u) << "line " << c.line;
+        EXPECT_EQ(platform.blits[0].sourceX, c.minColumn * 8) << "line " << c.line;
+        EXPECT_EQ(platform.blits[0].sourceWidth, (c.maxColumn - c.minColumn + 1) * 8);
+        EXPECT_EQ(platform.blits[0].sourceY, c.line);
+        EXPECT_EQ(platform.blits[0].sourceHeight, 1);
+        for (int column = 0; column < 32; ++column) {
+            bool marked = std::find(c.columns.begin(), c.columns.end(), column) != c.columns.end();
+            uint8_t ink = column & 7, paper = (column >> 3) & 7;
+            for (int i = 0; i < 8; ++i) {
+                uint8_t expected = !marked ? 0xEE : ((0x80 | column) & (0x80 >> i)) ? ink : paper;
+                EXPECT_EQ(Pixel(c.line, column * 8 + i), expected)
+                    << "line " << c.line << " column " << column << " pixel " << i;
+            }
+        }
+        EXPECT_TRUE(MarkedCells().empty());
+        EXPECT_TRUE(LineMarksMatchCells());
+    }
 }
 
 TEST_F(DisplayTest, FlashToggleMarksOnlyFlashingCellsOfTheShownBank) {

@@ -163,6 +163,18 @@ TEST_F(ModelsTest, SaveWritesThePagedInROMWhole) {
     EXPECT_EQ(names, (std::vector<std::string>{"new.rom", "saved.rom"}));
 }
 
+TEST_F(ModelsTest, SaveThroughASymbolicLinkWritesTheFileItNames) {
+    std::memcpy(memBanks[8], RomImage(4).data(), 16384);
+    std::filesystem::create_directory(folder.File("roms"));
+    folder.Write("roms/real.rom", RomImage(1));
+    std::filesystem::create_symlink("roms/real.rom", folder.File("current.rom"));
+
+    SaveROMImage(folder.File("current.rom"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("current.rom")));
+    EXPECT_EQ(folder.Read("roms/real.rom"), RomImage(4));
+    EXPECT_TRUE(TestPlatform().messages.empty());
+}
+
 TEST_F(ModelsTest, FailedSaveIsReportedAndLeavesNothingBehind) {
     std::filesystem::create_directory(folder.File("taken.rom"));
     folder.Write("taken.rom/inside", {1, 2, 3});

@@ -111,6 +111,10 @@ TEST_F(SnapshotFailureTest, RefusedFilesChangeNothingAndSaySo) {
                       "could not be opened (No such file or directory)");
         ExpectRefused([&] { return loader(folder); }, folder, "Is a directory");
     }
+    WriteFile(Path("huge.z80"), {});
+    std::filesystem::resize_file(Path("huge.z80"), 17 * 1024 * 1024);
+    ExpectRefused([&] { return LoadZ80(Path("huge.z80")); }, Path("huge.z80"),
+                  "far larger than any snapshot");
 }
 
 TEST_F(SnapshotFailureTest, SaveIntoMissingFolderIsReported) {

@@ -29,10 +29,9 @@ uint8_t DummyRomByte(const std::string& name) {
 
 MachineState MachineState::Capture() {
     MachineState s;
-    s.registers = {cpuA,     GetFlagsByte(), cpuB,     cpuC,     cpuDE,    cpuHL,
-                   cpuSP,    cpuPC,          cpuIX,    cpuIY,    cpuI,     cpuRLow,
-                   cpuRHigh, cpuAltAF,       cpuAltBC, cpuAltDE, cpuAltHL, cpuIFF1,
-                   cpuIFF2,  cpuIM,          GetR(),   0,        0,        0};
+    s.registers = {cpuA,     GetFlagsByte(), cpuB,     cpuC,    cpuDE,   cpuHL,    cpuSP,
+                   cpuPC,    cpuIX,          cpuIY,    cpuI,    cpuRLow, cpuRHigh, cpuAltAF,
+                   cpuAltBC, cpuAltDE,       cpuAltHL, cpuIFF1, cpuIFF2, cpuIM,    GetR()};
     s.memory.assign(&memBanks[0][0], &memBanks[0][0] + sizeof memBanks);
     s.paging = {slotBank[0],  slotBank[1],   slotBank[2], slotBank[3], slotBank[4],
                 currentModel, pagingEnabled, last7FFD,    screenBank};

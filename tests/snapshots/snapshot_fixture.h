@@ -13,7 +13,7 @@
 
 // Everything a snapshot load may change.
 struct MachineState {
-    std::array<uint32_t, 24> registers;
+    std::array<uint32_t, 21> registers;
     std::vector<uint8_t> memory;   // all twelve banks
     std::array<int32_t, 9> paging; // slotBank[0..4], model, pagingEnabled, last7FFD, screenBank
     std::array<int32_t, 17> ay;    // registers 0..15, then aySelected

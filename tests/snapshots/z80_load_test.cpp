@@ -8,6 +8,7 @@
 #include "processor/registers.h"
 #include "snapshots/z80.h"
 #include "sound/ay.h"
+#include "sound/wave_output.h"
 
 #include <cstring>
 
@@ -265,4 +266,19 @@ TEST_F(Z80LoadTest, BlocksRawCompressedSkippedAndRepeated) {
     for (int bank : {0, 2, 3, 4, 6, 7, 9, 10, 11})
         EXPECT_EQ(memBanks[bank][0], 0x99) << bank;
     EXPECT_EQ(memBanks[8][0], DummyRomByte("spectrum.rom"));
+}
+
+TEST_F(Z80LoadTest, OpenSoundResetsTheGeneratorBeforeTheFileWritesIt) {
+    for (int r = 0; r < 16; ++r)
+        AYWriteRegister(r, 9);
+    Z80FileBuilder forty8;
+    forty8.Additional(23, 0x8000, 0);
+    soundOpen = true;
+    ASSERT_TRUE(LoadZ80FromBytes(forty8.bytes, "a.z80"));
+    soundOpen = false;
+    EXPECT_EQ(ayRegisters[14], 0);
+    EXPECT_EQ(ayRegisters[15], 9); // the reset leaves it
+    AYWriteRegister(14, 9);
+    ASSERT_TRUE(LoadZ80FromBytes(forty8.bytes, "a.z80"));
+    EXPECT_EQ(ayRegisters[14], 9); // no reset while the sound is closed
 }

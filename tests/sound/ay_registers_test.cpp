@@ -21,6 +21,8 @@ TEST_F(AYRegistersTest, StoresEachRegisterBackMasked) {
     EXPECT_EQ(ayRegisters[13], 0x0E);
     AYWriteRegister(8, 0x35);
     EXPECT_EQ(ayRegisters[8], 0x15);
+    AYWriteRegister(14, 0x1AB); // eight data lines
+    EXPECT_EQ(ayRegisters[14], 0xAB);
 }
 
 TEST_F(AYRegistersTest, BuildsThePublishedVolumeTable) {

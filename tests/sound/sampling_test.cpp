@@ -96,7 +96,7 @@ TEST_F(WaveOutputTest, ReportsADeviceThatCannotBeOpenedAndRunsOnSilently) {
     EXPECT_FALSE(soundOpen);
     ASSERT_EQ(TestPlatform().messages.size(), 1u);
     EXPECT_EQ(TestPlatform().messages[0].text,
-              "Error initialising WaveOut device.\n\nNo audio device");
+              "Error initialising WaveOut device.\r\n\r\nNo audio device");
     EXPECT_EQ(TestPlatform().messages[0].icon, MessageIcon::Exclamation);
     RunFrame(441, 31);
     EXPECT_TRUE(TestPlatform().waveWrites.empty());

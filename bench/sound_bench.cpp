@@ -1,0 +1,173 @@
+// The AY generator's cost per sample, and the whole 128 unpaced with the AY playing, against
+// a platform that does nothing, so the figures are the emulation's own.
+#include "bench/bench.h"
+#include "machine/display.h"
+#include "machine/keyboard.h"
+#include "machine/models.h"
+#include "platform/platform.h"
+#include "processor/execute.h"
+#include "processor/frame.h"
+#include "processor/memory.h"
+#include "processor/registers.h"
+#include "sound/ay.h"
+#include "sound/wave_output.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class SilentPlatform : public Platform {
+  public:
+    int framesLeft = 0;
+
+    void ShowMessage(const std::string&, MessageIcon) override {}
+    uint32_t BackgroundColour() override { return background; }
+    void SetBackgroundColour(uint32_t colour) override { background = colour; }
+    void SetCaption(const std::string&) override {}
+    void SetStatusText(const std::string&) override {}
+    void BlitPicture(const uint8_t*, const uint32_t*, int, int, int, int, int, int) override {}
+    void SetPictureSize(int, int) override {}
+    void SetWindowClientWidth(int) override {}
+    void SetWindowClientHeight(int) override {}
+    bool OpenWaveDevice(std::string&) override { return true; }
+    void WriteWaveBuffer(const uint8_t*, int) override {}
+    void ResetWaveDevice() override {}
+    void CloseWaveDevice() override {}
+    int64_t Milliseconds() override {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   Clock::now().time_since_epoch())
+            .count();
+    }
+    void SleepMilliseconds(int) override {}
+    void BeginTimerPeriod() override {}
+    void EndTimerPeriod() override {}
+    std::string GetSetting(const std::string&, const std::string&, const std::string&,
+                           const std::string& defaultValue) override {
+        return defaultValue;
+    }
+    void SaveSetting(const std::string&, const std::string&, const std::string&,
+                     const std::string&) override {}
+    void ProcessEvents() override {
+        if (--framesLeft <= 0) machineStopRequested = true;
+    }
+    std::string ProgramFolder() override { return MIRELT_BINARY_DIR "/bin"; }
+
+  private:
+    uint32_t background = 0;
+};
+
+SilentPlatform silent;
+
+// All three tones, noise on every channel and a triangle envelope on channel A.
+void PlayBusyAY(int32_t noisePeriodRegister) {
+    const int32_t registers[14] = {200,  0,    45, 1,  30,  2, noisePeriodRegister,
+                                   0x00, 0x10, 15, 12, 100, 0, 14};
+    for (int32_t reg = 0; reg < 14; ++reg)
+        AYWriteRegister(reg, registers[reg]);
+}
+
+// The best of a few runs, so that a busy machine disturbs the figure less.
+template <typename Run> double BestSeconds(Run run) {
+    double best = 1e30;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto start = Clock::now();
+        run();
+        best = std::min(best, SecondsSince(start));
+    }
+    return best;
+}
+
+BenchRow AYSampleCost(int32_t noisePeriodRegister, const char* name) {
+    AYInit(1773000.0, 22050);
+    PlayBusyAY(noisePeriodRegister);
+    const int samples = 22050 * 50;
+    int64_t sum = 0;
+    double seconds = BestSeconds([&] {
+        for (int i = 0; i < samples; ++i) {
+            if (i % 40 == 0) AYBeginBlock(); // about every 800 instructions
+            sum += AYNextSample();
+        }
+    });
+    return {name, seconds * 1e9 / samples, "ns",
+            "mean output " + std::to_string(sum / (3 * int64_t(samples)))};
+}
+
+std::vector<BenchRow> AYSampleBench() {
+    return {AYSampleCost(1, "AYNextSample, tone+noise(period 1)+envelope"),
+            AYSampleCost(16, "AYNextSample, tone+noise(period 16)+envelope")};
+}
+
+// Sets the AY playing, then a loop of memory reads and writes, arithmetic and beeper OUTs.
+std::vector<uint8_t> BusyProgram() {
+    std::vector<uint8_t> program = {0xF3, 0x0E, 0xFD}; // DI; LD C,0xFD
+    const uint8_t registers[14] = {200, 0, 45, 1, 30, 2, 5, 0x00, 0x10, 15, 12, 100, 0, 14};
+    for (uint8_t reg = 0; reg < 14; ++reg)
+        // LD B,0xFF; LD A,reg; OUT (C),A; LD B,0xBF; LD A,value; OUT (C),A
+        program.insert(program.end(), {0x06, 0xFF, 0x3E, reg, 0xED, 0x79, 0x06, 0xBF, 0x3E,
+                                       registers[reg], 0xED, 0x79});
+    uint16_t loop = uint16_t(0x8000 + program.size());
+    program.insert(program.end(), {
+                                      0x21, 0x00, 0xC0,                        // loop: LD HL,0xC000
+                                      0x06, 0x00,                              // LD B,0
+                                      0x7E,                                    // inner: LD A,(HL)
+                                      0x80,                                    // ADD A,B
+                                      0x77,                                    // LD (HL),A
+                                      0x23,                                    // INC HL
+                                      0xE6, 0x10,                              // AND 0x10
+                                      0xD3, 0xFE,                              // OUT (0xFE),A
+                                      0x10, 0xF7,                              // DJNZ inner
+                                      0xC3, uint8_t(loop), uint8_t(loop >> 8), // JP loop
+                                  });
+    return program;
+}
+
+std::vector<BenchRow> Machine128Bench() {
+    currentPlatform = &silent;
+    std::memset(memBanks, 0, sizeof memBanks);
+    BuildColourTables();
+    BuildScreenAddrTable();
+    SetDisplaySize(256, 192);
+    BuildParityTable();
+    interruptDelay = 0;
+    ResetMachine();
+    SelectModel(1); // no 128 ROM is needed: the program runs in RAM
+    MarkAllDirty();
+    ReleaseAllKeys();
+    AYInit(1773000.0, 22050);
+    OpenWaveOutput();
+    QueueFirstWaveBuffers();
+
+    std::vector<uint8_t> program = BusyProgram();
+    for (size_t i = 0; i < program.size(); ++i)
+        WriteByte(0x8000 + uint32_t(i), program[i]);
+    cpuPC = 0x8000;
+    cpuSP = 0xFF00;
+
+    auto run = [](int frames) {
+        silent.framesLeft = frames;
+        machineStopRequested = false;
+        RunMachine();
+        machineStopRequested = false;
+    };
+    run(50); // warm up, and let the AY set-up run
+    const int frames = 2000;
+    double perSecond = frames / BestSeconds([&] { run(frames); });
+    CloseWaveOutput();
+    return {
+        {"128 machine with AY, unpaced", perSecond, "frames/s", "3 tones, noise on all, envelope"},
+        {"128 machine with AY, speed", perSecond / 50.0, "x real", "target >= 200"}};
+}
+
+} // namespace
+
+MIRELT_BENCH(ay_sample, AYSampleBench);
+MIRELT_BENCH(machine_128_ay, Machine128Bench);
