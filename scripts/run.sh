@@ -6,7 +6,8 @@ program=$(realpath "$1")
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$program"
 fi
-shot=$(realpath -m "${MIRELT_SCREENSHOT:-$(pwd)/mirelt-screenshot.png}")
+# The screenshot goes into the build folder, beside bin/.
+shot=$(realpath -m "${MIRELT_SCREENSHOT:-$(dirname "$program")/../mirelt-screenshot.png}")
 seconds=${MIRELT_RUN_SECONDS:-6}
 echo "No display found: running Mirelt under Xvfb for $seconds seconds."
 

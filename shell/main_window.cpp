@@ -91,8 +91,8 @@ void MainWindow::BuildMenus() {
             &MainWindow::HelpMenuClick);
 }
 
-QMenu* MainWindow::AddMenu(const QString& caption, const QStringList& items,
-                           void (MainWindow::*click)(int)) {
+void MainWindow::AddMenu(const QString& caption, const QStringList& items,
+                         void (MainWindow::*click)(int)) {
     QMenu* menu = menuBar()->addMenu(caption);
     for (int index = 1; index <= int(items.size()); ++index) {
         const QString& item = items[index - 1];
@@ -104,7 +104,6 @@ QMenu* MainWindow::AddMenu(const QString& caption, const QStringList& items,
         action->setData(index);
         connect(action, &QAction::triggered, this, [this, click, index] { (this->*click)(index); });
     }
-    return menu;
 }
 
 void MainWindow::SetBackgroundColour(uint32_t colour) {
@@ -188,8 +187,11 @@ KeyboardWindow* MainWindow::OpenKeyboardWindow() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType() ||
-        static_cast<QWidget*>(watched)->window() != this)
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
+        return QMainWindow::eventFilter(watched, event);
+    // Keys for this window, except while the menu bar has taken the keyboard (after Alt).
+    auto* receiver = static_cast<QWidget*>(watched);
+    if (receiver->window() != this || receiver == menuBar() || menuBar()->isAncestorOf(receiver))
         return QMainWindow::eventFilter(watched, event);
     const auto& key = static_cast<const QKeyEvent&>(*event);
     // Qt repeats a held key as release and press pairs; only the presses reach the Spectrum,

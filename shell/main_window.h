@@ -9,7 +9,6 @@
 class DisplayWidget;
 class KeyboardWindow;
 class QLabel;
-class QMenu;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -39,8 +38,7 @@ class MainWindow : public QMainWindow {
 
   private:
     void BuildMenus();
-    QMenu* AddMenu(const QString& caption, const QStringList& items,
-                   void (MainWindow::*click)(int));
+    void AddMenu(const QString& caption, const QStringList& items, void (MainWindow::*click)(int));
     void ResizeClientArea();
 
     QWidget* borderArea;

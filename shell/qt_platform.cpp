@@ -56,15 +56,21 @@ void QtPlatform::SetWindowClientHeight(int height) {
     if (mainWindow) mainWindow->SetClientHeight(height);
 }
 
-bool QtPlatform::OpenWaveDevice(std::string& errorText) { return audioOutput.Open(errorText); }
+bool QtPlatform::OpenWaveDevice(std::string& errorText) {
+    return audioOutput.Open(errorText);
+}
 
 void QtPlatform::WriteWaveBuffer(const uint8_t* data, int length) {
     audioOutput.Write(data, length);
 }
 
-void QtPlatform::ResetWaveDevice() { audioOutput.Reset(); }
+void QtPlatform::ResetWaveDevice() {
+    audioOutput.Reset();
+}
 
-void QtPlatform::CloseWaveDevice() { audioOutput.Close(); }
+void QtPlatform::CloseWaveDevice() {
+    audioOutput.Close();
+}
 
 int64_t QtPlatform::Milliseconds() {
     using namespace std::chrono;

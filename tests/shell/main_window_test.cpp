@@ -142,6 +142,17 @@ class MainWindowTest : public QObject {
         send(&window, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
         QCOMPARE(keyRows[0], uint8_t(0xFF));
 
+        // Once Alt has given the menu bar the keyboard, its keys are the menu bar's.
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        send(window.centralWidget(), QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        send(window.centralWidget(), QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QVERIFY(window.menuBar()->hasFocus());
+        send(window.menuBar(), QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCOMPARE(keyRows[4], uint8_t(0xFF));
+        QCOMPARE(keyRows[0], uint8_t(0xFF));
+        QVERIFY(QApplication::activePopupWidget()); // the File menu opened
+        send(QApplication::activePopupWidget(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+
         send(window.Display().parentWidget(), QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCOMPARE(keyRows[6], uint8_t(0xFE));
         send(&window, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
