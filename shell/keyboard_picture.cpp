@@ -121,8 +121,8 @@ void DrawBlockGraphic(QPainter& painter, const QRectF& cell, int pattern) {
 void DrawKeyCap(QPainter& painter, const QRectF& key) {
     QPainterPath cap;
     cap.addRoundedRect(key, 4, 4);
-    painter.fillPath(cap, keyColour);
     painter.setPen(QPen(keyEdge, 1));
+    painter.setBrush(keyColour);
     painter.drawPath(cap);
 }
 
