@@ -83,23 +83,14 @@ constexpr std::array<std::array<CellColours, 256>, 2> cellColours = [] {
     return colours;
 }();
 
-// The line of each bitmap address, by address bits 5..12.
-constexpr std::array<uint8_t, 256> bitmapLines = [] {
-    std::array<uint8_t, 256> lines{};
-    for (uint32_t index = 0; index < 256; ++index) {
-        uint32_t address = 0x4000 + (index << 5);
-        lines[index] =
-            uint8_t(((address >> 8) & 7) | ((address >> 5) & 0xC0) | ((address >> 2) & 0x38));
-    }
-    return lines;
-}();
-
 static_assert(sizeof(bool) == 1, "marks are read eight at a time as bytes");
 
 // Decodes the marked bytes of one line, clears their marks and widens the column bounds.
 void DecodeMarkedBytes(const uint8_t* bank, int line, int& minColumn, int& maxColumn) {
     auto& marks = screenDirty[line];
     const auto& colours = cellColours[flashInverted];
+    // The 32 bytes of a line lie side by side, as do their attributes.
+    const uint8_t* bitmaps = bank + screenAddrTable[line][0];
     const uint8_t* attributes = bank + attributeOffset + (line / 8) * 32;
     uint8_t* pixels = &pixelBuffer[line * 256];
     // Eight marks at a time, visiting only the set ones (each a byte holding 1).
@@ -113,8 +104,7 @@ void DecodeMarkedBytes(const uint8_t* bank, int line, int& minColumn, int& maxCo
         do {
             int column = group + std::countr_zero(set) / 8;
             const CellColours& cell = colours[attributes[column]];
-            uint64_t decoded =
-                cell.paper ^ (pixelMasks[bank[screenAddrTable[line][column]]] & cell.paperToInk);
+            uint64_t decoded = cell.paper ^ (pixelMasks[bitmaps[column]] & cell.paperToInk);
             std::memcpy(pixels + column * 8, &decoded, sizeof decoded);
             set &= set - 1;
         } while (set);
@@ -122,14 +112,8 @@ void DecodeMarkedBytes(const uint8_t* bank, int line, int& minColumn, int& maxCo
 }
 } // namespace
 
-void MarkScreenWrite(uint32_t address) {
-    if (address >= 0x5800) {
-        MarkAttributeCell(int((address - 0x5800) / 32), int(address % 32));
-    } else {
-        int line = bitmapLines[(address >> 5) & 0xFF];
-        screenDirty[line][address & 0x1F] = true;
-        screenDirty[line][screenLineMark] = true;
-    }
+void MarkAttributeWrite(uint32_t address) {
+    MarkAttributeCell(int((address - 0x5800) / 32), int(address % 32));
     screenChanged = true;
 }
 

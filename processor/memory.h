@@ -1,6 +1,7 @@
 #pragma once
 // Memory as twelve 16 KB banks seen through five slots; slot 4 mirrors slot 0 for the second
 // byte of a word access at 0xFFFF. Slots 0 and 4 are read-only.
+#include "machine/screen_marks.h" // MarkScreenWrite, inline: it runs for every screen write
 #include "processor/hot_inline.h"
 #include "processor/registers.h"
 
@@ -10,9 +11,6 @@ extern uint8_t memBanks[12][16384];
 extern uint8_t slotBank[5];
 // The RAM bank shown on the screen, 5 or 7; owned by the model and paging code.
 extern int32_t screenBank;
-
-// Defined by the display: marks the cell of a written screen byte (0x4000..0x5AFF).
-void MarkScreenWrite(uint32_t address);
 
 HOT_INLINE uint8_t ReadByte(uint32_t address) {
     return memBanks[slotBank[address >> 14]][address & 0x3FFF];
