@@ -7,6 +7,16 @@
 
 namespace {
 
+// "ROM images (*.rom)" gives "rom"; a filter of several patterns or of "*" gives nothing.
+QString SingleEnding(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    if (open < 0 || !filter.endsWith(QLatin1Char(')'))) return QString();
+    const QString patterns = filter.mid(open + 1, filter.size() - open - 2);
+    if (patterns.contains(QLatin1Char(' ')) || !patterns.startsWith(QLatin1String("*.")))
+        return QString();
+    return patterns.mid(2);
+}
+
 class DialogPrompts : public UserPrompts {
   public:
     QString ChooseFile(QWidget* parent, const FileDialogRequest& request) override {
@@ -15,6 +25,13 @@ class DialogPrompts : public UserPrompts {
             dialog.setNameFilters(request.filters);
             dialog.selectNameFilter(request.filters.value(0));
             dialog.setDefaultSuffix(request.defaultSuffix);
+            // A name typed without an ending takes the ending of the type chosen in the list.
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                             [&dialog, &request](const QString& filter) {
+                                 const QString ending = SingleEnding(filter);
+                                 dialog.setDefaultSuffix(ending.isEmpty() ? request.defaultSuffix
+                                                                          : ending);
+                             });
             if (request.save) {
                 dialog.setAcceptMode(QFileDialog::AcceptSave);
                 dialog.setFileMode(QFileDialog::AnyFile);
