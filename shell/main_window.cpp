@@ -49,7 +49,7 @@ MainWindow::MainWindow() : keyTranslationUsesXkb(PlatformGivesXkbKeycodes()) {
     borderArea->setPalette(borderPalette);
     setCentralWidget(borderArea);
 
-    AddEtchedLine(borderArea)->setObjectName(QStringLiteral("menuSeparator"));
+    menuSeparator = AddEtchedLine(borderArea);
     display = new DisplayWidget(borderArea);
     display->move(pictureLeft, pictureTop);
 
@@ -60,7 +60,7 @@ MainWindow::MainWindow() : keyTranslationUsesXkb(PlatformGivesXkbKeycodes()) {
     QPalette stripPalette = statusStrip->palette();
     stripPalette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
     statusStrip->setPalette(stripPalette);
-    AddEtchedLine(statusStrip)->setObjectName(QStringLiteral("statusSeparator"));
+    statusSeparator = AddEtchedLine(statusStrip);
     statusLabel = new QLabel(QStringLiteral("Starting the Spectrum..."), statusStrip);
     statusLabel->setObjectName(QStringLiteral("statusText"));
     statusLabel->move(statusTextLeft, statusTextTop);
@@ -135,11 +135,9 @@ void MainWindow::SetClientHeight(int height) {
 
 void MainWindow::ResizeClientArea() {
     borderArea->setFixedSize(clientWidth, clientHeight + statusHeight);
-    borderArea->findChild<QFrame*>(QStringLiteral("menuSeparator"))
-        ->setGeometry(0, 0, clientWidth, 2);
+    menuSeparator->setGeometry(0, 0, clientWidth, 2);
     statusStrip->setGeometry(0, clientHeight, clientWidth, statusHeight);
-    statusStrip->findChild<QFrame*>(QStringLiteral("statusSeparator"))
-        ->setGeometry(0, 0, clientWidth, 2);
+    statusSeparator->setGeometry(0, 0, clientWidth, 2);
 }
 
 void MainWindow::FileMenuClick(int index) {

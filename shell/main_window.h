@@ -8,6 +8,7 @@
 
 class DisplayWidget;
 class KeyboardWindow;
+class QFrame;
 class QLabel;
 
 class MainWindow : public QMainWindow {
@@ -42,11 +43,13 @@ class MainWindow : public QMainWindow {
     void ResizeClientArea();
 
     QWidget* borderArea;
+    QFrame* menuSeparator;
     DisplayWidget* display;
     QWidget* statusStrip;
+    QFrame* statusSeparator;
     QLabel* statusLabel;
     QPointer<KeyboardWindow> keyboardWindow;
-    uint32_t backgroundColour = 0xC0C0C0;
+    uint32_t backgroundColour = 0xC0C0C0; // Spectrum white until the machine sets a border
     int clientWidth = 280, clientHeight = 220;
     bool keyTranslationUsesXkb;
     bool unloaded = false;

@@ -89,6 +89,18 @@ class DialogsTest : public QObject {
         QCOMPARE(platform->waveOpens, 0);
     }
 
+    // The model changes at once, its memory map and ROMs only at the next reset.
+    void ChoosingThe48KOnThe128KeepsThe128KMap() {
+        SelectModel(1);
+        GeneralSettingsDialog dialog;
+        dialog.ModelList()->setCurrentIndex(0);
+        Button(dialog, "OK")->click();
+        QCOMPARE(currentModel, 0);
+        QVERIFY(pagingEnabled);
+        QCOMPARE(tstatesPerFrame, 70908);
+        QCOMPARE(settings->Value("EmulatedModel"), QString("0"));
+    }
+
     // An odd stored speed selects no option, and OK keeps and stores it again.
     void UnlistedSpeedAndModelAreKept() {
         interruptDelay = 15;
