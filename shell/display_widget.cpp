@@ -51,7 +51,11 @@ void DisplayWidget::UsePixelBuffer(const uint8_t* pixels, const uint32_t* palett
 void DisplayWidget::BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX,
                                 int sourceY, int sourceWidth, int sourceHeight, int scaleX,
                                 int scaleY) {
-    if (sourceWidth <= 0 || sourceHeight <= 0 || scaleX <= 0 || scaleY <= 0) return;
+    if (sourceWidth <= 0 || sourceHeight <= 0) return;
+    // A stored display size none of the dialog's choices gives sets no scale; show the
+    // picture at its own size rather than nothing.
+    scaleX = std::max(scaleX, 1);
+    scaleY = std::max(scaleY, 1);
     UsePixelBuffer(pixels, palette);
     const QRect from(sourceX, sourceY, sourceWidth, sourceHeight);
     const QRect to(sourceX * scaleX, sourceY * scaleY, sourceWidth * scaleX, sourceHeight * scaleY);

@@ -105,6 +105,21 @@ class MainWindowTest : public QObject {
         QCOMPARE(QColor(picture.pixel(0, 0)), QColor(0, 0, 0));
     }
 
+    // A stored size outside the dialog's choices leaves the scale unset; the picture still shows.
+    void BlitWithoutAScaleDrawsAtOneToOne() {
+        MainWindow window;
+        platform.AttachWindow(&window);
+        std::array<uint8_t, 256 * 192> pixels{};
+        std::array<uint32_t, 16> palette{};
+        palette[2] = 0x0000FF;
+        pixels[size_t(5 * 256 + 7)] = 2;
+        platform.SetPictureSize(300, 200);
+        platform.BlitPicture(pixels.data(), palette.data(), 0, 0, 256, 192, 0, 0);
+        const QImage& picture = window.Display().Picture();
+        QCOMPARE(QColor(picture.pixel(7, 5)), QColor(255, 0, 0));
+        QCOMPARE(QColor(picture.pixel(8, 5)), QColor(0, 0, 0));
+    }
+
     void CaptionAndStatusText() {
         MainWindow window;
         platform.AttachWindow(&window);
