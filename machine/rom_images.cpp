@@ -1,47 +1,21 @@
 #include "machine/models.h"
 
+#include "platform/atomic_file.h"
 #include "platform/platform.h"
 #include "processor/memory.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <span>
 
 namespace {
 constexpr size_t romImageSize = 16384;
 
-void ReportSaveFailure(const std::string& path, int error) {
-    currentPlatform->ShowMessage("Unable to save ROM image file: " + path + " (" +
-                                     std::strerror(error) + ")",
+void ReportSaveFailure(const std::string& path, const std::string& reason) {
+    currentPlatform->ShowMessage("Unable to save ROM image file: " + path + " (" + reason + ")",
                                  MessageIcon::Exclamation);
-}
-
-// A new file beside the target, created with the usual permissions (the umask applies).
-int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + ".saving-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        length -= size_t(written);
-    }
-    return true;
 }
 } // namespace
 
@@ -70,34 +44,10 @@ void LoadROMImage(const std::string& path, int bank) {
     std::memcpy(memBanks[bank], image.data(), image.size());
 }
 
-// Written to a temporary file beside the target and renamed over it only when complete,
-// so a failed save leaves any existing file untouched.
+// A failed save leaves any existing file untouched; through a symbolic link the file it names
+// is replaced and the link stays.
 void SaveROMImage(const std::string& path) {
-    // Through a symbolic link the file it names is replaced, and the link stays.
-    std::error_code linkError;
-    std::string target = path;
-    if (std::filesystem::is_symlink(path, linkError)) {
-        std::filesystem::path linked = std::filesystem::canonical(path, linkError);
-        if (!linkError) target = linked.string();
-    }
-    std::string temporary;
-    int fd = CreateTemporaryBeside(target, temporary);
-    if (fd < 0) {
-        ReportSaveFailure(path, errno);
-        return;
-    }
-    // A file being replaced keeps its permissions.
-    struct stat existing;
-    bool written =
-        (::stat(target.c_str(), &existing) != 0 || ::fchmod(fd, existing.st_mode & 07777) == 0) &&
-        WriteAll(fd, memBanks[slotBank[0]], romImageSize) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && std::rename(temporary.c_str(), target.c_str()) == 0) return;
-    if (written) error = errno;
-    ::unlink(temporary.c_str());
-    ReportSaveFailure(path, error);
+    std::string reason;
+    if (!WriteFileAtomically(path, std::span(memBanks[slotBank[0]], romImageSize), reason))
+        ReportSaveFailure(path, reason);
 }
