@@ -1,90 +1,17 @@
 // The whole 48K machine unpaced: processor, screen marking and refresh, sampling and the frame
 // end, against a platform that does nothing, so the figures are the emulation's own.
 #include "bench/bench.h"
-#include "machine/display.h"
-#include "machine/keyboard.h"
-#include "machine/models.h"
-#include "platform/platform.h"
-#include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
-#include "processor/registers.h"
+#include "bench/headless_platform.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
-class HeadlessPlatform : public Platform {
-  public:
-    int framesLeft = 0;
-
-    int messages = 0;
-
-    void ShowMessage(const std::string& text, MessageIcon) override {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        ++messages;
-    }
-    uint32_t BackgroundColour() override { return background; }
-    void SetBackgroundColour(uint32_t colour) override { background = colour; }
-    void SetCaption(const std::string&) override {}
-    void SetStatusText(const std::string&) override {}
-    void BlitPicture(const uint8_t*, const uint32_t*, int, int, int, int, int, int) override {}
-    void SetPictureSize(int, int) override {}
-    void SetWindowClientWidth(int) override {}
-    void SetWindowClientHeight(int) override {}
-    bool OpenWaveDevice(std::string&) override { return false; }
-    void WriteWaveBuffer(const uint8_t*, int) override {}
-    void ResetWaveDevice() override {}
-    void CloseWaveDevice() override {}
-    int64_t Milliseconds() override { return 0; }
-    void SleepMilliseconds(int) override {}
-    void BeginTimerPeriod() override {}
-    void EndTimerPeriod() override {}
-    std::string GetSetting(const std::string&, const std::string&, const std::string&,
-                           const std::string& defaultValue) override {
-        return defaultValue;
-    }
-    void SaveSetting(const std::string&, const std::string&, const std::string&,
-                     const std::string&) override {}
-    void ProcessEvents() override {
-        if (--framesLeft <= 0) machineStopRequested = true;
-    }
-    // The build stages the free 48K ROM here as spectrum.rom.
-    std::string ProgramFolder() override { return MIRELT_BINARY_DIR "/bin"; }
-
-  private:
-    uint32_t background = 0;
-};
-
-HeadlessPlatform headless;
-
-void RunFrames(int frames) {
-    headless.framesLeft = frames;
-    machineStopRequested = false;
-    RunMachine();
-    machineStopRequested = false;
-}
-
-void StartMachine() {
-    currentPlatform = &headless;
-    headless.messages = 0;
-    std::memset(memBanks, 0, sizeof memBanks);
-    BuildColourTables();
-    BuildScreenAddrTable();
-    SetDisplaySize(256, 192);
-    BuildParityTable();
-    interruptDelay = 0;
-    ResetMachine();
-    SelectModel(0);
-    MarkAllDirty();
-    ReleaseAllKeys();
-}
-
 std::vector<BenchRow> Measure(const std::string& name, int frames) {
     auto start = std::chrono::steady_clock::now();
-    RunFrames(frames);
+    RunHeadlessFrames(frames);
     std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     double perSecond = frames / seconds.count();
     return {{name + " frames", perSecond, "frames/s", std::to_string(frames) + " frames"},
@@ -123,20 +50,21 @@ const std::vector<uint8_t> pushFiller = {
 };
 
 std::vector<BenchRow> RunProgram(const std::string& name, const std::vector<uint8_t>& program) {
-    StartMachine();
+    StartHeadlessMachine(0);
     for (size_t i = 0; i < 0x1B00; ++i)
         memBanks[slotBank[2]][0x1000 + i] = uint8_t(i * 37);
     std::memcpy(&memBanks[slotBank[2]][0], program.data(), program.size());
     cpuPC = 0x8000;
-    RunFrames(500); // warm up, as the booted ROM is by its boot
+    RunHeadlessFrames(500); // warm up, as the booted ROM is by its boot
     return Measure(name, 5000);
 }
 
 std::vector<BenchRow> BenchBootedROM() {
-    StartMachine();
+    StartHeadlessMachine(0);
     // Without the staged ROM the figure would time an empty machine.
-    if (headless.messages > 0) return {{"machine 48K booted ROM", 0, "-", "no ROM to boot"}};
-    RunFrames(150); // boot to the BASIC prompt
+    if (headlessPlatform.messages > 0)
+        return {{"machine 48K booted ROM", 0, "-", "no ROM to boot"}};
+    RunHeadlessFrames(150); // boot to the BASIC prompt
     return Measure("machine 48K booted ROM", 20000);
 }
 

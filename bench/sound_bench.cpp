@@ -1,20 +1,12 @@
 // The AY generator's cost per sample, and the whole 128 unpaced with the AY playing, against
 // a platform that does nothing, so the figures are the emulation's own.
 #include "bench/bench.h"
-#include "machine/display.h"
-#include "machine/keyboard.h"
-#include "machine/models.h"
-#include "platform/platform.h"
-#include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
-#include "processor/registers.h"
+#include "bench/headless_platform.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -24,48 +16,6 @@ using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-class SilentPlatform : public Platform {
-  public:
-    int framesLeft = 0;
-
-    void ShowMessage(const std::string&, MessageIcon) override {}
-    uint32_t BackgroundColour() override { return background; }
-    void SetBackgroundColour(uint32_t colour) override { background = colour; }
-    void SetCaption(const std::string&) override {}
-    void SetStatusText(const std::string&) override {}
-    void BlitPicture(const uint8_t*, const uint32_t*, int, int, int, int, int, int) override {}
-    void SetPictureSize(int, int) override {}
-    void SetWindowClientWidth(int) override {}
-    void SetWindowClientHeight(int) override {}
-    bool OpenWaveDevice(std::string&) override { return true; }
-    void WriteWaveBuffer(const uint8_t*, int) override {}
-    void ResetWaveDevice() override {}
-    void CloseWaveDevice() override {}
-    int64_t Milliseconds() override {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   Clock::now().time_since_epoch())
-            .count();
-    }
-    void SleepMilliseconds(int) override {}
-    void BeginTimerPeriod() override {}
-    void EndTimerPeriod() override {}
-    std::string GetSetting(const std::string&, const std::string&, const std::string&,
-                           const std::string& defaultValue) override {
-        return defaultValue;
-    }
-    void SaveSetting(const std::string&, const std::string&, const std::string&,
-                     const std::string&) override {}
-    void ProcessEvents() override {
-        if (--framesLeft <= 0) machineStopRequested = true;
-    }
-    std::string ProgramFolder() override { return MIRELT_BINARY_DIR "/bin"; }
-
-  private:
-    uint32_t background = 0;
-};
-
-SilentPlatform silent;
 
 // All three tones, noise on every channel and a triangle envelope on channel A.
 void PlayBusyAY(int32_t noisePeriodRegister) {
@@ -131,17 +81,8 @@ std::vector<uint8_t> BusyProgram() {
 }
 
 std::vector<BenchRow> Machine128Bench() {
-    currentPlatform = &silent;
-    std::memset(memBanks, 0, sizeof memBanks);
-    BuildColourTables();
-    BuildScreenAddrTable();
-    SetDisplaySize(256, 192);
-    BuildParityTable();
-    interruptDelay = 0;
-    ResetMachine();
-    SelectModel(1); // no 128 ROM is needed: the program runs in RAM
-    MarkAllDirty();
-    ReleaseAllKeys();
+    // No 128 ROM is needed, the program runs in RAM: the messages about them are not shown.
+    StartHeadlessMachine(1, false);
     AYInit(1773000.0, 22050);
     OpenWaveOutput();
     QueueFirstWaveBuffers();
@@ -152,15 +93,9 @@ std::vector<BenchRow> Machine128Bench() {
     cpuPC = 0x8000;
     cpuSP = 0xFF00;
 
-    auto run = [](int frames) {
-        silent.framesLeft = frames;
-        machineStopRequested = false;
-        RunMachine();
-        machineStopRequested = false;
-    };
-    run(50); // warm up, and let the AY set-up run
+    RunHeadlessFrames(50); // warm up, and let the AY set-up run
     const int frames = 2000;
-    double perSecond = frames / BestSeconds([&] { run(frames); });
+    double perSecond = frames / BestSeconds([&] { RunHeadlessFrames(frames); });
     CloseWaveOutput();
     return {
         {"128 machine with AY, unpaced", perSecond, "frames/s", "3 tones, noise on all, envelope"},
