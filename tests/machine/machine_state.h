@@ -6,14 +6,12 @@
 #include "machine/models.h"
 #include "machine/ports.h"
 #include "processor/memory.h"
+#include "support/machine_48k.h"
 
 #include <cstring>
 
 inline void ResetMachineState() {
-    std::memset(memBanks, 0, sizeof memBanks);
-    const uint8_t map48[5] = {8, 5, 1, 2, 8};
-    std::memcpy(slotBank, map48, sizeof slotBank);
-    screenBank = 5;
+    UseEmpty48KMemory();
     currentModel = 0;
     tstatesPerFrame = 69888;
     tstatesPerSample = 158;

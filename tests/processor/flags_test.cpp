@@ -1,9 +1,8 @@
 #include "machine/ports.h"
 #include "processor/flags.h"
+#include "support/machine_48k.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 // Flag bytes below are written S Z 5 H 3 PV N C = 80 40 20 10 08 04 02 01.
 namespace {
@@ -11,10 +10,7 @@ class FlagsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         BuildParityTable();
-        std::memset(memBanks, 0, sizeof memBanks);
-        const uint8_t map48[5] = {8, 5, 1, 2, 8};
-        std::memcpy(slotBank, map48, sizeof slotBank);
-        screenBank = 5;
+        UseEmpty48KMemory();
     }
 };
 

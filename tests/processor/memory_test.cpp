@@ -1,18 +1,12 @@
 #include "processor/memory.h"
+#include "support/machine_48k.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace {
 class MemoryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::memset(memBanks, 0, sizeof memBanks);
-        const uint8_t map48[5] = {8, 5, 1, 2, 8};
-        std::memcpy(slotBank, map48, sizeof slotBank);
-        screenBank = 5;
-    }
+    void SetUp() override { UseEmpty48KMemory(); }
 };
 } // namespace
 

@@ -1,15 +1,10 @@
 #pragma once
 // A 48K memory map with RAM from 0x4000 and a known register state, for the prefixed groups,
 // which the tests drive through the main loop's StepInstruction.
-#include "processor/execute.h"
-#include "processor/memory.h"
-#include "processor/registers.h"
+#include "support/machine_48k.h"
 #include "support/test_platform.h"
 
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <initializer_list>
+#include <ostream>
 
 struct CpuState {
     uint8_t a, b, c, i, rHigh, im;
@@ -33,30 +28,16 @@ inline std::ostream& operator<<(std::ostream& out, const CpuState& s) {
                << int(s.rHigh) << " IM=" << int(s.im) << " IFF=" << s.iff1 << s.iff2;
 }
 
-class PrefixedTest : public ::testing::Test {
+class PrefixedTest : public Machine48KTest {
   protected:
     static constexpr uint16_t origin = 0x8000;
 
     void SetUp() override {
-        std::memset(memBanks, 0, sizeof memBanks);
-        const uint8_t map48[5] = {8, 5, 1, 2, 8};
-        std::memcpy(slotBank, map48, sizeof slotBank);
-        screenBank = 5;
-        BuildParityTable();
-        cpuA = cpuB = cpuC = cpuI = cpuRHigh = cpuIM = 0;
-        cpuDE = cpuHL = cpuPC = cpuIX = cpuIY = cpuIndex = 0;
-        cpuAltAF = cpuAltBC = cpuAltDE = cpuAltHL = 0;
-        cpuSP = 0xF000;
-        cpuRLow = 0;
-        cpuIFF1 = cpuIFF2 = false;
-        SetFlagsByte(0);
+        Machine48KTest::SetUp();
+        cpuPC = 0;
         tstateCounter = -1000000; // far from a frame end
     }
 
-    static void Poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
-        for (uint8_t byte : bytes)
-            memBanks[slotBank[address >> 14]][address++ & 0x3FFF] = byte;
-    }
     static uint8_t Peek(uint16_t address) { return ReadByte(address); }
 
     // Places an instruction at origin and points PC at it.
