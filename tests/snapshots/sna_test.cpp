@@ -198,18 +198,7 @@ TEST_F(SnaTest, RoundTripOnEveryModel) {
         SelectModel(model == 0 ? 1 : model);
         ScrambleMachine(200 + model);
         ASSERT_TRUE(LoadSNA(Path("round.sna")));
-        MachineState loaded = MachineState::Capture();
-        if (model == 0) {
-            // The 48K model has only banks 5, 1 and 2.
-            EXPECT_EQ(saved.registers, loaded.registers);
-            for (int bank : {5, 1, 2})
-                ExpectSameBank(saved, loaded, bank);
-            loaded.paging[7] = saved.paging[7]; // no paging register to restore
-            EXPECT_EQ(saved.paging, loaded.paging);
-            EXPECT_EQ(saved.border, loaded.border);
-        } else {
-            ExpectSameState(saved, loaded, false);
-        }
+        ExpectRestoredState(saved, MachineState::Capture(), model == 0, false);
         EXPECT_TRUE(Messages().empty());
     }
 }

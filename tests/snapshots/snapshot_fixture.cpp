@@ -65,6 +65,21 @@ void ExpectSameState(const MachineState& expected, const MachineState& actual, b
     }
 }
 
+void ExpectRestoredState(const MachineState& saved, const MachineState& loaded, bool from48K,
+                         bool compareAY) {
+    if (!from48K) {
+        ExpectSameState(saved, loaded, compareAY);
+        return;
+    }
+    EXPECT_EQ(saved.registers, loaded.registers);
+    for (int bank : {5, 1, 2})
+        ExpectSameBank(saved, loaded, bank);
+    std::array<int32_t, 9> paging = loaded.paging;
+    paging[7] = saved.paging[7]; // no paging register to restore
+    EXPECT_EQ(saved.paging, paging);
+    EXPECT_EQ(saved.border, loaded.border);
+}
+
 void SnapshotTest::SetUp() {
     char pattern[] = "/tmp/mirelt-snapshots-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -29,6 +29,10 @@ struct MachineState {
 void ExpectSameState(const MachineState& expected, const MachineState& actual,
                      bool compareAY = true);
 void ExpectSameBank(const MachineState& expected, const MachineState& actual, int bank);
+// A saved state brought back by a load; a 48K snapshot holds only banks 5, 1 and 2 and no
+// paging register.
+void ExpectRestoredState(const MachineState& saved, const MachineState& loaded, bool from48K,
+                         bool compareAY = true);
 
 class SnapshotTest : public ::testing::Test {
   protected:

@@ -111,17 +111,7 @@ TEST_F(Z80SaveTest, RoundTripOnEveryModel) {
         SelectModel(model == 0 ? 1 : model);
         ScrambleMachine(400 + model);
         ASSERT_TRUE(LoadZ80(Path("round.z80")));
-        MachineState loaded = MachineState::Capture();
-        if (model == 0) {
-            EXPECT_EQ(saved.registers, loaded.registers);
-            for (int bank : {5, 1, 2})
-                ExpectSameBank(saved, loaded, bank);
-            loaded.paging[7] = saved.paging[7]; // no paging register to restore
-            EXPECT_EQ(saved.paging, loaded.paging);
-            EXPECT_EQ(saved.border, loaded.border);
-        } else {
-            ExpectSameState(saved, loaded);
-        }
+        ExpectRestoredState(saved, MachineState::Capture(), model == 0);
         EXPECT_TRUE(Messages().empty());
     }
 }
