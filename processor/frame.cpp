@@ -53,7 +53,8 @@ void PaceFrame() {
 } // namespace
 
 int32_t EndOfFrame() {
-    ++frameCounter;
+    // Unpaced, the count passes 2^31 after some 40 hours: it wraps rather than overflows.
+    frameCounter = int32_t(uint32_t(frameCounter) + 1);
     if (frameCounter % 25 == 0) ToggleFlash();
     RefreshScreen();
     int32_t result = AcceptInterrupt();

@@ -69,6 +69,16 @@ TEST_F(FrameTest, FlashPhaseFlipsEveryTwentyFifthFrame) {
         EXPECT_EQ(phases[frame - 24], frame >= 25 && frame < 50) << "frame " << frame;
 }
 
+TEST_F(FrameTest, FrameCountWrapsAtItsTop) {
+    frameCounter = std::numeric_limits<int32_t>::max();
+    EndOfFrame();
+    EXPECT_EQ(frameCounter, std::numeric_limits<int32_t>::min());
+    EXPECT_FALSE(flashInverted); // the lowest value is no multiple of 25
+    frameCounter = -26;
+    EndOfFrame();
+    EXPECT_TRUE(flashInverted);
+}
+
 TEST_F(FrameTest, EachFrameRedrawsAndHandsOverItsSoundBeforeProcessingEvents) {
     RecordingPlatform& platform = TestPlatform();
     size_t blitsSeen = 99, buffersSeen = 99;
