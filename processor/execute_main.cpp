@@ -365,13 +365,18 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     __builtin_unreachable();
 }
 
-} // namespace
-
-int32_t StepInstruction() {
+// Inlined into RunMachine as well, so that the frame loop keeps no call per instruction.
+HOT_INLINE int32_t StepOneInstruction() {
     ++cpuRLow;
     int32_t t = ExecuteUnprefixed(FetchByte());
     tstateCounter += t;
     return t;
+}
+
+} // namespace
+
+int32_t StepInstruction() {
+    return StepOneInstruction();
 }
 
 // The interrupt's own T-states are subtracted along with the frame, so the next frame runs
@@ -384,6 +389,6 @@ void RunMachine() {
             tstateCounter -= interruptTstates + tstatesPerFrame;
             if (machineStopRequested) return;
         }
-        SoundTick(StepInstruction());
+        SoundTick(StepOneInstruction());
     }
 }
