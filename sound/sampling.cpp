@@ -9,12 +9,12 @@ int32_t frameSampleCount;
 int32_t soundTickCalls;
 int32_t sampleTstates;
 
-void SoundTick(int32_t tstates) {
-    if (++soundTickCalls == 800) {
-        AYBeginBlock();
-        soundTickCalls = 0;
-    }
-    sampleTstates += tstates;
+void BeginSoundBlock() {
+    AYBeginBlock();
+    soundTickCalls = 0;
+}
+
+void TakeSamples() {
     while (sampleTstates >= tstatesPerSample) {
         uint8_t sample =
             static_cast<uint8_t>(currentModel != 0 ? beeperLevel + AYNextSample() : beeperLevel);

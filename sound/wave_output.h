@@ -1,5 +1,7 @@
 #pragma once
 // Beeper and AY sampling in step with the processor, and the ring of 50 wave buffers.
+#include "machine/models.h"
+
 #include <array>
 #include <cstdint>
 
@@ -15,7 +17,16 @@ extern int32_t frameSampleCount;
 extern int32_t soundTickCalls; // 0..799, calls since the last AY block
 extern int32_t sampleTstates;  // T-states gathered toward the next sample
 
-void SoundTick(int32_t tstates);
+// After every instruction with its T-states: starts an AY block every 800 calls and takes a
+// sample each time tstatesPerSample T-states have gathered. The rare work is out of line.
+void BeginSoundBlock();
+void TakeSamples();
+inline void SoundTick(int32_t tstates) {
+    if (++soundTickCalls == 800) BeginSoundBlock();
+    sampleTstates += tstates;
+    if (sampleTstates >= tstatesPerSample) TakeSamples();
+}
+
 // Reads SoundEnabled; opens the device (showing its error on failure) and sets soundOpen.
 bool OpenWaveOutput();
 void CloseWaveOutput();
