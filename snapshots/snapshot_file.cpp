@@ -1,7 +1,7 @@
 #include "snapshots/snapshot_file.h"
 
-#include "platform/platform.h"
 #include "platform/atomic_file.h"
+#include "platform/platform.h"
 #include "snapshots/sna.h"
 
 #include <cerrno>
