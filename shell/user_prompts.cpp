@@ -42,9 +42,17 @@ class DialogPrompts : public UserPrompts {
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return QString();
             const QString path = dialog.selectedFiles().constFirst();
-            lastFolder = QFileInfo(path).absolutePath();
             const QFileInfo chosen(path);
-            // A read-only file is refused for saving, and the dialog asks again.
+            // A name in a folder that does not exist, or a read-only file, is refused for
+            // saving, and the dialog asks again.
+            if (request.save && !chosen.absoluteDir().exists()) {
+                ShowMessage(parent,
+                            path + "\nPath does not exist.\n"
+                                   "Check the path and try again.",
+                            MessageIcon::Exclamation);
+                continue;
+            }
+            lastFolder = chosen.absolutePath();
             if (request.save && chosen.exists() && !chosen.isWritable()) {
                 ShowMessage(parent,
                             path + "\nThis file is set to read-only.\n"

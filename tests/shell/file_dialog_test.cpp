@@ -32,6 +32,7 @@ FileDialogRequest SaveRequest() {
 class FileDialogTest : public QObject {
     Q_OBJECT
     QTemporaryDir folder;
+    QString refusal;
 
     // Types the name into the save dialog, choosing the list's entry first when one is given.
     QString SaveAnswer(const QString& name, int typeEntry) {
@@ -57,6 +58,23 @@ class FileDialogTest : public QObject {
         QCOMPARE(SaveAnswer("plain", -1), folder.filePath("plain.z80"));
         QCOMPARE(SaveAnswer("game", 1), folder.filePath("game.sna"));
         QCOMPARE(SaveAnswer("out.tap", 1), folder.filePath("out.tap"));
+    }
+
+    // The name is refused with a message and the dialog asks again; here the user cancels.
+    void SaveIntoAMissingFolderAsksAgain() {
+        const QString missing = folder.filePath("missing/game.z80");
+        AnswerNextDialog([this, missing](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("fileNameEdit")->setText(missing);
+            QMetaObject::invokeMethod(&dialog, "accept");
+            AnswerNextDialog([this](QDialog& box) {
+                refusal = static_cast<QMessageBox&>(box).text();
+                box.accept();
+                AnswerNextDialog([](QDialog& again) { again.reject(); });
+            });
+        });
+        QVERIFY(CurrentPrompts().ChooseFile(nullptr, SaveRequest()).isEmpty());
+        QCOMPARE(refusal, missing + "\nPath does not exist.\nCheck the path and try again.");
+        QVERIFY(!QFileInfo::exists(folder.filePath("missing")));
     }
 
     void CancelGivesNoName() {
