@@ -15,4 +15,5 @@ using BenchFunction = std::function<std::vector<BenchRow>()>;
 
 int RegisterBench(const std::string& name, BenchFunction function);
 
-#define MIRELT_BENCH(name, function) static int bench_registration_##name = RegisterBench(#name, function)
+#define MIRELT_BENCH(name, function)                                                               \
+    static int bench_registration_##name = RegisterBench(#name, function)
