@@ -14,10 +14,12 @@ constexpr size_t shortestCodedRun = 5;
 
 ItemExpansion ExpandItems(std::span<const uint8_t> data, size_t itemEnd, std::span<uint8_t> out) {
     size_t in = 0, written = 0;
-    while (in < itemEnd && written < out.size()) {
+    // Items past a full output are still read, so the caller learns where the data ends.
+    while (in < itemEnd) {
         bool run = data[in] == runMark && in + 1 < data.size() && data[in + 1] == runMark;
         if (!run) {
-            out[written++] = data[in++];
+            if (written < out.size()) out[written++] = data[in];
+            ++in;
             continue;
         }
         if (in + 3 >= data.size()) break;

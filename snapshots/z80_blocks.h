@@ -12,8 +12,8 @@ struct ItemExpansion {
 };
 
 // Expands the items that start before itemEnd (at most data.size()) into out, from its first
-// byte. Stops when out is full, so nothing past its end is touched; a run cut short at the end
-// of the data is dropped.
+// byte. What would land past the end of out is dropped, so nothing outside it is touched; a run
+// cut short at the end of the data is dropped too.
 ItemExpansion ExpandItems(std::span<const uint8_t> data, size_t itemEnd, std::span<uint8_t> out);
 
 // The items for bank's 16384 bytes, as the writer stores every block.

@@ -164,6 +164,8 @@ bool ReadAdditionalHeader(ByteReader& in, Z80Image& image) {
 bool ReadBlocks(ByteReader& in, Z80Image& image, std::string& reason) {
     bool sense128 = Uses128KSense(image);
     for (int block = 1; in.Remaining() > 0; ++block) {
+        // A length word that ends the file ends the blocks, as other readers take it.
+        if (in.Remaining() == 2) return true;
         if (!in.Has(3)) {
             reason = "the header of memory block " + std::to_string(block) + " is cut short";
             return false;

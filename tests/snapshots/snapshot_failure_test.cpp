@@ -75,7 +75,7 @@ TEST_F(SnapshotFailureTest, RefusedFilesChangeNothingAndSaySo) {
     rawShort.Additional(23, 0x8000, 0).RawBlock(8, 1);
     rawShort.bytes.pop_back();
     Z80FileBuilder strayBytes;
-    strayBytes.Additional(23, 0x8000, 0).RawBlock(8, 1).Word(3);
+    strayBytes.Additional(23, 0x8000, 0).RawBlock(8, 1).bytes.push_back(3);
     Z80FileBuilder v1Short(0x8000);
     v1Short.bytes.resize(30 + 49151, 0);
 

@@ -34,7 +34,7 @@ TEST(ExpandItemsTest, StopsAtTheEndOfItsOutput) {
     Bytes items = {0x01, 0xED, 0xED, 0x09, 0x41, 0x02};
     ItemExpansion result = ExpandItems(items, items.size(), std::span(memory).first(4));
     EXPECT_EQ(result.written, 4u);
-    EXPECT_EQ(result.consumed, 5u);
+    EXPECT_EQ(result.consumed, 6u); // the items past a full output are read, not written
     EXPECT_EQ(memory, (Bytes{0x01, 0x41, 0x41, 0x41, 0xAA, 0xAA, 0xAA, 0xAA}));
 }
 

@@ -108,6 +108,7 @@ TEST_F(Z80LoadTest, CompressedDataStopsAtTheEndOfMemoryAndOfItsBank) {
         EXPECT_EQ(memBanks[bank][16383], 0x55);
     for (int bank : {0, 3, 4, 6, 7})
         EXPECT_EQ(memBanks[bank][0], 0x99);
+    EXPECT_TRUE(Messages().empty()); // the marker after the surplus items is found
 
     Z80FileBuilder v2;
     v2.Additional(23, 0x8000, 0);
@@ -257,7 +258,8 @@ TEST_F(Z80LoadTest, BlocksRawCompressedSkippedAndRepeated) {
         .Block(11, {0x01})
         .Block(3, {0x02}) // no RAM bank in the 48K sense
         .Block(4, {0xED, 0xED, 0x03, 0x44, 0xED, 0x00})
-        .Block(8, {0x55, 0x56}); // a second block for page 8 overwrites from 0
+        .Block(8, {0x55, 0x56}) // a second block for page 8 overwrites from 0
+        .Word(0x1234);          // a length word alone at the end stops the blocks
     std::memset(memBanks, 0x99, sizeof memBanks);
     ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
     EXPECT_EQ(Bytes(memBanks[5], memBanks[5] + 4), (Bytes{0x55, 0x56, 0x11, 0x11}));

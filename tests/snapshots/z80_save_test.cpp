@@ -115,3 +115,52 @@ TEST_F(Z80SaveTest, RoundTripOnEveryModel) {
         EXPECT_TRUE(Messages().empty());
     }
 }
+
+namespace {
+// A reader of the saved blocks that shares no code with the writer or the loader.
+Bytes DecodeItems(const Bytes& items) {
+    Bytes out;
+    for (size_t i = 0; i < items.size();) {
+        if (items[i] == 0xED && i + 1 < items.size() && items[i + 1] == 0xED) {
+            EXPECT_LE(i + 4, items.size()) << "a run cut short";
+            if (i + 4 > items.size()) break;
+            out.insert(out.end(), items[i + 2], items[i + 3]);
+            i += 4;
+        } else {
+            out.push_back(items[i++]);
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(Z80SaveTest, AnIndependentReaderGetsEveryBankBack) {
+    SelectModel(1);
+    ScrambleMachine(7);
+    // Marks and runs at the awkward places: a lone mark before a run, marks in a row, a run
+    // longer than 255, a mark as the bank's last byte.
+    std::memset(memBanks[0], 0xED, 300);
+    memBanks[3][0] = 0xED;
+    std::memset(memBanks[3] + 1, 0x00, 6);
+    memBanks[3][7] = 0xED;
+    memBanks[3][8] = 0xED;
+    memBanks[3][9] = 0x41;
+    std::memset(memBanks[4] + 16000, 0x77, 384);
+    memBanks[6][16383] = 0xED;
+    memBanks[6][16382] = 0x12;
+    ASSERT_TRUE(SaveZ80(Path("a.z80")));
+    Bytes f = ReadFile(Path("a.z80"));
+    size_t at = 55;
+    for (int bank = 0; bank < 8; ++bank) {
+        SCOPED_TRACE(bank);
+        ASSERT_LE(at + 3, f.size());
+        size_t length = f[at] | f[at + 1] << 8;
+        EXPECT_NE(length, 0xFFFFu);
+        EXPECT_EQ(f[at + 2], bank + 3);
+        ASSERT_LE(at + 3 + length, f.size());
+        Bytes items(f.begin() + long(at + 3), f.begin() + long(at + 3 + length));
+        EXPECT_EQ(DecodeItems(items), Bytes(memBanks[bank], memBanks[bank] + 16384));
+        at += 3 + length;
+    }
+    EXPECT_EQ(at, f.size());
+}
