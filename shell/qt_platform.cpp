@@ -87,7 +87,11 @@ std::string QtPlatform::GetSetting(const std::string& application, const std::st
                                    const std::string& key, const std::string& defaultValue) {
     QSettings store(QSettings::IniFormat, QSettings::UserScope, FromUtf8(application));
     store.beginGroup(FromUtf8(section));
-    return store.value(FromUtf8(key), FromUtf8(defaultValue)).toString().toStdString();
+    // A hand-edited value with a comma reads back as a list; the text is what was written.
+    const QVariant value = store.value(FromUtf8(key), FromUtf8(defaultValue));
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(',')).toStdString();
+    return value.toString().toStdString();
 }
 
 void QtPlatform::SaveSetting(const std::string& application, const std::string& section,

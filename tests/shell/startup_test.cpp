@@ -79,6 +79,16 @@ class StartupTest : public QObject {
         QCOMPARE(platform->timerPeriodDepth, 0);
     }
 
+    // A hand-edited value keeps its leading number even when it holds a comma.
+    void HandEditedValueWithACommaKeepsItsLeadingNumber() {
+        QFile file(settings->Folder() + "/Pelk.ini");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Mirelt]\nInterruptDelay=15,5\n");
+        file.close();
+        QCOMPARE(platform->GetSetting("Pelk", "Mirelt", "InterruptDelay", "20"),
+                 std::string("15,5"));
+    }
+
     // The machine's loop is the event loop: closing the window ends it and RunMirelt returns.
     void ClosingTheWindowEndsTheMainLoop() {
         settings->Set("SoundEnabled", "0");
