@@ -4,6 +4,14 @@
 
 // T-states of the current frame: runs from about -tstatesPerFrame up to 0.
 extern int32_t tstateCounter;
+// T-states of all frames before this one, interrupt T-states included, so that
+// MachineTstates() runs on monotonically across frame ends.
+extern int64_t tstateFrameBase;
+// The machine's own clock for devices that follow it (the tape). While an instruction runs it
+// reads the T-state at the instruction's start.
+inline int64_t MachineTstates() {
+    return tstateFrameBase + tstateCounter;
+}
 // Set when the main window unloads: RunMachine returns at the next frame end.
 extern bool machineStopRequested;
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 int32_t tstateCounter;
+int64_t tstateFrameBase;
 bool machineStopRequested;
 
 namespace {
@@ -382,11 +383,14 @@ int32_t StepInstruction() {
 // The interrupt's own T-states are subtracted along with the frame, so the next frame runs
 // that many more T-states of instructions; they never reach SoundTick.
 void RunMachine() {
+    tstateFrameBase += tstateCounter + tstatesPerFrame; // the clock never runs backwards
     tstateCounter = -tstatesPerFrame;
     for (;;) {
         if (tstateCounter >= 0) {
             int32_t interruptTstates = EndOfFrame();
-            tstateCounter -= interruptTstates + tstatesPerFrame;
+            const int32_t restart = interruptTstates + tstatesPerFrame;
+            tstateCounter -= restart;
+            tstateFrameBase += restart + interruptTstates; // the interrupt's own time passes too
             if (machineStopRequested) return;
         }
         SoundTick(StepOneInstruction());

@@ -17,6 +17,7 @@ int32_t frameCounter = 0;
 int32_t interruptDelay = 20;
 int64_t nextFrameTime = 0;
 int32_t paceOverage = 0;
+uint32_t unpacedRequests = 0;
 
 namespace {
 constexpr int32_t paceOverageLimit = -40;
@@ -37,6 +38,12 @@ int32_t AcceptInterrupt() {
 // Lateness is carried in paceOverage so later frames skip their sleep until it is paid off;
 // the limit is checked against the previous overage, so it acts one frame late.
 void PaceFrame() {
+    if (unpacedRequests != 0) {
+        // Paced frames start afresh once the last request ends.
+        paceOverage = 0;
+        nextFrameTime = currentPlatform->Milliseconds() + interruptDelay;
+        return;
+    }
     int64_t ms = paceOverage + nextFrameTime - currentPlatform->Milliseconds();
     if (ms < 0) {
         // However far behind the clock says it is, the overage must not wrap round to early.

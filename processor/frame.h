@@ -7,6 +7,9 @@ extern int32_t frameCounter;
 extern int32_t interruptDelay; // real milliseconds per emulated frame; 0 runs unpaced
 extern int64_t nextFrameTime;
 extern int32_t paceOverage;
+// Reasons to run frames unpaced for a while, whatever the speed setting (one bit each).
+enum UnpacedReason : uint32_t { unpacedByFastForwardKey = 1, unpacedByTapeLoading = 2 };
+extern uint32_t unpacedRequests;
 
 // Returns the T-states of the interrupt accepted: 0, 13 or 19.
 int32_t EndOfFrame();

@@ -144,6 +144,21 @@ TEST_F(FrameTest, UnpacedFramesNeverSleep) {
     EXPECT_EQ(platform.sleeps, std::vector<int>{20});
 }
 
+TEST_F(FrameTest, AnUnpacedRequestSkipsTheSleepAndPacingStartsAfreshAfterIt) {
+    RecordingPlatform& platform = TestPlatform();
+    platform.clock = 1000;
+    nextFrameTime = 1015;
+    paceOverage = -7;
+    unpacedRequests = unpacedByTapeLoading;
+    EndOfFrame();
+    unpacedRequests = 0;
+    EXPECT_TRUE(platform.sleeps.empty());
+    EXPECT_EQ(paceOverage, 0);
+    EXPECT_EQ(nextFrameTime, 1020);
+    EndOfFrame();
+    EXPECT_EQ(platform.sleeps, std::vector<int>{20});
+}
+
 TEST_F(FrameTest, ResetClearsTheProcessorAndSelectsTheStoredModel) {
     RecordingPlatform& platform = TestPlatform();
     platform.settings[{"Pelk", "Mirelt", "EmulatedModel"}] = "1";

@@ -243,3 +243,16 @@ TEST_F(ExecuteMainTest, FrameLengthIsReadAgainAtEveryFrameEnd) {
     EXPECT_EQ(tstateCounter, -70908);
     tstatesPerFrame = 69888;
 }
+
+// The machine clock runs on across frame ends and counts the interrupt's T-states as time.
+TEST_F(ExecuteMainTest, MachineClockRunsOnAcrossFrameEnds) {
+    Poke(0x8000 + 17470, {0x3A, 0x00, 0x90}); // the frame ends 5 T-states late
+    cpuIFF1 = cpuIFF2 = true;
+    cpuIM = 1;
+    const int64_t start = MachineTstates();
+    TestPlatform().onProcessEvents = [] { machineStopRequested = true; };
+    RunMachine();
+    EXPECT_EQ(MachineTstates() - start, 17470 * 4 + 13 + 13);
+    EXPECT_EQ(StepInstruction(), 4); // the zeroed ROM's NOP at 0x0038
+    EXPECT_EQ(MachineTstates() - start, 17470 * 4 + 13 + 13 + 4);
+}
