@@ -14,6 +14,7 @@
 #include <limits>
 
 int32_t frameCounter = 0;
+bool exactHardware = false;
 int32_t interruptDelay = 20;
 int64_t nextFrameTime = 0;
 int32_t paceOverage = 0;

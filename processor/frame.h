@@ -4,6 +4,9 @@
 #include <cstdint>
 
 extern int32_t frameCounter;
+// The machine as the silicon behaves (contention, exact interrupt and flags); read at every
+// frame start, so a change takes effect at the next frame. Off: the simplified machine.
+extern bool exactHardware;
 extern int32_t interruptDelay; // real milliseconds per emulated frame; 0 runs unpaced
 extern int64_t nextFrameTime;
 extern int32_t paceOverage;
