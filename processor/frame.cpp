@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 int32_t frameCounter = 0;
 bool exactHardware = false;
@@ -104,7 +105,14 @@ void ResetMachine() {
     cpuQ = 0;
     cpuAfterEI = false;
     cpuHalted = false;
-    SelectModel(ReadSettingNumber("EmulatedModel", "0"));
+    SelectModel(ReadModelSetting());
     AYInit(1773000.0, 22050);
     currentPlatform->SetCaption("Mirelt");
+}
+
+int32_t ReadInterruptDelaySetting() {
+    constexpr int32_t realSpeed = 20;
+    std::optional<int32_t> delay = ReadSettingInteger("InterruptDelay");
+    if (!delay || *delay < 0) return realSpeed;
+    return std::min(*delay, longestInterruptDelay);
 }
