@@ -54,3 +54,7 @@ int32_t ReadSettingNumber(const std::string& key, const std::string& defaultValu
 void SaveSettingNumber(const std::string& key, int32_t value) {
     currentPlatform->SaveSetting(settingsApplication, settingsSection, key, std::to_string(value));
 }
+
+void SaveSettingText(const std::string& key, const std::string& value) {
+    currentPlatform->SaveSetting(settingsApplication, settingsSection, key, value);
+}

@@ -13,3 +13,4 @@ int32_t SettingNumber(const std::string& text);
 std::string ReadSetting(const std::string& key, const std::string& defaultValue);
 int32_t ReadSettingNumber(const std::string& key, const std::string& defaultValue);
 void SaveSettingNumber(const std::string& key, int32_t value);
+void SaveSettingText(const std::string& key, const std::string& value);
