@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 int32_t frameCounter = 0;
 bool exactHardware = false;
@@ -60,12 +61,16 @@ void PaceFrame() {
 }
 } // namespace
 
+int32_t InterruptLength() {
+    return currentModel == 0 ? 32 : 36;
+}
+
 int32_t EndOfFrame() {
     // Unpaced, the count passes 2^31 after some 40 hours: it wraps rather than overflows.
     frameCounter = int32_t(uint32_t(frameCounter) + 1);
     if (frameCounter % 25 == 0) ToggleFlash();
     RefreshScreen();
-    int32_t result = AcceptInterrupt();
+    int32_t result = exactHardware ? 0 : AcceptInterrupt();
     HandOverFrameSamples();
     currentPlatform->ProcessEvents();
     PaceFrame();
@@ -96,7 +101,18 @@ void ResetMachine() {
     cpuIFF1 = false;
     cpuIFF2 = false;
     cpuIM = 0;
-    SelectModel(ReadSettingNumber("EmulatedModel", "0"));
+    cpuWZ = 0;
+    cpuQ = 0;
+    cpuAfterEI = false;
+    cpuHalted = false;
+    SelectModel(ReadModelSetting());
     AYInit(1773000.0, 22050);
     currentPlatform->SetCaption("Mirelt");
+}
+
+int32_t ReadInterruptDelaySetting() {
+    constexpr int32_t realSpeed = 20;
+    std::optional<int32_t> delay = ReadSettingInteger("InterruptDelay");
+    if (!delay || *delay < 0) return realSpeed;
+    return std::min(*delay, longestInterruptDelay);
 }

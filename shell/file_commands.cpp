@@ -61,12 +61,7 @@ bool OpenChosenFile(const QString& path) {
     const std::string file = path.toStdString();
     const QString ending = Ending(path);
     if (ending == QLatin1String(".z80")) return LoadZ80(file);
-    if (ending == QLatin1String(".rom")) {
-        ResetMachine();
-        SelectModel(0);
-        LoadROMImage(file, 8);
-        return true;
-    }
+    if (ending == QLatin1String(".rom")) return OpenROMImage(file);
     return LoadSNA(file);
 }
 

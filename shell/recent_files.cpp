@@ -22,7 +22,8 @@ void SaveRecentFiles(const QStringList& files) {
 } // namespace
 
 QStringList ReadRecentFiles() {
-    const QByteArray text = QByteArray::fromStdString(ReadSetting("RecentFiles", ""));
+    const QByteArray text = QByteArray::fromStdString(
+        ReadSettingText("RecentFiles", (longestPath * 3 + 1) * recentFilesLimit));
     QStringList files;
     for (const QByteArray& part : text.split(separator)) {
         const QString file = QUrl::fromPercentEncoding(part);
@@ -59,7 +60,7 @@ void ClearRecentFiles() {
 }
 
 QString LastUsedFolder() {
-    const QString folder = QString::fromStdString(ReadSetting("LastFolder", ""));
+    const QString folder = QString::fromStdString(ReadSettingText("LastFolder", longestPath));
     if (folder.size() <= longestPath && QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir())
         return folder;
     return QDir::homePath();

@@ -25,14 +25,17 @@ Finished RunWithoutDisplay(const std::string& arguments) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-// A 48K SNA snapshot with the given border whose program counter (on the stack) is 0x1234.
+// A 48K SNA snapshot with the given border, interrupts off, looping on JR -2 at 0x9000 (its
+// program counter, on the stack at 0x8000), so nothing changes the border once it runs.
 void WriteSnapshot(const QString& path, int border) {
     std::string file(49179, '\0');
     file[24] = char(0x80); // SP = 0x8000
     file[25] = 1;
     file[26] = char(border);
-    file[27 + 0x4000] = 0x34;
-    file[27 + 0x4001] = 0x12;
+    file[27 + 0x4000] = 0x00;
+    file[27 + 0x4001] = char(0x90);
+    file[27 + 0x5000] = 0x18;
+    file[27 + 0x5001] = char(0xFE);
     std::ofstream(path.toStdString(), std::ios::binary) << file;
 }
 
@@ -56,7 +59,10 @@ TEST(CommandLineTest, HelpVersionAndRefusalNeedNoDisplay) {
     }
 }
 
-class StartFileTest : public RealProgramTest {};
+class StartFileTest : public RealProgramTest {
+  protected:
+    StartFileTest() { firstDisplay = 190; }
+};
 
 TEST_F(StartFileTest, FileNamedAtStartOpens) {
     // "--" lets a file name start with a dash.

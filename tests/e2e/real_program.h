@@ -24,8 +24,6 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-using namespace std::chrono_literals;
-
 inline pid_t Spawn(const std::vector<std::string>& command, const std::string& log) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -81,7 +79,7 @@ class RealProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(configFolder.isValid());
-        int number = 120;
+        int number = firstDisplay;
         while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
             ++number;
@@ -154,6 +152,8 @@ class RealProgramTest : public ::testing::Test {
     }
 
     std::string screenSize = "1280x1024x24";
+    // Where the search for a free X display starts; each group of tests has its own range.
+    int firstDisplay = 120;
     QTemporaryDir configFolder;
     std::string display, window;
     pid_t xvfb = -1, mirelt = -1;
