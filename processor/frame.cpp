@@ -1,6 +1,7 @@
 #include "processor/frame.h"
 
 #include "machine/display.h"
+#include "machine/keyboard.h"
 #include "machine/models.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -78,6 +79,7 @@ int32_t EndOfFrame() {
     }
     int32_t result = exactHardware ? 0 : AcceptInterrupt();
     HandOverFrameSamples();
+    KeyboardFrameEnd();
     currentPlatform->ProcessEvents();
     PaceFrame();
     return result;

@@ -7,6 +7,7 @@
 #include "processor/execute.h"
 #include "processor/frame.h"
 #include "processor/registers.h"
+#include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/program_icon.h"
 #include "shell/qt_platform.h"
@@ -38,8 +39,9 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     if (soundOpen) QueueFirstWaveBuffers();
 }
 
-void RunMirelt(QtPlatform& platform, MainWindow& window) {
+void RunMirelt(QtPlatform& platform, MainWindow& window, const QString& startFile) {
     StartMachine(platform, window);
+    if (!startFile.isEmpty()) OpenNamedFile(startFile);
     RunMachine();
 }
 

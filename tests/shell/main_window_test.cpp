@@ -1,6 +1,7 @@
 // The main window: menus, layout, border, picture blits and the keyboard.
 #include "shell_test_support.h"
 
+#include "machine/keyboard.h"
 #include "machine/ports.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
@@ -33,15 +34,19 @@ class MainWindowTest : public QObject {
             QStringList{"&General Settings...", "&Display..."},
             QStringList{"Spectrum &Keyboard...", "-", "&About Mirelt..."}};
         for (int m = 0; m < 3; ++m) {
+            const QStringList& specified = items[size_t(m)];
             QStringList found;
             int position = 0;
             for (QAction* item : menus[m]->menu()->actions()) {
                 found << (item->isSeparator() ? QStringLiteral("-") : item->text());
                 // The control-array index of an item is its position, separators counted.
                 ++position;
-                if (!item->isSeparator()) QCOMPARE(item->data().toInt(), position);
+                if (!item->isSeparator() && position <= specified.size())
+                    QCOMPARE(item->data().toInt(), position);
             }
-            QCOMPARE(found, items[size_t(m)]);
+            // Items added later follow the specified ones, after a separator.
+            QCOMPARE(found.mid(0, specified.size()), specified);
+            if (found.size() > specified.size()) QCOMPARE(found[specified.size()], QString("-"));
         }
         QCOMPARE(QKeySequence::mnemonic(menus[0]->text()), QKeySequence(Qt::ALT | Qt::Key_F));
         QCOMPARE(QKeySequence::mnemonic(menus[0]->menu()->actions()[5]->text()),
@@ -133,11 +138,12 @@ class MainWindowTest : public QObject {
     void KeysReachTheKeyboardMatrix() {
         MainWindow window;
         window.show();
-        keyRows.fill(0xFF);
-        // Sent one by one, as the window system delivers them.
+        ReleaseAllKeys();
+        // Sent one by one, as the window system delivers them, a frame apart.
         auto send = [](QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers held) {
             QKeyEvent event(type, key, held);
             QCoreApplication::sendEvent(to, &event);
+            KeyboardFrameEnd();
         };
         send(&window, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
         QCOMPARE(keyRows[1], uint8_t(0xFE));
@@ -178,12 +184,13 @@ class MainWindowTest : public QObject {
     void AutoRepeatKeepsTheKeyDown() {
         MainWindow window;
         window.show();
-        keyRows.fill(0xFF);
+        ReleaseAllKeys();
         QTest::keyPress(&window, Qt::Key_Q);
         QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, QString(), true);
         QCoreApplication::sendEvent(&window, &repeatUp);
         QCOMPARE(keyRows[2], uint8_t(0xFE));
         QTest::keyRelease(&window, Qt::Key_Q);
+        KeyboardFrameEnd();
         QCOMPARE(keyRows[2], uint8_t(0xFF));
     }
 
