@@ -169,6 +169,22 @@ void BuildColourTables() {
 // every call, so there is no bitmap header to prepare; start-up keeps the step in its order.
 void InitBitmapInfo() {}
 
+namespace {
+int32_t ReadDisplaySizeSetting(const std::string& key, int32_t unit) {
+    constexpr int32_t largestScale = 3;
+    const int32_t size = ReadSettingInRange(key, unit, unit, largestScale * unit);
+    return (size + unit / 2) / unit * unit;
+}
+} // namespace
+
+int32_t ReadDisplayWidthSetting() {
+    return ReadDisplaySizeSetting("DisplayWidth", 256);
+}
+
+int32_t ReadDisplayHeightSetting() {
+    return ReadDisplaySizeSetting("DisplayHeight", 192);
+}
+
 int32_t BorderIndexFromColour(uint32_t colour) {
     for (size_t i = 0; i < borderColours.size(); ++i)
         if (borderColours[i] == colour) return int32_t(i);

@@ -23,4 +23,8 @@ void BuildScreenAddrTable();
 void BuildColourTables();
 void InitBitmapInfo();
 void SetDisplaySize(int32_t width, int32_t height);
+// The stored DisplayWidth and DisplayHeight as the picture sizes the window is made for: 1, 2
+// or 3 times 256 by 192, whichever is nearest to the stored size; no number reads as 1.
+int32_t ReadDisplayWidthSetting();
+int32_t ReadDisplayHeightSetting();
 int32_t BorderIndexFromColour(uint32_t colour);

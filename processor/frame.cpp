@@ -11,7 +11,9 @@
 #include "sound/ay.h"
 #include "sound/wave_output.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 int32_t frameCounter = 0;
 bool exactHardware = false;
@@ -80,7 +82,14 @@ void ResetMachine() {
     cpuIFF1 = false;
     cpuIFF2 = false;
     cpuIM = 0;
-    SelectModel(ReadSettingNumber("EmulatedModel", "0"));
+    SelectModel(ReadModelSetting());
     AYInit(1773000.0, 22050);
     currentPlatform->SetCaption("Mirelt");
+}
+
+int32_t ReadInterruptDelaySetting() {
+    constexpr int32_t realSpeed = 20;
+    std::optional<int32_t> delay = ReadSettingInteger("InterruptDelay");
+    if (!delay || *delay < 0) return realSpeed;
+    return std::min(*delay, longestInterruptDelay);
 }

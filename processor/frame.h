@@ -9,6 +9,7 @@ extern int32_t frameCounter;
 // frame start, so a change takes effect at the next frame. Off: the simplified machine.
 extern bool exactHardware;
 extern int32_t interruptDelay; // real milliseconds per emulated frame; 0 runs unpaced
+constexpr int32_t longestInterruptDelay = 1000;
 // Reasons to run frames unpaced for a while, whatever the speed setting (one bit each).
 enum UnpacedReason : uint32_t { unpacedByFastForwardKey = 1, unpacedByTapeLoading = 2 };
 extern uint32_t unpacedRequests;
@@ -19,3 +20,6 @@ extern bool machinePaused;
 // Returns the T-states of the interrupt accepted: 0, 13 or 19.
 int32_t EndOfFrame();
 void ResetMachine();
+// The stored InterruptDelay: at most a second a frame; a negative value or one that is no
+// number reads as the default, real speed.
+int32_t ReadInterruptDelaySetting();

@@ -62,9 +62,7 @@ void OpenChosenFile(const QString& path) {
     if (ending == QLatin1String(".z80")) {
         LoadZ80(file);
     } else if (ending == QLatin1String(".rom")) {
-        ResetMachine();
-        SelectModel(0);
-        LoadROMImage(file, 8);
+        OpenROMImage(file);
     } else {
         LoadSNA(file);
     }

@@ -23,14 +23,14 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     window.show();
     platform.AttachWindow(&window);
     InitBitmapInfo();
-    const int32_t width = ReadSettingNumber("DisplayWidth", "256");
-    const int32_t height = ReadSettingNumber("DisplayHeight", "192");
+    const int32_t width = ReadDisplayWidthSetting();
+    const int32_t height = ReadDisplayHeightSetting();
     SetDisplaySize(width, height);
     AYInit(1773000.0, 22050);
-    interruptDelay = ReadSettingNumber("InterruptDelay", "20");
+    interruptDelay = ReadInterruptDelaySetting();
     BuildParityTable();
     ResetMachine();
-    SelectModel(ReadSettingNumber("EmulatedModel", "0"));
+    SelectModel(ReadModelSetting());
     MarkAllDirty();
     ReleaseAllKeys();
     platform.BeginTimerPeriod();

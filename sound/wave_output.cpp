@@ -24,7 +24,7 @@ double FrameSamplePeriods() {
 
 bool OpenWaveOutput() {
     soundOpen = false;
-    if (ReadSettingNumber("SoundEnabled", "1") == 0) return false;
+    if (!ReadSettingFlag("SoundEnabled", true)) return false;
     std::string errorText;
     if (!currentPlatform->OpenWaveDevice(errorText)) {
         // CR LF as the message was written; the Qt message box shows it as one line break.
