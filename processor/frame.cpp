@@ -45,12 +45,16 @@ void WaitWhilePaused() {
 }
 } // namespace
 
+int32_t InterruptLength() {
+    return currentModel == 0 ? 32 : 36;
+}
+
 int32_t EndOfFrame() {
     // Unpaced, the count passes 2^31 after some 40 hours: it wraps rather than overflows.
     frameCounter = int32_t(uint32_t(frameCounter) + 1);
     if (frameCounter % 25 == 0) ToggleFlash();
     RefreshScreen();
-    int32_t result = AcceptInterrupt();
+    int32_t result = exactHardware ? 0 : AcceptInterrupt();
     HandOverFrameSamples(FramePeriod());
     currentPlatform->ProcessEvents();
     WaitWhilePaused();
@@ -82,6 +86,10 @@ void ResetMachine() {
     cpuIFF1 = false;
     cpuIFF2 = false;
     cpuIM = 0;
+    cpuWZ = 0;
+    cpuQ = 0;
+    cpuAfterEI = false;
+    cpuHalted = false;
     SelectModel(ReadModelSetting());
     AYInit(1773000.0, 22050);
     currentPlatform->SetCaption("Mirelt");
