@@ -1,6 +1,7 @@
 #include "processor/frame.h"
 
 #include "machine/display.h"
+#include "machine/keyboard.h"
 #include "machine/models.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -56,6 +57,7 @@ int32_t EndOfFrame() {
     RefreshScreen();
     int32_t result = exactHardware ? 0 : AcceptInterrupt();
     HandOverFrameSamples(FramePeriod());
+    KeyboardFrameEnd();
     currentPlatform->ProcessEvents();
     WaitWhilePaused();
     PaceFrame();

@@ -1,6 +1,7 @@
 // The main window: menus, layout, border, picture blits and the keyboard.
 #include "shell_test_support.h"
 
+#include "machine/keyboard.h"
 #include "machine/ports.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
@@ -133,11 +134,12 @@ class MainWindowTest : public QObject {
     void KeysReachTheKeyboardMatrix() {
         MainWindow window;
         window.show();
-        keyRows.fill(0xFF);
-        // Sent one by one, as the window system delivers them.
+        ReleaseAllKeys();
+        // Sent one by one, as the window system delivers them, a frame apart.
         auto send = [](QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers held) {
             QKeyEvent event(type, key, held);
             QCoreApplication::sendEvent(to, &event);
+            KeyboardFrameEnd();
         };
         send(&window, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
         QCOMPARE(keyRows[1], uint8_t(0xFE));
@@ -178,12 +180,13 @@ class MainWindowTest : public QObject {
     void AutoRepeatKeepsTheKeyDown() {
         MainWindow window;
         window.show();
-        keyRows.fill(0xFF);
+        ReleaseAllKeys();
         QTest::keyPress(&window, Qt::Key_Q);
         QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, QString(), true);
         QCoreApplication::sendEvent(&window, &repeatUp);
         QCOMPARE(keyRows[2], uint8_t(0xFE));
         QTest::keyRelease(&window, Qt::Key_Q);
+        KeyboardFrameEnd();
         QCOMPARE(keyRows[2], uint8_t(0xFF));
     }
 
