@@ -8,6 +8,7 @@
 #include "processor/frame.h"
 #include "processor/pacing.h"
 #include "processor/registers.h"
+#include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/program_icon.h"
 #include "shell/qt_platform.h"
@@ -39,8 +40,9 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     if (soundOpen) QueueFirstWaveBuffers();
 }
 
-void RunMirelt(QtPlatform& platform, MainWindow& window) {
+void RunMirelt(QtPlatform& platform, MainWindow& window, const QString& startFile) {
     StartMachine(platform, window);
+    if (!startFile.isEmpty()) OpenNamedFile(startFile);
     RunMachine();
 }
 
