@@ -1,9 +1,12 @@
 #include "machine/models.h"
 
+#include "machine/ula_frame.h"
 #include "platform/platform.h"
+#include "platform/settings.h"
 #include "processor/memory.h"
 
 #include <array>
+#include <optional>
 
 // Timing and memory map start as the 48K model's, so that the machine can run (and the
 // sampling loop ends) even when the first selection names no known model.
@@ -69,12 +72,18 @@ void SelectModel(int32_t model) {
     tstatesPerSample = row.tstatesPerSample;
     pagingEnabled = row.pagingEnabled;
     screenBank = 5;
+    SelectUlaTiming(model);
     for (size_t slot = 0; slot < row.slots.size(); ++slot)
         slotBank[slot] = row.slots[slot];
     const std::string folder = currentPlatform->ProgramFolder();
     for (const ROMFile& file : row.romFiles)
         if (file.name) LoadROMImage(folder + file.name, file.bank);
     ShowStatusText(row.name);
+}
+
+int32_t ReadModelSetting() {
+    std::optional<int32_t> model = ReadSettingInteger("EmulatedModel");
+    return model && *model >= 0 && *model < int32_t(models.size()) ? *model : 0;
 }
 
 void ShowStatusText(const std::string& text) {

@@ -11,6 +11,12 @@ extern int32_t last7FFD;
 // screenBank is declared with the memory in processor/memory.h.
 
 void SelectModel(int32_t model);
+// The stored EmulatedModel; a value that names no model reads as the 48K.
+int32_t ReadModelSetting();
 void LoadROMImage(const std::string& path, int bank);
+// The Open command for a ROM image: reset, the 48K model, and the image in bank 8, but only
+// once the file has proved to be an image. A refused file is reported and leaves the machine
+// running as it was.
+bool OpenROMImage(const std::string& path);
 void SaveROMImage(const std::string& path);
 void ShowStatusText(const std::string& text);

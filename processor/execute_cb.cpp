@@ -1,4 +1,5 @@
 // Rotates, shifts, BIT, RES and SET on B, C, D, E, H, L, (HL) and A.
+#include "processor/bus.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
 #include "processor/memory.h"
@@ -13,11 +14,14 @@
     case base + 3: SetE(helper(__VA_ARGS__ __VA_OPT__(, ) GetE())); return 8;                      \
     case base + 4: SetH(helper(__VA_ARGS__ __VA_OPT__(, ) GetH())); return 8;                      \
     case base + 5: SetL(helper(__VA_ARGS__ __VA_OPT__(, ) GetL())); return 8;                      \
-    case base + 6: WriteByte(cpuHL, helper(__VA_ARGS__ __VA_OPT__(, ) ReadByte(cpuHL)));           \
+    case base + 6:                                                                                 \
+        WriteCycle<Exact>(cpuHL,                                                                   \
+                          helper(__VA_ARGS__ __VA_OPT__(, ) ReadModifyCycles<Exact>(cpuHL)));      \
         return 15;                                                                                 \
     case base + 7: cpuA = helper(__VA_ARGS__ __VA_OPT__(, ) cpuA); return 8;
 
-// BIT only tests: (HL) is read, never written.
+// BIT only tests: (HL) is read, never written; on the chip bits 5 and 3 of BIT n,(HL) come from
+// MEMPTR, not from the byte.
 #define CB_TEST(base, mask)                                                                        \
     case base + 0: OpBit(mask, cpuB); return 8;                                                    \
     case base + 1: OpBit(mask, cpuC); return 8;                                                    \
@@ -25,12 +29,20 @@
     case base + 3: OpBit(mask, GetE()); return 8;                                                  \
     case base + 4: OpBit(mask, GetH()); return 8;                                                  \
     case base + 5: OpBit(mask, GetL()); return 8;                                                  \
-    case base + 6: OpBit(mask, ReadByte(cpuHL)); return 12;                                        \
+    case base + 6: TestMemory<Exact>(mask); return 12;                                             \
     case base + 7: OpBit(mask, cpuA); return 8;
 
-int32_t ExecuteCB() {
-    ++cpuRLow;
-    switch (FetchByte()) {
+namespace {
+template <bool Exact> HOT_INLINE void TestMemory(uint8_t mask) {
+    OpBit(mask, ReadModifyCycles<Exact>(cpuHL));
+    if constexpr (Exact) SetFlags53FromHighByte(cpuWZ);
+}
+} // namespace
+
+template <bool Exact> int32_t ExecuteCB() {
+    const uint8_t op = FetchOpcode<Exact>();
+    if constexpr (Exact) cpuFlagsWritten = op < 0x80; // RES and SET leave F alone
+    switch (op) {
         CB_TRANSFORM(0x00, OpRlc)
         CB_TRANSFORM(0x08, OpRrc)
         CB_TRANSFORM(0x10, OpRl)
@@ -69,3 +81,6 @@ int32_t ExecuteCB() {
 
 #undef CB_TRANSFORM
 #undef CB_TEST
+
+template int32_t ExecuteCB<false>();
+template int32_t ExecuteCB<true>();

@@ -2,132 +2,278 @@
 // the I and R transfers, RLD/RRD and the block instructions.
 #include "machine/ports.h"
 #include "platform/platform.h"
+#include "processor/bus.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
 #include "processor/memory.h"
 
+#include <array>
 #include <string>
 
 namespace {
 
+// Second bytes whose instruction writes F, for Q: IN r,(C), ADC/SBC HL, NEG, LD A,I and
+// LD A,R, RRD/RLD and the block instructions.
+constexpr std::array<bool, 256> BuildEDWritesFlags() {
+    std::array<bool, 256> writes{};
+    for (int op = 0x40; op < 0x80; ++op)
+        writes[op] = (op & 7) == 0 || (op & 7) == 2 || (op & 7) == 4;
+    writes[0x57] = writes[0x5F] = writes[0x67] = writes[0x6F] = true;
+    for (int op = 0xA0; op < 0xC0; ++op)
+        writes[op] = (op & 4) == 0;
+    return writes;
+}
+constexpr std::array<bool, 256> edWritesFlags = BuildEDWritesFlags();
+
+HOT_INLINE uint16_t StepAddress(uint16_t address, bool increment) {
+    return increment ? IncWord(address) : DecWord(address);
+}
+
 // Block steps. The repeating forms run one step per call and rewind PC onto the ED byte, so
 // the main loop counts refresh, sound and frame ends between repetitions.
+//
+// In exact mode the flags are the chip's: for LDI bits 5 and 3 are bits 1 and 3 of A + the
+// byte; for CPI of A - the byte - H; for the port steps S, Z, 5 and 3 follow B, N is bit 7 of
+// the byte, H and C the carry of k = the byte + the C or L the step saw, and P/V the parity of
+// (k AND 7) XOR B.
 
-void StepTransfer(bool increment) {
-    WriteByte(cpuDE, ReadByte(cpuHL));
-    cpuDE = increment ? IncWord(cpuDE) : DecWord(cpuDE);
-    cpuHL = increment ? IncWord(cpuHL) : DecWord(cpuHL);
+// Returns the written address, on the bus for the chip's closing T-states.
+template <bool Exact> HOT_INLINE uint16_t StepTransfer(bool increment) {
+    const uint16_t destination = cpuDE;
+    const uint8_t value = ReadCycle<Exact>(cpuHL);
+    WriteCycle<Exact>(destination, value);
+    IdleCycles<Exact>(destination, 2);
+    cpuDE = StepAddress(cpuDE, increment);
+    cpuHL = StepAddress(cpuHL, increment);
     uint16_t count = DecWord(GetBC());
     SetBC(count);
     flagH = false;
     flagN = false;
     flagPV = count != 0;
+    if constexpr (Exact) {
+        const uint8_t n = uint8_t(cpuA + value);
+        flag5 = n & 0x02;
+        flag3 = n & 0x08;
+    }
+    return destination;
 }
 
-void StepCompare(bool increment) {
+// Returns the compared address, on the bus for the chip's closing T-states.
+template <bool Exact> HOT_INLINE uint16_t StepCompare(bool increment) {
+    const uint16_t source = cpuHL;
     bool carry = flagC;
-    OpCp(ReadByte(cpuHL));
-    cpuHL = increment ? IncWord(cpuHL) : DecWord(cpuHL);
+    const uint8_t value = ReadCycle<Exact>(source);
+    IdleCycles<Exact>(source, 5);
+    OpCp(value);
+    cpuHL = StepAddress(cpuHL, increment);
     uint16_t count = DecWord(GetBC());
     SetBC(count);
     flagPV = count != 0;
     flagC = carry;
+    if constexpr (Exact) {
+        const uint8_t n = uint8_t(cpuA - value - (flagH ? 1 : 0));
+        flag5 = n & 0x02;
+        flag3 = n & 0x08;
+        cpuWZ = StepAddress(cpuWZ, increment);
+    }
+    return source;
 }
 
-void StepInput(bool increment) {
-    uint8_t value = PortIn(GetBC());
-    WriteByte(cpuHL, value);
+HOT_INLINE void SetPortStepFlags(uint8_t value, unsigned k) {
+    SetFlagsSZ53(cpuB);
+    flagN = value & 0x80;
+    flagH = flagC = k > 0xFF;
+    flagPV = parityTable[(k & 7) ^ cpuB];
+}
+
+// The port steps return the byte moved.
+template <bool Exact> HOT_INLINE uint8_t StepInput(bool increment) {
+    const uint16_t destination = cpuHL;
+    IdleCycles<Exact>(IRAddress(), 1);
+    uint8_t value = InputCycle<Exact>(GetBC());
+    SetMemptr<Exact>(StepAddress(GetBC(), increment));
+    WriteCycle<Exact>(destination, value);
     cpuB = DecByte(cpuB);
-    cpuHL = increment ? IncWord(cpuHL) : DecWord(cpuHL);
-    flagZ = cpuB == 0;
-    flagN = true;
+    cpuHL = StepAddress(cpuHL, increment);
+    if constexpr (Exact) {
+        SetPortStepFlags(value, value + unsigned(uint8_t(increment ? cpuC + 1 : cpuC - 1)));
+    } else {
+        flagZ = cpuB == 0;
+        flagN = true;
+    }
+    return value;
 }
 
-void StepOutput(bool increment) {
+template <bool Exact> HOT_INLINE uint8_t StepOutput(bool increment) {
+    IdleCycles<Exact>(IRAddress(), 1);
     // The port carries the already decremented B.
     cpuB = DecByte(cpuB);
-    uint8_t value = ReadByte(cpuHL);
-    PortOut(GetBC(), value);
-    cpuHL = increment ? IncWord(cpuHL) : DecWord(cpuHL);
-    flagZ = cpuB == 0;
-    flagN = true;
+    uint8_t value = ReadCycle<Exact>(cpuHL);
+    OutputCycle<Exact>(GetBC(), value);
+    SetMemptr<Exact>(StepAddress(GetBC(), increment));
+    cpuHL = StepAddress(cpuHL, increment);
+    if constexpr (Exact) {
+        SetPortStepFlags(value, value + unsigned(GetL()));
+    } else {
+        flagZ = cpuB == 0;
+        flagN = true;
+    }
+    return value;
 }
 
-int32_t RepeatTransfer(bool increment) {
-    StepTransfer(increment);
+// A repeating step of the chip ends with five more T-states, in which PC is taken back onto
+// the ED byte and bits 5 and 3 of F come from PC's high byte; MEMPTR becomes PC + 1 for the
+// transfers and compares.
+HOT_INLINE void RepeatExactly(uint16_t busAddress) {
+    IdleCycles<true>(busAddress, 5);
+    cpuPC = uint16_t(cpuPC - 2);
+    SetFlags53FromHighByte(cpuPC);
+}
+
+template <bool Exact> HOT_INLINE int32_t RepeatTransfer(bool increment) {
+    const uint16_t destination = StepTransfer<Exact>(increment);
     if (!flagPV) return 16;
-    cpuPC = uint16_t(cpuPC - 2);
+    if constexpr (Exact) {
+        RepeatExactly(destination);
+        cpuWZ = uint16_t(cpuPC + 1);
+    } else {
+        cpuPC = uint16_t(cpuPC - 2);
+    }
     return 21;
 }
 
-int32_t RepeatCompare(bool increment) {
-    StepCompare(increment);
+template <bool Exact> HOT_INLINE int32_t RepeatCompare(bool increment) {
+    const uint16_t source = StepCompare<Exact>(increment);
     if (!flagPV || flagZ) return 16;
-    cpuPC = uint16_t(cpuPC - 2);
+    if constexpr (Exact) {
+        RepeatExactly(source);
+        cpuWZ = uint16_t(cpuPC + 1);
+    } else {
+        cpuPC = uint16_t(cpuPC - 2);
+    }
     return 21;
 }
 
-// The repeating port forms show Z set on every step, not only on the last.
-int32_t RepeatPortStep() {
-    bool done = cpuB == 0;
-    flagZ = true;
-    if (done) return 16;
-    cpuPC = uint16_t(cpuPC - 2);
+// The simplified repeating port forms show Z set on every step, not only on the last. On the
+// chip a repeating step also changes H and P/V: with the carry set it works out B - 1 (bit 7 of
+// the byte set) or B + 1, whose half carry is H and whose low three bits' parity turns P/V;
+// without, the parity of B's low three bits turns P/V.
+template <bool Exact> HOT_INLINE int32_t RepeatPortStep(uint8_t value, uint16_t busAddress) {
+    if constexpr (Exact) {
+        if (cpuB == 0) return 16;
+        RepeatExactly(busAddress);
+        if (flagC) {
+            const bool down = value & 0x80;
+            const uint8_t adjusted = uint8_t(down ? cpuB - 1 : cpuB + 1);
+            flagPV ^= !parityTable[adjusted & 7];
+            flagH = (cpuB & 0x0F) == (down ? 0x00 : 0x0F);
+        } else {
+            flagPV ^= !parityTable[cpuB & 7];
+        }
+    } else {
+        bool done = cpuB == 0;
+        flagZ = true;
+        if (done) return 16;
+        cpuPC = uint16_t(cpuPC - 2);
+    }
     return 21;
 }
 
-int32_t ReportUnknown(uint8_t op) {
-    currentPlatform->ShowMessage("Unknown ED instruction " + std::to_string(op) + " at " +
-                                     std::to_string(cpuPC),
-                                 MessageIcon::None);
+// The chip's closing T-states have the written address on the bus after an input, BC after
+// an output.
+template <bool Exact> HOT_INLINE int32_t RepeatInput(bool increment) {
+    const uint16_t destination = cpuHL;
+    const uint8_t value = StepInput<Exact>(increment);
+    return RepeatPortStep<Exact>(value, destination);
+}
+
+template <bool Exact> HOT_INLINE int32_t RepeatOutput(bool increment) {
+    const uint8_t value = StepOutput<Exact>(increment);
+    return RepeatPortStep<Exact>(value, GetBC());
+}
+
+// The chip runs an undefined code as an 8-T-state no-operation.
+template <bool Exact> int32_t ReportUnknown(uint8_t op) {
+    if constexpr (!Exact)
+        currentPlatform->ShowMessage("Unknown ED instruction " + std::to_string(op) + " at " +
+                                         std::to_string(cpuPC),
+                                     MessageIcon::None);
     return 8;
+}
+
+template <bool Exact> HOT_INLINE void Add16ToHL(bool subtract, uint16_t value) {
+    SetMemptr<Exact>(uint16_t(cpuHL + 1));
+    IdleCycles<Exact>(IRAddress(), 7);
+    cpuHL = subtract ? OpSbc16(cpuHL, value) : OpAdc16(cpuHL, value);
+}
+
+template <bool Exact> HOT_INLINE void StorePair(uint16_t value) {
+    const uint16_t address = FetchOperandWord<Exact>();
+    SetMemptr<Exact>(uint16_t(address + 1));
+    WriteWordCycles<Exact>(address, value);
+}
+
+template <bool Exact> HOT_INLINE uint16_t LoadPair() {
+    const uint16_t address = FetchOperandWord<Exact>();
+    SetMemptr<Exact>(uint16_t(address + 1));
+    return ReadWordCycles<Exact>(address);
+}
+
+template <bool Exact> HOT_INLINE void Output(uint8_t value) {
+    SetMemptr<Exact>(uint16_t(GetBC() + 1));
+    OutputCycle<Exact>(GetBC(), value);
+}
+
+// LD A,I, LD A,R, LD I,A and LD R,A spend a T-state with IR on the bus.
+template <bool Exact> HOT_INLINE void TransferIR() {
+    IdleCycles<Exact>(IRAddress(), 1);
 }
 
 } // namespace
 
-int32_t ExecuteED() {
-    ++cpuRLow;
-    uint8_t op = FetchByte();
+template <bool Exact> int32_t ExecuteED() {
+    uint8_t op = FetchOpcode<Exact>();
+    if constexpr (Exact) cpuFlagsWritten = edWritesFlags[op];
     switch (op) {
     // IN r,(C), IN (C)
-    case 0x40: cpuB = OpInC(); return 12;
-    case 0x48: cpuC = OpInC(); return 12;
-    case 0x50: SetD(OpInC()); return 12;
-    case 0x58: SetE(OpInC()); return 12;
-    case 0x60: SetH(OpInC()); return 12;
-    case 0x68: SetL(OpInC()); return 12;
-    case 0x70: OpInC(); return 12;
-    case 0x78: cpuA = OpInC(); return 12;
+    case 0x40: cpuB = OpInC<Exact>(); return 12;
+    case 0x48: cpuC = OpInC<Exact>(); return 12;
+    case 0x50: SetD(OpInC<Exact>()); return 12;
+    case 0x58: SetE(OpInC<Exact>()); return 12;
+    case 0x60: SetH(OpInC<Exact>()); return 12;
+    case 0x68: SetL(OpInC<Exact>()); return 12;
+    case 0x70: OpInC<Exact>(); return 12;
+    case 0x78: cpuA = OpInC<Exact>(); return 12;
 
     // OUT (C),r, OUT (C),0
-    case 0x41: PortOut(GetBC(), cpuB); return 12;
-    case 0x49: PortOut(GetBC(), cpuC); return 12;
-    case 0x51: PortOut(GetBC(), GetD()); return 12;
-    case 0x59: PortOut(GetBC(), GetE()); return 12;
-    case 0x61: PortOut(GetBC(), GetH()); return 12;
-    case 0x69: PortOut(GetBC(), GetL()); return 12;
-    case 0x71: PortOut(GetBC(), 0); return 12;
-    case 0x79: PortOut(GetBC(), cpuA); return 12;
+    case 0x41: Output<Exact>(cpuB); return 12;
+    case 0x49: Output<Exact>(cpuC); return 12;
+    case 0x51: Output<Exact>(GetD()); return 12;
+    case 0x59: Output<Exact>(GetE()); return 12;
+    case 0x61: Output<Exact>(GetH()); return 12;
+    case 0x69: Output<Exact>(GetL()); return 12;
+    case 0x71: Output<Exact>(0); return 12;
+    case 0x79: Output<Exact>(cpuA); return 12;
 
     // SBC HL,rr and ADC HL,rr
-    case 0x42: cpuHL = OpSbc16(cpuHL, GetBC()); return 15;
-    case 0x52: cpuHL = OpSbc16(cpuHL, cpuDE); return 15;
-    case 0x62: cpuHL = OpSbc16(cpuHL, cpuHL); return 15;
-    case 0x72: cpuHL = OpSbc16(cpuHL, cpuSP); return 15;
-    case 0x4A: cpuHL = OpAdc16(cpuHL, GetBC()); return 15;
-    case 0x5A: cpuHL = OpAdc16(cpuHL, cpuDE); return 15;
-    case 0x6A: cpuHL = OpAdc16(cpuHL, cpuHL); return 15;
-    case 0x7A: cpuHL = OpAdc16(cpuHL, cpuSP); return 15;
+    case 0x42: Add16ToHL<Exact>(true, GetBC()); return 15;
+    case 0x52: Add16ToHL<Exact>(true, cpuDE); return 15;
+    case 0x62: Add16ToHL<Exact>(true, cpuHL); return 15;
+    case 0x72: Add16ToHL<Exact>(true, cpuSP); return 15;
+    case 0x4A: Add16ToHL<Exact>(false, GetBC()); return 15;
+    case 0x5A: Add16ToHL<Exact>(false, cpuDE); return 15;
+    case 0x6A: Add16ToHL<Exact>(false, cpuHL); return 15;
+    case 0x7A: Add16ToHL<Exact>(false, cpuSP); return 15;
 
     // LD (nn),rr and LD rr,(nn)
-    case 0x43: WriteWord(FetchWord(), GetBC()); return 20;
-    case 0x53: WriteWord(FetchWord(), cpuDE); return 20;
-    case 0x63: WriteWord(FetchWord(), cpuHL); return 20;
-    case 0x73: WriteWord(FetchWord(), cpuSP); return 20;
-    case 0x4B: SetBC(ReadWord(FetchWord())); return 20;
-    case 0x5B: cpuDE = ReadWord(FetchWord()); return 20;
-    case 0x6B: cpuHL = ReadWord(FetchWord()); return 20;
-    case 0x7B: cpuSP = ReadWord(FetchWord()); return 20;
+    case 0x43: StorePair<Exact>(GetBC()); return 20;
+    case 0x53: StorePair<Exact>(cpuDE); return 20;
+    case 0x63: StorePair<Exact>(cpuHL); return 20;
+    case 0x73: StorePair<Exact>(cpuSP); return 20;
+    case 0x4B: SetBC(LoadPair<Exact>()); return 20;
+    case 0x5B: cpuDE = LoadPair<Exact>(); return 20;
+    case 0x6B: cpuHL = LoadPair<Exact>(); return 20;
+    case 0x7B: cpuSP = LoadPair<Exact>(); return 20;
 
     case 0x44:
     case 0x4C:
@@ -148,7 +294,8 @@ int32_t ExecuteED() {
     case 0x75:
     case 0x7D:
         cpuIFF1 = cpuIFF2;
-        PopPC();
+        cpuPC = PopCycles<Exact>();
+        SetMemptr<Exact>(cpuPC);
         return 14;
 
     case 0x46:
@@ -160,47 +307,61 @@ int32_t ExecuteED() {
     case 0x5E:
     case 0x7E: cpuIM = 2; return 8;
 
-    case 0x47: cpuI = cpuA; return 9;
+    case 0x47:
+        TransferIR<Exact>();
+        cpuI = cpuA;
+        return 9;
     case 0x4F:
+        TransferIR<Exact>();
         cpuRHigh = cpuA;
         cpuRLow = cpuA;
         return 9;
-    case 0x57: OpLdAI(); return 9;
-    case 0x5F: OpLdAR(); return 9;
-    case 0x67: OpRrd(); return 18;
-    case 0x6F: OpRld(); return 18;
+    case 0x57:
+        TransferIR<Exact>();
+        OpLdAI();
+        return 9;
+    case 0x5F:
+        TransferIR<Exact>();
+        OpLdAR();
+        return 9;
+    case 0x67: RotateDigits<Exact>(false); return 18;
+    case 0x6F: RotateDigits<Exact>(true); return 18;
 
-    case 0xA0: StepTransfer(true); return 16;
-    case 0xA8: StepTransfer(false); return 16;
-    case 0xA1: StepCompare(true); return 16;
-    case 0xA9: StepCompare(false); return 16;
-    case 0xA2: StepInput(true); return 16;
-    case 0xAA: StepInput(false); return 16;
-    case 0xA3: StepOutput(true); return 16;
-    case 0xAB: StepOutput(false); return 16;
+    case 0xA0: StepTransfer<Exact>(true); return 16;
+    case 0xA8: StepTransfer<Exact>(false); return 16;
+    case 0xA1: StepCompare<Exact>(true); return 16;
+    case 0xA9: StepCompare<Exact>(false); return 16;
+    case 0xA2: StepInput<Exact>(true); return 16;
+    case 0xAA: StepInput<Exact>(false); return 16;
+    case 0xA3: StepOutput<Exact>(true); return 16;
+    case 0xAB: StepOutput<Exact>(false); return 16;
 
-    case 0xB0: return RepeatTransfer(true);
-    case 0xB8: return RepeatTransfer(false);
-    case 0xB1: return RepeatCompare(true);
-    case 0xB9: return RepeatCompare(false);
-    case 0xB2: StepInput(true); return RepeatPortStep();
-    case 0xBA: StepInput(false); return RepeatPortStep();
-    case 0xB3: StepOutput(true); return RepeatPortStep();
-    case 0xBB: StepOutput(false); return RepeatPortStep();
+    case 0xB0: return RepeatTransfer<Exact>(true);
+    case 0xB8: return RepeatTransfer<Exact>(false);
+    case 0xB1: return RepeatCompare<Exact>(true);
+    case 0xB9: return RepeatCompare<Exact>(false);
+    case 0xB2: return RepeatInput<Exact>(true);
+    case 0xBA: return RepeatInput<Exact>(false);
+    case 0xB3: return RepeatOutput<Exact>(true);
+    case 0xBB: return RepeatOutput<Exact>(false);
 
-    // A second ED byte does nothing and takes no time.
-    case 0xED: return 0;
+    // The simplified machine takes a second ED byte as doing nothing in no time; to the chip it
+    // is one more undefined code.
+    case 0xED: return Exact ? 8 : 0;
 
     case 0x77:
     case 0xBC:
     case 0xBD:
     case 0xBE:
-    case 0xBF: return ReportUnknown(op);
+    case 0xBF: return ReportUnknown<Exact>(op);
 
     default:
         // 00-3F, 7F-9F and the gaps among the block codes run as 8-T-state no-ops; C0-FF
         // (other than ED) are reported.
-        if (op >= 0xC0) return ReportUnknown(op);
+        if (op >= 0xC0) return ReportUnknown<Exact>(op);
         return 8;
     }
 }
+
+template int32_t ExecuteED<false>();
+template int32_t ExecuteED<true>();

@@ -1,5 +1,6 @@
 // DD- and FD-prefixed instructions on cpuIndex, which holds IX or IY for the one instruction.
 #include "platform/platform.h"
+#include "processor/bus.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
 #include "processor/memory.h"
@@ -28,14 +29,109 @@ constexpr std::array<bool, 256> BuildPrefixAloneSet() {
 
 constexpr std::array<bool, 256> prefixAloneSet = BuildPrefixAloneSet();
 
-uint8_t ReadIndexed() {
-    return ReadByte(IndexedAddress());
+// On the chip HALT and FA-FF after the prefix run as well; a further DD or FD takes over from
+// the prefix before it (handled apart).
+constexpr std::array<bool, 256> BuildChipPrefixAloneSet() {
+    std::array<bool, 256> set = BuildPrefixAloneSet();
+    set[0x76] = true;
+    for (int op = 0xFA; op <= 0xFF; ++op)
+        set[op] = true;
+    set[0xDD] = set[0xFD] = false;
+    return set;
 }
 
-int32_t ExecuteIndexedBit() {
-    uint16_t address = IndexedAddress();
-    uint8_t op = FetchByte();
-    ExecuteIndexedCB(op, address);
+constexpr std::array<bool, 256> chipPrefixAloneSet = BuildChipPrefixAloneSet();
+
+// Second bytes whose instruction writes F, for Q (DD CB says for itself).
+constexpr std::array<bool, 256> BuildIndexedWritesFlags() {
+    std::array<bool, 256> writes{};
+    writes[0x09] = writes[0x19] = writes[0x29] = writes[0x39] = true;
+    writes[0x24] = writes[0x25] = writes[0x2C] = writes[0x2D] = true;
+    writes[0x34] = writes[0x35] = true;
+    for (int op = 0x80; op < 0xC0; ++op)
+        writes[op] = (op & 7) == 4 || (op & 7) == 5 || (op & 7) == 6;
+    return writes;
+}
+constexpr std::array<bool, 256> indexedWritesFlags = BuildIndexedWritesFlags();
+
+template <bool Exact> uint8_t ReadIndexed() {
+    return ReadCycle<Exact>(IndexedAddressCycles<Exact>());
+}
+
+template <bool Exact> HOT_INLINE uint16_t ThroughIncrementer(uint16_t value) {
+    IdleCycles<Exact>(IRAddress(), 2);
+    return value;
+}
+
+template <bool Exact> HOT_INLINE void AddToIndex(uint16_t value) {
+    SetMemptr<Exact>(uint16_t(cpuIndex + 1));
+    IdleCycles<Exact>(IRAddress(), 7);
+    cpuIndex = OpAdd16(cpuIndex, value);
+}
+
+template <bool Exact> HOT_INLINE void StoreIndex() {
+    const uint16_t address = FetchOperandWord<Exact>();
+    SetMemptr<Exact>(uint16_t(address + 1));
+    WriteWordCycles<Exact>(address, cpuIndex);
+}
+
+template <bool Exact> HOT_INLINE void LoadIndex() {
+    const uint16_t address = FetchOperandWord<Exact>();
+    SetMemptr<Exact>(uint16_t(address + 1));
+    cpuIndex = ReadWordCycles<Exact>(address);
+}
+
+// d comes before n; the chip adds d while n's address is on the bus.
+template <bool Exact> HOT_INLINE void StoreImmediate() {
+    if constexpr (Exact) {
+        const int8_t d = int8_t(FetchOperand<true>());
+        const uint8_t n = FetchOperand<true>();
+        IdleCycles<true>(uint16_t(cpuPC - 1), 2);
+        const uint16_t address = uint16_t(cpuIndex + d);
+        cpuWZ = address;
+        WriteCycle<true>(address, n);
+    } else {
+        uint16_t address = IndexedAddress();
+        WriteByte(address, FetchByte());
+    }
+}
+
+template <bool Exact> HOT_INLINE uint16_t ExchangeIndexWithStackTop() {
+    if constexpr (Exact) {
+        const uint16_t high = uint16_t(cpuSP + 1);
+        const uint8_t low = ReadCycle<true>(cpuSP);
+        const uint16_t top = uint16_t(low | ReadCycle<true>(high) << 8);
+        IdleCycles<true>(high, 1);
+        WriteCycle<true>(high, GetIndexHigh());
+        WriteCycle<true>(cpuSP, GetIndexLow());
+        IdleCycles<true>(cpuSP, 2);
+        cpuWZ = top;
+        return top;
+    } else {
+        uint16_t old = cpuIndex;
+        uint16_t top = ReadWord(cpuSP);
+        WriteWord(cpuSP, old);
+        return top;
+    }
+}
+
+// DD CB d op: neither d nor op is an opcode fetch; the chip adds d while op's address is on
+// the bus.
+template <bool Exact> int32_t ExecuteIndexedBit() {
+    uint16_t address;
+    uint8_t op;
+    if constexpr (Exact) {
+        const int8_t d = int8_t(FetchOperand<true>());
+        op = FetchOperand<true>();
+        IdleCycles<true>(uint16_t(cpuPC - 1), 2);
+        address = uint16_t(cpuIndex + d);
+        cpuWZ = address;
+        cpuFlagsWritten = op < 0x80;
+    } else {
+        address = IndexedAddress();
+        op = FetchByte();
+    }
+    ExecuteIndexedCB<Exact>(op, address);
     return (op & 0xC0) == 0x40 ? 20 : 23;
 }
 
@@ -46,51 +142,38 @@ int32_t ReportUnknown(uint8_t op) {
     return 0;
 }
 
-} // namespace
-
-int32_t ExecuteIndexed() {
-    ++cpuRLow;
-    uint8_t op = FetchByte();
-    if (prefixAloneSet[op]) {
-        // The byte is counted again when the main loop fetches it.
-        cpuPC = uint16_t(cpuPC - 1);
-        --cpuRLow;
-        return 4;
-    }
+template <bool Exact> int32_t ExecuteIndexOperation(uint8_t op) {
+    if constexpr (Exact) cpuFlagsWritten = indexedWritesFlags[op];
     switch (op) {
-    case 0x09: cpuIndex = OpAdd16(cpuIndex, GetBC()); return 15;
-    case 0x19: cpuIndex = OpAdd16(cpuIndex, cpuDE); return 15;
-    case 0x29: cpuIndex = OpAdd16(cpuIndex, cpuIndex); return 15;
-    case 0x39: cpuIndex = OpAdd16(cpuIndex, cpuSP); return 15;
+    case 0x09: AddToIndex<Exact>(GetBC()); return 15;
+    case 0x19: AddToIndex<Exact>(cpuDE); return 15;
+    case 0x29: AddToIndex<Exact>(cpuIndex); return 15;
+    case 0x39: AddToIndex<Exact>(cpuSP); return 15;
 
-    case 0x21: cpuIndex = FetchWord(); return 14;
-    case 0x22: WriteWord(FetchWord(), cpuIndex); return 20;
-    case 0x2A: cpuIndex = ReadWord(FetchWord()); return 20;
-    case 0x23: cpuIndex = IncWord(cpuIndex); return 10;
-    case 0x2B: cpuIndex = DecWord(cpuIndex); return 10;
+    case 0x21: cpuIndex = FetchOperandWord<Exact>(); return 14;
+    case 0x22: StoreIndex<Exact>(); return 20;
+    case 0x2A: LoadIndex<Exact>(); return 20;
+    case 0x23: cpuIndex = ThroughIncrementer<Exact>(IncWord(cpuIndex)); return 10;
+    case 0x2B: cpuIndex = ThroughIncrementer<Exact>(DecWord(cpuIndex)); return 10;
 
     case 0x24: SetIndexHigh(OpInc(GetIndexHigh())); return 9;
     case 0x2C: SetIndexLow(OpInc(GetIndexLow())); return 9;
     case 0x25: SetIndexHigh(OpDec(GetIndexHigh())); return 9;
     case 0x2D: SetIndexLow(OpDec(GetIndexLow())); return 9;
-    case 0x26: SetIndexHigh(FetchByte()); return 11;
-    case 0x2E: SetIndexLow(FetchByte()); return 11;
+    case 0x26: SetIndexHigh(FetchOperand<Exact>()); return 11;
+    case 0x2E: SetIndexLow(FetchOperand<Exact>()); return 11;
 
     case 0x34: {
-        uint16_t address = IndexedAddress();
-        WriteByte(address, OpInc(ReadByte(address)));
+        uint16_t address = IndexedAddressCycles<Exact>();
+        WriteCycle<Exact>(address, OpInc(ReadModifyCycles<Exact>(address)));
         return 23;
     }
     case 0x35: {
-        uint16_t address = IndexedAddress();
-        WriteByte(address, OpDec(ReadByte(address)));
+        uint16_t address = IndexedAddressCycles<Exact>();
+        WriteCycle<Exact>(address, OpDec(ReadModifyCycles<Exact>(address)));
         return 23;
     }
-    case 0x36: {
-        uint16_t address = IndexedAddress(); // d comes before n
-        WriteByte(address, FetchByte());
-        return 19;
-    }
+    case 0x36: StoreImmediate<Exact>(); return 19;
 
     case 0x44: cpuB = GetIndexHigh(); return 9;
     case 0x4C: cpuC = GetIndexHigh(); return 9;
@@ -119,61 +202,94 @@ int32_t ExecuteIndexed() {
     case 0x6F: SetIndexLow(cpuA); return 9;
 
     // H and L in the (IX+d) forms are the real H and L.
-    case 0x46: cpuB = ReadIndexed(); return 19;
-    case 0x4E: cpuC = ReadIndexed(); return 19;
-    case 0x56: SetD(ReadIndexed()); return 19;
-    case 0x5E: SetE(ReadIndexed()); return 19;
-    case 0x66: SetH(ReadIndexed()); return 19;
-    case 0x6E: SetL(ReadIndexed()); return 19;
-    case 0x7E: cpuA = ReadIndexed(); return 19;
-    case 0x70: WriteByte(IndexedAddress(), cpuB); return 19;
-    case 0x71: WriteByte(IndexedAddress(), cpuC); return 19;
-    case 0x72: WriteByte(IndexedAddress(), GetD()); return 19;
-    case 0x73: WriteByte(IndexedAddress(), GetE()); return 19;
-    case 0x74: WriteByte(IndexedAddress(), GetH()); return 19;
-    case 0x75: WriteByte(IndexedAddress(), GetL()); return 19;
-    case 0x77: WriteByte(IndexedAddress(), cpuA); return 19;
+    case 0x46: cpuB = ReadIndexed<Exact>(); return 19;
+    case 0x4E: cpuC = ReadIndexed<Exact>(); return 19;
+    case 0x56: SetD(ReadIndexed<Exact>()); return 19;
+    case 0x5E: SetE(ReadIndexed<Exact>()); return 19;
+    case 0x66: SetH(ReadIndexed<Exact>()); return 19;
+    case 0x6E: SetL(ReadIndexed<Exact>()); return 19;
+    case 0x7E: cpuA = ReadIndexed<Exact>(); return 19;
+    case 0x70: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), cpuB); return 19;
+    case 0x71: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), cpuC); return 19;
+    case 0x72: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), GetD()); return 19;
+    case 0x73: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), GetE()); return 19;
+    case 0x74: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), GetH()); return 19;
+    case 0x75: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), GetL()); return 19;
+    case 0x77: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), cpuA); return 19;
 
     case 0x84: OpAdd(GetIndexHigh()); return 9;
     case 0x85: OpAdd(GetIndexLow()); return 9;
-    case 0x86: OpAdd(ReadIndexed()); return 19;
+    case 0x86: OpAdd(ReadIndexed<Exact>()); return 19;
     case 0x8C: OpAdc(GetIndexHigh()); return 9;
     case 0x8D: OpAdc(GetIndexLow()); return 9;
-    case 0x8E: OpAdc(ReadIndexed()); return 19;
+    case 0x8E: OpAdc(ReadIndexed<Exact>()); return 19;
     case 0x94: OpSub(GetIndexHigh()); return 9;
     case 0x95: OpSub(GetIndexLow()); return 9;
-    case 0x96: OpSub(ReadIndexed()); return 19;
+    case 0x96: OpSub(ReadIndexed<Exact>()); return 19;
     case 0x9C: OpSbc(GetIndexHigh()); return 9;
     case 0x9D: OpSbc(GetIndexLow()); return 9;
-    case 0x9E: OpSbc(ReadIndexed()); return 19;
+    case 0x9E: OpSbc(ReadIndexed<Exact>()); return 19;
     case 0xA4: OpAnd(GetIndexHigh()); return 9;
     case 0xA5: OpAnd(GetIndexLow()); return 9;
-    case 0xA6: OpAnd(ReadIndexed()); return 19;
+    case 0xA6: OpAnd(ReadIndexed<Exact>()); return 19;
     case 0xAC: OpXor(GetIndexHigh()); return 9;
     case 0xAD: OpXor(GetIndexLow()); return 9;
-    case 0xAE: OpXor(ReadIndexed()); return 19;
+    case 0xAE: OpXor(ReadIndexed<Exact>()); return 19;
     case 0xB4: OpOr(GetIndexHigh()); return 9;
     case 0xB5: OpOr(GetIndexLow()); return 9;
-    case 0xB6: OpOr(ReadIndexed()); return 19;
+    case 0xB6: OpOr(ReadIndexed<Exact>()); return 19;
     case 0xBC: OpCp(GetIndexHigh()); return 9;
     case 0xBD: OpCp(GetIndexLow()); return 9;
-    case 0xBE: OpCp(ReadIndexed()); return 19;
+    case 0xBE: OpCp(ReadIndexed<Exact>()); return 19;
 
-    case 0xCB: return ExecuteIndexedBit();
+    case 0xCB: return ExecuteIndexedBit<Exact>();
 
-    case 0xE1: cpuIndex = PopWord(); return 14;
-    case 0xE3: {
-        uint16_t old = cpuIndex;
-        cpuIndex = ReadWord(cpuSP);
-        WriteWord(cpuSP, old);
-        return 23;
-    }
-    case 0xE5: PushWord(cpuIndex); return 15;
+    case 0xE1: cpuIndex = PopCycles<Exact>(); return 14;
+    case 0xE3: cpuIndex = ExchangeIndexWithStackTop<Exact>(); return 23;
+    case 0xE5:
+        IdleCycles<Exact>(IRAddress(), 1);
+        PushCycles<Exact>(cpuIndex);
+        return 15;
     case 0xE9: cpuPC = cpuIndex; return 8;
-    case 0xF9: cpuSP = cpuIndex; return 10;
+    case 0xF9: cpuSP = ThroughIncrementer<Exact>(cpuIndex); return 10;
 
     default:
-        // Only 76 and FA-FF are left here.
+        // Only 76 and FA-FF are left here, and only in the simplified machine.
         return ReportUnknown(op);
+    }
+}
+
+} // namespace
+
+template <> int32_t ExecuteIndexed<false>(uint16_t& indexRegister) {
+    ++cpuRLow;
+    uint8_t op = FetchByte();
+    if (prefixAloneSet[op]) {
+        // The byte is counted again when the main loop fetches it.
+        cpuPC = uint16_t(cpuPC - 1);
+        --cpuRLow;
+        return 4;
+    }
+    cpuIndex = indexRegister;
+    int32_t t = ExecuteIndexOperation<false>(op);
+    indexRegister = cpuIndex;
+    return t;
+}
+
+// The chip runs the opcode after a prefix that does not change it within the same step, so
+// no interrupt falls between them; of several prefixes in a row the last one counts.
+template <> int32_t ExecuteIndexed<true>(uint16_t& indexRegister) {
+    uint16_t* index = &indexRegister;
+    for (;;) {
+        const uint8_t op = FetchOpcode<true>();
+        if (op == 0xDD || op == 0xFD) {
+            index = op == 0xDD ? &cpuIX : &cpuIY;
+            continue;
+        }
+        if (chipPrefixAloneSet[op]) return ExecuteOpcode<true>(op);
+        cpuIndex = *index;
+        int32_t t = ExecuteIndexOperation<true>(op);
+        *index = cpuIndex;
+        return t;
     }
 }

@@ -1,11 +1,13 @@
 // The operation of DD CB d op / FD CB d op on the byte at the indexed address. Forms whose low
 // three bits are not 6 also copy the result into a register (the real D, E, H and L).
+#include "processor/bus.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
 #include "processor/memory.h"
 
-void ExecuteIndexedCB(uint8_t op, uint16_t address) {
-    uint8_t value = ReadByte(address);
+// On the chip BIT takes bits 5 and 3 from the address's high byte.
+template <bool Exact> void ExecuteIndexedCB(uint8_t op, uint16_t address) {
+    uint8_t value = ReadModifyCycles<Exact>(address);
     uint8_t mask = uint8_t(1 << ((op >> 3) & 7));
     uint8_t result;
     switch (op >> 3) {
@@ -27,6 +29,7 @@ void ExecuteIndexedCB(uint8_t op, uint16_t address) {
     case 0x0F:
         // BIT writes nothing and copies nothing, whatever the low bits.
         OpBit(mask, value);
+        if constexpr (Exact) SetFlags53FromHighByte(address);
         return;
     default: result = op < 0xC0 ? OpRes(mask, value) : OpSet(mask, value); break;
     }
@@ -40,5 +43,8 @@ void ExecuteIndexedCB(uint8_t op, uint16_t address) {
     case 6: break;
     case 7: cpuA = result; break;
     }
-    WriteByte(address, result);
+    WriteCycle<Exact>(address, result);
 }
+
+template void ExecuteIndexedCB<false>(uint8_t op, uint16_t address);
+template void ExecuteIndexedCB<true>(uint8_t op, uint16_t address);

@@ -1,6 +1,7 @@
 // The frame loop and the unprefixed instructions.
 #include "machine/models.h"
 #include "machine/ports.h"
+#include "processor/bus.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
 #include "processor/frame.h"
@@ -9,6 +10,7 @@
 #include "sound/wave_output.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 int32_t tstateCounter;
@@ -17,142 +19,269 @@ bool machineStopRequested;
 
 namespace {
 
-// Fetches the displacement and jumps relative to the address after it.
-HOT_INLINE void JumpRelative() {
-    int8_t e = int8_t(FetchByte());
-    cpuPC = uint16_t(cpuPC + e);
+// Opcodes whose instruction writes F (the prefixes say for themselves), for Q.
+constexpr std::array<bool, 256> BuildUnprefixedWritesFlags() {
+    std::array<bool, 256> writes{};
+    for (int op = 0; op < 256; ++op)
+        writes[op] = (op < 0x40 && ((op & 7) == 4 || (op & 7) == 5 || (op & 7) == 7)) ||
+                     (op & 0xCF) == 0x09 || (op >= 0x80 && op < 0xC0) || (op & 0xC7) == 0xC6;
+    return writes;
+}
+constexpr std::array<bool, 256> unprefixedWritesFlags = BuildUnprefixedWritesFlags();
+
+// The 16-bit incrementer's two T-states, with IR on the bus (INC rr, DEC rr, LD SP,HL).
+template <bool Exact> HOT_INLINE uint16_t ThroughIncrementer(uint16_t value) {
+    IdleCycles<Exact>(IRAddress(), 2);
+    return value;
 }
 
-HOT_INLINE int32_t JumpRelativeIf(bool condition) {
+template <bool Exact> HOT_INLINE void AddToHL(uint16_t value) {
+    SetMemptr<Exact>(uint16_t(cpuHL + 1));
+    IdleCycles<Exact>(IRAddress(), 7);
+    cpuHL = OpAdd16(cpuHL, value);
+}
+
+template <bool Exact> HOT_INLINE void LoadA(uint16_t address) {
+    cpuA = ReadCycle<Exact>(address);
+    SetMemptr<Exact>(uint16_t(address + 1));
+}
+
+// MEMPTR keeps A in its high byte.
+template <bool Exact> HOT_INLINE void StoreA(uint16_t address) {
+    WriteCycle<Exact>(address, cpuA);
+    SetMemptr<Exact>(uint16_t(cpuA << 8 | ((address + 1) & 0xFF)));
+}
+
+template <bool Exact> HOT_INLINE uint16_t LoadWord() {
+    const uint16_t address = FetchOperandWord<Exact>();
+    SetMemptr<Exact>(uint16_t(address + 1));
+    return ReadWordCycles<Exact>(address);
+}
+
+template <bool Exact> HOT_INLINE void StoreWord(uint16_t value) {
+    const uint16_t address = FetchOperandWord<Exact>();
+    SetMemptr<Exact>(uint16_t(address + 1));
+    WriteWordCycles<Exact>(address, value);
+}
+
+// The port's high byte is A: the simplified machine drops it, the chip puts it on the bus.
+template <bool Exact> HOT_INLINE void OutputA() {
+    const uint8_t n = FetchOperand<Exact>();
+    if constexpr (Exact) {
+        OutputCycle<true>(uint16_t(cpuA << 8 | n), cpuA);
+        cpuWZ = uint16_t(cpuA << 8 | ((n + 1) & 0xFF));
+    } else {
+        PortOut(n, cpuA);
+    }
+}
+
+template <bool Exact> HOT_INLINE void InputA() {
+    const uint16_t port = uint16_t(cpuA << 8 | FetchOperand<Exact>());
+    SetMemptr<Exact>(uint16_t(port + 1));
+    cpuA = InputCycle<Exact>(port);
+}
+
+// Fetches the displacement and jumps relative to the address after it; the chip adds for
+// five T-states with the displacement's address on the bus.
+template <bool Exact> HOT_INLINE void JumpRelative() {
+    int8_t e = int8_t(FetchOperand<Exact>());
+    IdleCycles<Exact>(uint16_t(cpuPC - 1), 5);
+    cpuPC = uint16_t(cpuPC + e);
+    SetMemptr<Exact>(cpuPC);
+}
+
+// Not taken, the simplified machine skips the displacement; the chip reads it.
+template <bool Exact> HOT_INLINE void SkipDisplacement() {
+    if constexpr (Exact)
+        FetchOperand<true>();
+    else
+        cpuPC = IncWord(cpuPC);
+}
+
+template <bool Exact> HOT_INLINE int32_t JumpRelativeIf(bool condition) {
     if (condition) {
-        JumpRelative();
+        JumpRelative<Exact>();
         return 12;
     }
-    cpuPC = IncWord(cpuPC);
+    SkipDisplacement<Exact>();
     return 7;
 }
 
-// Not-taken jumps and calls skip their operand unread.
-HOT_INLINE int32_t JumpIf(bool condition) {
-    cpuPC = condition ? ReadWord(cpuPC) : uint16_t(cpuPC + 2);
+template <bool Exact> HOT_INLINE int32_t DecrementAndJump() {
+    IdleCycles<Exact>(IRAddress(), 1);
+    cpuB = DecByte(cpuB);
+    if (cpuB != 0) {
+        JumpRelative<Exact>();
+        return 13;
+    }
+    SkipDisplacement<Exact>();
+    return 8;
+}
+
+// Not taken, the simplified machine skips the operand unread; the chip reads it either way
+// and MEMPTR takes it.
+template <bool Exact> HOT_INLINE int32_t JumpIf(bool condition) {
+    if constexpr (Exact) {
+        const uint16_t address = FetchOperandWord<true>();
+        cpuWZ = address;
+        if (condition) cpuPC = address;
+    } else {
+        cpuPC = condition ? ReadWord(cpuPC) : uint16_t(cpuPC + 2);
+    }
     return 10;
 }
 
-// The return address is pushed before the operand is read.
-HOT_INLINE int32_t CallIf(bool condition) {
-    if (!condition) {
-        cpuPC = uint16_t(cpuPC + 2);
-        return 10;
+// The simplified machine pushes the return address before it reads the operand; the chip
+// reads the operand first and spends a T-state with its last byte's address on the bus.
+template <bool Exact> HOT_INLINE int32_t CallIf(bool condition) {
+    if constexpr (Exact) {
+        const uint16_t address = FetchOperandWord<true>();
+        cpuWZ = address;
+        if (!condition) return 10;
+        IdleCycles<true>(uint16_t(cpuPC - 1), 1);
+        PushCycles<true>(cpuPC);
+        cpuPC = address;
+    } else {
+        if (!condition) {
+            cpuPC = uint16_t(cpuPC + 2);
+            return 10;
+        }
+        PushWord(uint16_t(cpuPC + 2));
+        cpuPC = ReadWord(cpuPC);
     }
-    PushWord(uint16_t(cpuPC + 2));
-    cpuPC = ReadWord(cpuPC);
     return 17;
 }
 
-HOT_INLINE int32_t ReturnIf(bool condition) {
+template <bool Exact> HOT_INLINE void Return() {
+    cpuPC = PopCycles<Exact>();
+    SetMemptr<Exact>(cpuPC);
+}
+
+template <bool Exact> HOT_INLINE int32_t ReturnIf(bool condition) {
+    IdleCycles<Exact>(IRAddress(), 1);
     if (!condition) return 5;
-    PopPC();
+    Return<Exact>();
     return 11;
 }
 
-HOT_INLINE int32_t Restart(uint16_t address) {
-    PushPC();
+template <bool Exact> HOT_INLINE void Push(uint16_t value) {
+    IdleCycles<Exact>(IRAddress(), 1);
+    PushCycles<Exact>(value);
+}
+
+template <bool Exact> HOT_INLINE int32_t Restart(uint16_t address) {
+    Push<Exact>(cpuPC);
     cpuPC = address;
+    SetMemptr<Exact>(address);
     return 11;
 }
 
-// The rest of the frame as 4-T-state NOPs: the smallest count that brings the counter to 0 or
-// more. At least one, so that a HALT outside the frame loop still takes its own 4 T-states.
-HOT_INLINE int32_t Halt() {
-    int32_t c = tstateCounter;
-    int32_t h = std::max(1, 1 - (c + 1) / 4);
-    cpuRLow += uint32_t(h - 1);
-    return 4 * h;
+// The chip reads the low byte, then the high, and writes the high byte back first.
+template <bool Exact> HOT_INLINE uint16_t ExchangeWithStackTop(uint16_t value) {
+    if constexpr (Exact) {
+        const uint16_t high = uint16_t(cpuSP + 1);
+        const uint8_t low = ReadCycle<true>(cpuSP);
+        const uint16_t top = uint16_t(low | ReadCycle<true>(high) << 8);
+        IdleCycles<true>(high, 1);
+        WriteCycle<true>(high, uint8_t(value >> 8));
+        WriteCycle<true>(cpuSP, uint8_t(value));
+        IdleCycles<true>(cpuSP, 2);
+        cpuWZ = top;
+        return top;
+    } else {
+        const uint16_t top = ReadWord(cpuSP);
+        WriteWord(cpuSP, value);
+        return top;
+    }
 }
 
-HOT_INLINE int32_t Indexed(uint16_t& indexRegister) {
-    cpuIndex = indexRegister;
-    int32_t t = ExecuteIndexed();
-    indexRegister = cpuIndex;
-    return t;
+// Simplified: the rest of the frame as 4-T-state NOPs, the smallest count that brings the
+// counter to 0 or more; at least one, so that a HALT outside the frame loop still takes its own
+// 4 T-states. Exact: PC stays on the HALT, which the next steps fetch again, 4 T-states and a
+// refresh each, until an interrupt moves PC past it.
+template <bool Exact> HOT_INLINE int32_t Halt() {
+    if constexpr (Exact) {
+        cpuPC = uint16_t(cpuPC - 1);
+        cpuHalted = true;
+        return 4;
+    } else {
+        int32_t c = tstateCounter;
+        int32_t h = std::max(1, 1 - (c + 1) / 4);
+        cpuRLow += uint32_t(h - 1);
+        return 4 * h;
+    }
 }
 
-HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
+template <bool Exact> HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
+    if constexpr (Exact) cpuFlagsWritten = unprefixedWritesFlags[op];
     switch (op) {
     case 0x00: return 4;
-    case 0x01: SetBC(FetchWord()); return 10;
-    case 0x02: WriteByte(GetBC(), cpuA); return 7;
-    case 0x03: SetBC(IncWord(GetBC())); return 6;
+    case 0x01: SetBC(FetchOperandWord<Exact>()); return 10;
+    case 0x02: StoreA<Exact>(GetBC()); return 7;
+    case 0x03: SetBC(ThroughIncrementer<Exact>(IncWord(GetBC()))); return 6;
     case 0x04: cpuB = OpInc(cpuB); return 4;
     case 0x05: cpuB = OpDec(cpuB); return 4;
-    case 0x06: cpuB = FetchByte(); return 7;
+    case 0x06: cpuB = FetchOperand<Exact>(); return 7;
     case 0x07: OpRlca(); return 4;
     case 0x08: ExchangeAF(); return 4;
-    case 0x09: cpuHL = OpAdd16(cpuHL, GetBC()); return 11;
-    case 0x0A: cpuA = ReadByte(GetBC()); return 7;
-    case 0x0B: SetBC(DecWord(GetBC())); return 6;
+    case 0x09: AddToHL<Exact>(GetBC()); return 11;
+    case 0x0A: LoadA<Exact>(GetBC()); return 7;
+    case 0x0B: SetBC(ThroughIncrementer<Exact>(DecWord(GetBC()))); return 6;
     case 0x0C: cpuC = OpInc(cpuC); return 4;
     case 0x0D: cpuC = OpDec(cpuC); return 4;
-    case 0x0E: cpuC = FetchByte(); return 7;
+    case 0x0E: cpuC = FetchOperand<Exact>(); return 7;
     case 0x0F: OpRrca(); return 4;
 
-    case 0x10:
-        cpuB = DecByte(cpuB);
-        if (cpuB != 0) {
-            JumpRelative();
-            return 13;
-        }
-        cpuPC = IncWord(cpuPC);
-        return 8;
-    case 0x11: cpuDE = FetchWord(); return 10;
-    case 0x12: WriteByte(cpuDE, cpuA); return 7;
-    case 0x13: cpuDE = IncWord(cpuDE); return 6;
+    case 0x10: return DecrementAndJump<Exact>();
+    case 0x11: cpuDE = FetchOperandWord<Exact>(); return 10;
+    case 0x12: StoreA<Exact>(cpuDE); return 7;
+    case 0x13: cpuDE = ThroughIncrementer<Exact>(IncWord(cpuDE)); return 6;
     case 0x14: SetD(OpInc(GetD())); return 4;
     case 0x15: SetD(OpDec(GetD())); return 4;
-    case 0x16: SetD(FetchByte()); return 7;
+    case 0x16: SetD(FetchOperand<Exact>()); return 7;
     case 0x17: OpRla(); return 4;
-    case 0x18: JumpRelative(); return 12;
-    case 0x19: cpuHL = OpAdd16(cpuHL, cpuDE); return 11;
-    case 0x1A: cpuA = ReadByte(cpuDE); return 7;
-    case 0x1B: cpuDE = DecWord(cpuDE); return 6;
+    case 0x18: JumpRelative<Exact>(); return 12;
+    case 0x19: AddToHL<Exact>(cpuDE); return 11;
+    case 0x1A: LoadA<Exact>(cpuDE); return 7;
+    case 0x1B: cpuDE = ThroughIncrementer<Exact>(DecWord(cpuDE)); return 6;
     case 0x1C: SetE(OpInc(GetE())); return 4;
     case 0x1D: SetE(OpDec(GetE())); return 4;
-    case 0x1E: SetE(FetchByte()); return 7;
+    case 0x1E: SetE(FetchOperand<Exact>()); return 7;
     case 0x1F: OpRra(); return 4;
 
-    case 0x20: return JumpRelativeIf(!flagZ);
-    case 0x21: cpuHL = FetchWord(); return 10;
-    case 0x22: WriteWord(FetchWord(), cpuHL); return 16;
-    case 0x23: cpuHL = IncWord(cpuHL); return 6;
+    case 0x20: return JumpRelativeIf<Exact>(!flagZ);
+    case 0x21: cpuHL = FetchOperandWord<Exact>(); return 10;
+    case 0x22: StoreWord<Exact>(cpuHL); return 16;
+    case 0x23: cpuHL = ThroughIncrementer<Exact>(IncWord(cpuHL)); return 6;
     case 0x24: SetH(OpInc(GetH())); return 4;
     case 0x25: SetH(OpDec(GetH())); return 4;
-    case 0x26: SetH(FetchByte()); return 7;
+    case 0x26: SetH(FetchOperand<Exact>()); return 7;
     case 0x27: OpDaa(); return 4;
-    case 0x28: return JumpRelativeIf(flagZ);
-    case 0x29: cpuHL = OpAdd16(cpuHL, cpuHL); return 11;
-    case 0x2A: cpuHL = ReadWord(FetchWord()); return 16;
-    case 0x2B: cpuHL = DecWord(cpuHL); return 6;
+    case 0x28: return JumpRelativeIf<Exact>(flagZ);
+    case 0x29: AddToHL<Exact>(cpuHL); return 11;
+    case 0x2A: cpuHL = LoadWord<Exact>(); return 16;
+    case 0x2B: cpuHL = ThroughIncrementer<Exact>(DecWord(cpuHL)); return 6;
     case 0x2C: SetL(OpInc(GetL())); return 4;
     case 0x2D: SetL(OpDec(GetL())); return 4;
-    case 0x2E: SetL(FetchByte()); return 7;
+    case 0x2E: SetL(FetchOperand<Exact>()); return 7;
     case 0x2F: OpCpl(); return 4;
 
-    case 0x30: return JumpRelativeIf(!flagC);
-    case 0x31: cpuSP = FetchWord(); return 10;
-    case 0x32: WriteByte(FetchWord(), cpuA); return 13;
-    case 0x33: cpuSP = IncWord(cpuSP); return 6;
-    case 0x34: WriteByte(cpuHL, OpInc(ReadByte(cpuHL))); return 11;
-    case 0x35: WriteByte(cpuHL, OpDec(ReadByte(cpuHL))); return 11;
-    case 0x36: WriteByte(cpuHL, FetchByte()); return 10;
-    case 0x37: OpScf(); return 4;
-    case 0x38: return JumpRelativeIf(flagC);
-    case 0x39: cpuHL = OpAdd16(cpuHL, cpuSP); return 11;
-    case 0x3A: cpuA = ReadByte(FetchWord()); return 13;
-    case 0x3B: cpuSP = DecWord(cpuSP); return 6;
+    case 0x30: return JumpRelativeIf<Exact>(!flagC);
+    case 0x31: cpuSP = FetchOperandWord<Exact>(); return 10;
+    case 0x32: StoreA<Exact>(FetchOperandWord<Exact>()); return 13;
+    case 0x33: cpuSP = ThroughIncrementer<Exact>(IncWord(cpuSP)); return 6;
+    case 0x34: WriteCycle<Exact>(cpuHL, OpInc(ReadModifyCycles<Exact>(cpuHL))); return 11;
+    case 0x35: WriteCycle<Exact>(cpuHL, OpDec(ReadModifyCycles<Exact>(cpuHL))); return 11;
+    case 0x36: WriteCycle<Exact>(cpuHL, FetchOperand<Exact>()); return 10;
+    case 0x37: OpScf<Exact>(); return 4;
+    case 0x38: return JumpRelativeIf<Exact>(flagC);
+    case 0x39: AddToHL<Exact>(cpuSP); return 11;
+    case 0x3A: LoadA<Exact>(FetchOperandWord<Exact>()); return 13;
+    case 0x3B: cpuSP = ThroughIncrementer<Exact>(DecWord(cpuSP)); return 6;
     case 0x3C: cpuA = OpInc(cpuA); return 4;
     case 0x3D: cpuA = OpDec(cpuA); return 4;
-    case 0x3E: cpuA = FetchByte(); return 7;
-    case 0x3F: OpCcf(); return 4;
+    case 0x3E: cpuA = FetchOperand<Exact>(); return 7;
+    case 0x3F: OpCcf<Exact>(); return 4;
 
     case 0x40: return 4;
     case 0x41: cpuB = cpuC; return 4;
@@ -160,7 +289,7 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x43: cpuB = GetE(); return 4;
     case 0x44: cpuB = GetH(); return 4;
     case 0x45: cpuB = GetL(); return 4;
-    case 0x46: cpuB = ReadByte(cpuHL); return 7;
+    case 0x46: cpuB = ReadCycle<Exact>(cpuHL); return 7;
     case 0x47: cpuB = cpuA; return 4;
     case 0x48: cpuC = cpuB; return 4;
     case 0x49: return 4;
@@ -168,7 +297,7 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x4B: cpuC = GetE(); return 4;
     case 0x4C: cpuC = GetH(); return 4;
     case 0x4D: cpuC = GetL(); return 4;
-    case 0x4E: cpuC = ReadByte(cpuHL); return 7;
+    case 0x4E: cpuC = ReadCycle<Exact>(cpuHL); return 7;
     case 0x4F: cpuC = cpuA; return 4;
 
     case 0x50: SetD(cpuB); return 4;
@@ -177,7 +306,7 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x53: SetD(GetE()); return 4;
     case 0x54: SetD(GetH()); return 4;
     case 0x55: SetD(GetL()); return 4;
-    case 0x56: SetD(ReadByte(cpuHL)); return 7;
+    case 0x56: SetD(ReadCycle<Exact>(cpuHL)); return 7;
     case 0x57: SetD(cpuA); return 4;
     case 0x58: SetE(cpuB); return 4;
     case 0x59: SetE(cpuC); return 4;
@@ -185,7 +314,7 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x5B: return 4;
     case 0x5C: SetE(GetH()); return 4;
     case 0x5D: SetE(GetL()); return 4;
-    case 0x5E: SetE(ReadByte(cpuHL)); return 7;
+    case 0x5E: SetE(ReadCycle<Exact>(cpuHL)); return 7;
     case 0x5F: SetE(cpuA); return 4;
 
     case 0x60: SetH(cpuB); return 4;
@@ -194,7 +323,7 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x63: SetH(GetE()); return 4;
     case 0x64: return 4;
     case 0x65: SetH(GetL()); return 4;
-    case 0x66: SetH(ReadByte(cpuHL)); return 7;
+    case 0x66: SetH(ReadCycle<Exact>(cpuHL)); return 7;
     case 0x67: SetH(cpuA); return 4;
     case 0x68: SetL(cpuB); return 4;
     case 0x69: SetL(cpuC); return 4;
@@ -202,24 +331,24 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x6B: SetL(GetE()); return 4;
     case 0x6C: SetL(GetH()); return 4;
     case 0x6D: return 4;
-    case 0x6E: SetL(ReadByte(cpuHL)); return 7;
+    case 0x6E: SetL(ReadCycle<Exact>(cpuHL)); return 7;
     case 0x6F: SetL(cpuA); return 4;
 
-    case 0x70: WriteByte(cpuHL, cpuB); return 7;
-    case 0x71: WriteByte(cpuHL, cpuC); return 7;
-    case 0x72: WriteByte(cpuHL, GetD()); return 7;
-    case 0x73: WriteByte(cpuHL, GetE()); return 7;
-    case 0x74: WriteByte(cpuHL, GetH()); return 7;
-    case 0x75: WriteByte(cpuHL, GetL()); return 7;
-    case 0x76: return Halt();
-    case 0x77: WriteByte(cpuHL, cpuA); return 7;
+    case 0x70: WriteCycle<Exact>(cpuHL, cpuB); return 7;
+    case 0x71: WriteCycle<Exact>(cpuHL, cpuC); return 7;
+    case 0x72: WriteCycle<Exact>(cpuHL, GetD()); return 7;
+    case 0x73: WriteCycle<Exact>(cpuHL, GetE()); return 7;
+    case 0x74: WriteCycle<Exact>(cpuHL, GetH()); return 7;
+    case 0x75: WriteCycle<Exact>(cpuHL, GetL()); return 7;
+    case 0x76: return Halt<Exact>();
+    case 0x77: WriteCycle<Exact>(cpuHL, cpuA); return 7;
     case 0x78: cpuA = cpuB; return 4;
     case 0x79: cpuA = cpuC; return 4;
     case 0x7A: cpuA = GetD(); return 4;
     case 0x7B: cpuA = GetE(); return 4;
     case 0x7C: cpuA = GetH(); return 4;
     case 0x7D: cpuA = GetL(); return 4;
-    case 0x7E: cpuA = ReadByte(cpuHL); return 7;
+    case 0x7E: cpuA = ReadCycle<Exact>(cpuHL); return 7;
     case 0x7F: return 4;
 
     case 0x80: OpAdd(cpuB); return 4;
@@ -228,7 +357,7 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x83: OpAdd(GetE()); return 4;
     case 0x84: OpAdd(GetH()); return 4;
     case 0x85: OpAdd(GetL()); return 4;
-    case 0x86: OpAdd(ReadByte(cpuHL)); return 7;
+    case 0x86: OpAdd(ReadCycle<Exact>(cpuHL)); return 7;
     case 0x87: OpAdd(cpuA); return 4;
     case 0x88: OpAdc(cpuB); return 4;
     case 0x89: OpAdc(cpuC); return 4;
@@ -236,7 +365,7 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x8B: OpAdc(GetE()); return 4;
     case 0x8C: OpAdc(GetH()); return 4;
     case 0x8D: OpAdc(GetL()); return 4;
-    case 0x8E: OpAdc(ReadByte(cpuHL)); return 7;
+    case 0x8E: OpAdc(ReadCycle<Exact>(cpuHL)); return 7;
     case 0x8F: OpAdc(cpuA); return 4;
 
     case 0x90: OpSub(cpuB); return 4;
@@ -245,7 +374,7 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x93: OpSub(GetE()); return 4;
     case 0x94: OpSub(GetH()); return 4;
     case 0x95: OpSub(GetL()); return 4;
-    case 0x96: OpSub(ReadByte(cpuHL)); return 7;
+    case 0x96: OpSub(ReadCycle<Exact>(cpuHL)); return 7;
     case 0x97: OpSub(cpuA); return 4;
     case 0x98: OpSbc(cpuB); return 4;
     case 0x99: OpSbc(cpuC); return 4;
@@ -253,7 +382,7 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x9B: OpSbc(GetE()); return 4;
     case 0x9C: OpSbc(GetH()); return 4;
     case 0x9D: OpSbc(GetL()); return 4;
-    case 0x9E: OpSbc(ReadByte(cpuHL)); return 7;
+    case 0x9E: OpSbc(ReadCycle<Exact>(cpuHL)); return 7;
     case 0x9F: OpSbc(cpuA); return 4;
 
     case 0xA0: OpAnd(cpuB); return 4;
@@ -262,7 +391,7 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0xA3: OpAnd(GetE()); return 4;
     case 0xA4: OpAnd(GetH()); return 4;
     case 0xA5: OpAnd(GetL()); return 4;
-    case 0xA6: OpAnd(ReadByte(cpuHL)); return 7;
+    case 0xA6: OpAnd(ReadCycle<Exact>(cpuHL)); return 7;
     case 0xA7: OpAnd(cpuA); return 4;
     case 0xA8: OpXor(cpuB); return 4;
     case 0xA9: OpXor(cpuC); return 4;
@@ -270,7 +399,7 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0xAB: OpXor(GetE()); return 4;
     case 0xAC: OpXor(GetH()); return 4;
     case 0xAD: OpXor(GetL()); return 4;
-    case 0xAE: OpXor(ReadByte(cpuHL)); return 7;
+    case 0xAE: OpXor(ReadCycle<Exact>(cpuHL)); return 7;
     case 0xAF: OpXor(cpuA); return 4;
 
     case 0xB0: OpOr(cpuB); return 4;
@@ -279,7 +408,7 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0xB3: OpOr(GetE()); return 4;
     case 0xB4: OpOr(GetH()); return 4;
     case 0xB5: OpOr(GetL()); return 4;
-    case 0xB6: OpOr(ReadByte(cpuHL)); return 7;
+    case 0xB6: OpOr(ReadCycle<Exact>(cpuHL)); return 7;
     case 0xB7: OpOr(cpuA); return 4;
     case 0xB8: OpCp(cpuB); return 4;
     case 0xB9: OpCp(cpuC); return 4;
@@ -287,112 +416,168 @@ HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0xBB: OpCp(GetE()); return 4;
     case 0xBC: OpCp(GetH()); return 4;
     case 0xBD: OpCp(GetL()); return 4;
-    case 0xBE: OpCp(ReadByte(cpuHL)); return 7;
+    case 0xBE: OpCp(ReadCycle<Exact>(cpuHL)); return 7;
     case 0xBF: OpCp(cpuA); return 4;
 
-    case 0xC0: return ReturnIf(!flagZ);
-    case 0xC1: SetBC(PopWord()); return 10;
-    case 0xC2: return JumpIf(!flagZ);
-    case 0xC3: cpuPC = ReadWord(cpuPC); return 10;
-    case 0xC4: return CallIf(!flagZ);
-    case 0xC5: PushWord(GetBC()); return 11;
-    case 0xC6: OpAdd(FetchByte()); return 7;
-    case 0xC7: return Restart(0x00);
-    case 0xC8: return ReturnIf(flagZ);
-    case 0xC9: PopPC(); return 10;
-    case 0xCA: return JumpIf(flagZ);
-    case 0xCB: return ExecuteCB();
-    case 0xCC: return CallIf(flagZ);
-    case 0xCD: return CallIf(true);
-    case 0xCE: OpAdc(FetchByte()); return 7;
-    case 0xCF: return Restart(0x08);
+    case 0xC0: return ReturnIf<Exact>(!flagZ);
+    case 0xC1: SetBC(PopCycles<Exact>()); return 10;
+    case 0xC2: return JumpIf<Exact>(!flagZ);
+    case 0xC3: return JumpIf<Exact>(true);
+    case 0xC4: return CallIf<Exact>(!flagZ);
+    case 0xC5: Push<Exact>(GetBC()); return 11;
+    case 0xC6: OpAdd(FetchOperand<Exact>()); return 7;
+    case 0xC7: return Restart<Exact>(0x00);
+    case 0xC8: return ReturnIf<Exact>(flagZ);
+    case 0xC9: Return<Exact>(); return 10;
+    case 0xCA: return JumpIf<Exact>(flagZ);
+    case 0xCB: return ExecuteCB<Exact>();
+    case 0xCC: return CallIf<Exact>(flagZ);
+    case 0xCD: return CallIf<Exact>(true);
+    case 0xCE: OpAdc(FetchOperand<Exact>()); return 7;
+    case 0xCF: return Restart<Exact>(0x08);
 
-    case 0xD0: return ReturnIf(!flagC);
-    case 0xD1: cpuDE = PopWord(); return 10;
-    case 0xD2: return JumpIf(!flagC);
-    case 0xD3: PortOut(FetchByte(), cpuA); return 11;
-    case 0xD4: return CallIf(!flagC);
-    case 0xD5: PushWord(cpuDE); return 11;
-    case 0xD6: OpSub(FetchByte()); return 7;
-    case 0xD7: return Restart(0x10);
-    case 0xD8: return ReturnIf(flagC);
+    case 0xD0: return ReturnIf<Exact>(!flagC);
+    case 0xD1: cpuDE = PopCycles<Exact>(); return 10;
+    case 0xD2: return JumpIf<Exact>(!flagC);
+    case 0xD3: OutputA<Exact>(); return 11;
+    case 0xD4: return CallIf<Exact>(!flagC);
+    case 0xD5: Push<Exact>(cpuDE); return 11;
+    case 0xD6: OpSub(FetchOperand<Exact>()); return 7;
+    case 0xD7: return Restart<Exact>(0x10);
+    case 0xD8: return ReturnIf<Exact>(flagC);
     case 0xD9: ExchangeBCDEHL(); return 4;
-    case 0xDA: return JumpIf(flagC);
-    case 0xDB: cpuA = PortIn(uint16_t(cpuA << 8 | FetchByte())); return 11;
-    case 0xDC: return CallIf(flagC);
-    case 0xDD: return Indexed(cpuIX);
-    case 0xDE: OpSbc(FetchByte()); return 7;
-    case 0xDF: return Restart(0x18);
+    case 0xDA: return JumpIf<Exact>(flagC);
+    case 0xDB: InputA<Exact>(); return 11;
+    case 0xDC: return CallIf<Exact>(flagC);
+    case 0xDD: return ExecuteIndexed<Exact>(cpuIX);
+    case 0xDE: OpSbc(FetchOperand<Exact>()); return 7;
+    case 0xDF: return Restart<Exact>(0x18);
 
-    case 0xE0: return ReturnIf(!flagPV);
-    case 0xE1: cpuHL = PopWord(); return 10;
-    case 0xE2: return JumpIf(!flagPV);
-    case 0xE3: {
-        uint16_t t = cpuHL;
-        cpuHL = ReadWord(cpuSP);
-        WriteWord(cpuSP, t);
-        return 19;
-    }
-    case 0xE4: return CallIf(!flagPV);
-    case 0xE5: PushWord(cpuHL); return 11;
-    case 0xE6: OpAnd(FetchByte()); return 7;
-    case 0xE7: return Restart(0x20);
-    case 0xE8: return ReturnIf(flagPV);
+    case 0xE0: return ReturnIf<Exact>(!flagPV);
+    case 0xE1: cpuHL = PopCycles<Exact>(); return 10;
+    case 0xE2: return JumpIf<Exact>(!flagPV);
+    case 0xE3: cpuHL = ExchangeWithStackTop<Exact>(cpuHL); return 19;
+    case 0xE4: return CallIf<Exact>(!flagPV);
+    case 0xE5: Push<Exact>(cpuHL); return 11;
+    case 0xE6: OpAnd(FetchOperand<Exact>()); return 7;
+    case 0xE7: return Restart<Exact>(0x20);
+    case 0xE8: return ReturnIf<Exact>(flagPV);
     case 0xE9: cpuPC = cpuHL; return 4;
-    case 0xEA: return JumpIf(flagPV);
+    case 0xEA: return JumpIf<Exact>(flagPV);
     case 0xEB: std::swap(cpuDE, cpuHL); return 4;
-    case 0xEC: return CallIf(flagPV);
-    case 0xED: return ExecuteED();
-    case 0xEE: OpXor(FetchByte()); return 7;
-    case 0xEF: return Restart(0x28);
+    case 0xEC: return CallIf<Exact>(flagPV);
+    case 0xED: return ExecuteED<Exact>();
+    case 0xEE: OpXor(FetchOperand<Exact>()); return 7;
+    case 0xEF: return Restart<Exact>(0x28);
 
-    case 0xF0: return ReturnIf(!flagS);
-    case 0xF1: SetAF(PopWord()); return 10;
-    case 0xF2: return JumpIf(!flagS);
+    case 0xF0: return ReturnIf<Exact>(!flagS);
+    case 0xF1: SetAF(PopCycles<Exact>()); return 10;
+    case 0xF2: return JumpIf<Exact>(!flagS);
     case 0xF3: cpuIFF1 = cpuIFF2 = false; return 4;
-    case 0xF4: return CallIf(!flagS);
-    case 0xF5: PushWord(GetAF()); return 11;
-    case 0xF6: OpOr(FetchByte()); return 7;
-    case 0xF7: return Restart(0x30);
-    case 0xF8: return ReturnIf(flagS);
-    case 0xF9: cpuSP = cpuHL; return 6;
-    case 0xFA: return JumpIf(flagS);
-    case 0xFB: cpuIFF1 = cpuIFF2 = true; return 4;
-    case 0xFC: return CallIf(flagS);
-    case 0xFD: return Indexed(cpuIY);
-    case 0xFE: OpCp(FetchByte()); return 7;
-    case 0xFF: return Restart(0x38);
+    case 0xF4: return CallIf<Exact>(!flagS);
+    case 0xF5: Push<Exact>(GetAF()); return 11;
+    case 0xF6: OpOr(FetchOperand<Exact>()); return 7;
+    case 0xF7: return Restart<Exact>(0x30);
+    case 0xF8: return ReturnIf<Exact>(flagS);
+    case 0xF9: cpuSP = ThroughIncrementer<Exact>(cpuHL); return 6;
+    case 0xFA: return JumpIf<Exact>(flagS);
+    case 0xFB:
+        cpuIFF1 = cpuIFF2 = true;
+        if constexpr (Exact) cpuAfterEI = true;
+        return 4;
+    case 0xFC: return CallIf<Exact>(flagS);
+    case 0xFD: return ExecuteIndexed<Exact>(cpuIY);
+    case 0xFE: OpCp(FetchOperand<Exact>()); return 7;
+    case 0xFF: return Restart<Exact>(0x38);
     }
     __builtin_unreachable();
 }
 
-// Inlined into RunMachine as well, so that the frame loop keeps no call per instruction.
-HOT_INLINE int32_t StepOneInstruction() {
+// Inlined into RunMachine as well, so that the frame loop keeps no call per instruction. In
+// exact mode the bus cycles have advanced the counter already, and Q follows the instruction.
+template <bool Exact> HOT_INLINE int32_t StepOneInstruction() {
+    if constexpr (Exact) {
+        const int32_t start = tstateCounter;
+        cpuAfterEI = false;
+        cpuHalted = false;
+        ExecuteUnprefixed<true>(FetchOpcode<true>());
+        cpuQ = cpuFlagsWritten ? GetFlagsByte() : 0;
+        return tstateCounter - start;
+    } else {
+        ++cpuRLow;
+        int32_t t = ExecuteUnprefixed<false>(FetchByte());
+        tstateCounter += t;
+        return t;
+    }
+}
+
+// The chip's acknowledge: an M1 cycle of 7 T-states with a refresh, the push of PC, and in IM 2
+// the read of the vector at I * 256 + 0xFF (the idle bus reads 0xFF; IM 0 executes that byte,
+// RST 38). A HALT is left first.
+int32_t AcceptInterruptExactly() {
+    const int32_t start = tstateCounter;
+    if (cpuHalted) {
+        cpuPC = uint16_t(cpuPC + 1);
+        cpuHalted = false;
+    }
+    cpuIFF1 = cpuIFF2 = false;
     ++cpuRLow;
-    int32_t t = ExecuteUnprefixed(FetchByte());
-    tstateCounter += t;
-    return t;
+    HoldIfContended(cpuPC);
+    tstateCounter += 7;
+    PushCycles<true>(cpuPC);
+    if (cpuIM == 2)
+        cpuPC = ReadWordCycles<true>(uint16_t(cpuI << 8 | 0xFF));
+    else
+        cpuPC = 0x0038;
+    cpuWZ = cpuPC;
+    cpuQ = 0;
+    return tstateCounter - start;
+}
+
+// One frame's instructions, until the counter reaches 0. In exact mode the interrupt is taken
+// here, at any instruction boundary while INT is active at the frame's start.
+template <bool Exact> void RunFrame() {
+    if constexpr (Exact) {
+        const int32_t interruptEnd = InterruptLength() - tstatesPerFrame;
+        while (tstateCounter < 0) {
+            if (tstateCounter < interruptEnd && cpuIFF1 && !cpuAfterEI && cpuIM <= 2)
+                SoundTick(AcceptInterruptExactly());
+            else
+                SoundTick(StepOneInstruction<true>());
+        }
+    } else {
+        while (tstateCounter < 0)
+            SoundTick(StepOneInstruction<false>());
+    }
 }
 
 } // namespace
 
+template <bool Exact> int32_t ExecuteOpcode(uint8_t op) {
+    return ExecuteUnprefixed<Exact>(op);
+}
+template int32_t ExecuteOpcode<true>(uint8_t op);
+
 int32_t StepInstruction() {
-    return StepOneInstruction();
+    return exactHardware ? StepOneInstruction<true>() : StepOneInstruction<false>();
 }
 
-// The interrupt's own T-states are subtracted along with the frame, so the next frame runs
-// that many more T-states of instructions; they never reach SoundTick.
+// The mode is read at each frame start. Simplified, the interrupt's own T-states are
+// subtracted along with the frame, so the next frame runs that many more T-states of
+// instructions, and they never reach SoundTick; exact, the interrupt is one more step of the
+// frame (EndOfFrame takes none).
 void RunMachine() {
     tstateFrameBase += tstateCounter + tstatesPerFrame; // the clock never runs backwards
     tstateCounter = -tstatesPerFrame;
     for (;;) {
-        if (tstateCounter >= 0) {
-            int32_t interruptTstates = EndOfFrame();
-            const int32_t restart = interruptTstates + tstatesPerFrame;
-            tstateCounter -= restart;
-            tstateFrameBase += restart + interruptTstates; // the interrupt's own time passes too
-            if (machineStopRequested) return;
-        }
-        SoundTick(StepOneInstruction());
+        if (exactHardware)
+            RunFrame<true>();
+        else
+            RunFrame<false>();
+        int32_t interruptTstates = EndOfFrame();
+        const int32_t restart = interruptTstates + tstatesPerFrame;
+        tstateCounter -= restart;
+        tstateFrameBase += restart + interruptTstates; // the interrupt's own time passes too
+        if (machineStopRequested) return;
     }
 }

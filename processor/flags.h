@@ -2,6 +2,7 @@
 // Arithmetic, logic, rotate and bit helpers with their flag rules, bits 5 and 3 included.
 // Inline so that every executor compiles them into its own switch.
 #include "machine/ports.h"
+#include "processor/bus.h"
 #include "processor/hot_inline.h"
 #include "processor/memory.h"
 #include "processor/registers.h"
@@ -183,18 +184,29 @@ HOT_INLINE void OpNeg() {
     OpSub(a);
 }
 
-HOT_INLINE void OpScf() {
-    flag5 = cpuA & 0x20;
+// Simplified: bits 5 and 3 from A. Exact: from (Q XOR F) OR A, so they keep what F had where
+// the instruction before did not write the flags.
+template <bool Exact> HOT_INLINE void SetFlags53OfCarryOperation() {
+    if constexpr (Exact) {
+        const uint8_t source = uint8_t((cpuQ ^ GetFlagsByte()) | cpuA);
+        flag5 = source & 0x20;
+        flag3 = source & 0x08;
+    } else {
+        flag5 = cpuA & 0x20;
+        flag3 = cpuA & 0x08;
+    }
+}
+
+template <bool Exact = false> HOT_INLINE void OpScf() {
+    SetFlags53OfCarryOperation<Exact>();
     flagH = false;
-    flag3 = cpuA & 0x08;
     flagN = false;
     flagC = true;
 }
 
-HOT_INLINE void OpCcf() {
-    flag5 = cpuA & 0x20;
+template <bool Exact = false> HOT_INLINE void OpCcf() {
+    SetFlags53OfCarryOperation<Exact>();
     flagH = flagC;
-    flag3 = cpuA & 0x08;
     flagN = false;
     flagC = !flagC;
 }
@@ -279,19 +291,27 @@ HOT_INLINE uint8_t OpSet(uint8_t mask, uint8_t value) {
     return uint8_t(value | mask);
 }
 
-// Memory is written before A and the flags change.
-HOT_INLINE void OpRld() {
-    uint8_t m = ReadByte(cpuHL);
-    WriteByte(cpuHL, uint8_t(m << 4 | (cpuA & 0x0F)));
-    cpuA = uint8_t((cpuA & 0xF0) | m >> 4);
+// RLD (left) and RRD. Memory is written before A and the flags change; the chip spends four
+// T-states between the read and the write.
+template <bool Exact> HOT_INLINE void RotateDigits(bool left) {
+    const uint8_t m = ReadCycle<Exact>(cpuHL);
+    IdleCycles<Exact>(cpuHL, 4);
+    if (left) {
+        WriteCycle<Exact>(cpuHL, uint8_t(m << 4 | (cpuA & 0x0F)));
+        cpuA = uint8_t((cpuA & 0xF0) | m >> 4);
+    } else {
+        WriteCycle<Exact>(cpuHL, uint8_t(cpuA << 4 | m >> 4));
+        cpuA = uint8_t((cpuA & 0xF0) | (m & 0x0F));
+    }
+    SetMemptr<Exact>(uint16_t(cpuHL + 1));
     SetFlagsLogic(cpuA, false);
 }
 
+HOT_INLINE void OpRld() {
+    RotateDigits<false>(true);
+}
 HOT_INLINE void OpRrd() {
-    uint8_t m = ReadByte(cpuHL);
-    WriteByte(cpuHL, uint8_t(cpuA << 4 | m >> 4));
-    cpuA = uint8_t((cpuA & 0xF0) | (m & 0x0F));
-    SetFlagsLogic(cpuA, false);
+    RotateDigits<false>(false);
 }
 
 HOT_INLINE void SetFlagsLoadIR() {
@@ -313,8 +333,9 @@ HOT_INLINE void OpLdAR() {
     SetFlagsLoadIR();
 }
 
-HOT_INLINE uint8_t OpInC() {
-    uint8_t v = PortIn(GetBC());
+template <bool Exact = false> HOT_INLINE uint8_t OpInC() {
+    uint8_t v = InputCycle<Exact>(GetBC());
+    SetMemptr<Exact>(uint16_t(GetBC() + 1));
     SetFlagsLogic(v, false);
     return v;
 }

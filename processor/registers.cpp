@@ -12,6 +12,11 @@ uint16_t cpuAltAF, cpuAltBC, cpuAltDE, cpuAltHL;
 bool cpuIFF1, cpuIFF2;
 uint8_t cpuIM;
 bool flagS, flagZ, flag5, flagH, flag3, flagPV, flagN, flagC;
+uint16_t cpuWZ;
+uint8_t cpuQ;
+bool cpuFlagsWritten;
+bool cpuAfterEI;
+bool cpuHalted;
 
 std::array<bool, 256> parityTable;
 

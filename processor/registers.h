@@ -19,6 +19,20 @@ extern bool cpuIFF1, cpuIFF2;
 extern uint8_t cpuIM;
 extern bool flagS, flagZ, flag5, flagH, flag3, flagPV, flagN, flagC;
 
+// Kept in exact-hardware mode only, where the real chip shows them.
+// WZ, the internal address latch known as MEMPTR: bits 13 and 11 show in BIT n,(HL).
+extern uint16_t cpuWZ;
+// Q: F as the last instruction left it if that instruction wrote the flags, else 0. SCF and
+// CCF take bits 5 and 3 from (Q XOR F) OR A.
+extern uint8_t cpuQ;
+// Whether the instruction now running writes F (set by the executors as they dispatch).
+extern bool cpuFlagsWritten;
+// The last instruction was EI: no interrupt is accepted at this boundary.
+extern bool cpuAfterEI;
+// The last instruction was HALT, which leaves PC on itself to be fetched again; an accepted
+// interrupt moves PC past it before pushing.
+extern bool cpuHalted;
+
 // True for byte values with an even number of 1 bits.
 extern std::array<bool, 256> parityTable;
 void BuildParityTable();

@@ -6,7 +6,9 @@
 #include "platform/settings.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
+#include "processor/pacing.h"
 #include "processor/registers.h"
+#include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/program_icon.h"
 #include "shell/qt_platform.h"
@@ -22,24 +24,25 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     window.show();
     platform.AttachWindow(&window);
     InitBitmapInfo();
-    const int32_t width = ReadSettingNumber("DisplayWidth", "256");
-    const int32_t height = ReadSettingNumber("DisplayHeight", "192");
+    const int32_t width = ReadDisplayWidthSetting();
+    const int32_t height = ReadDisplayHeightSetting();
     SetDisplaySize(width, height);
     AYInit(1773000.0, 22050);
-    interruptDelay = ReadSettingNumber("InterruptDelay", "20");
+    interruptDelay = ReadInterruptDelaySetting();
     BuildParityTable();
     ResetMachine();
-    SelectModel(ReadSettingNumber("EmulatedModel", "0"));
+    SelectModel(ReadModelSetting());
     MarkAllDirty();
     ReleaseAllKeys();
     platform.BeginTimerPeriod();
-    nextFrameTime = platform.Milliseconds() + 20;
+    StartPacing(platform.Microseconds() + 20000);
     soundOpen = OpenWaveOutput();
     if (soundOpen) QueueFirstWaveBuffers();
 }
 
-void RunMirelt(QtPlatform& platform, MainWindow& window) {
+void RunMirelt(QtPlatform& platform, MainWindow& window, const QString& startFile) {
     StartMachine(platform, window);
+    if (!startFile.isEmpty()) OpenNamedFile(startFile);
     RunMachine();
 }
 

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 class ModelsTest : public ::testing::Test {
   protected:
@@ -126,21 +129,45 @@ TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndMissingOnesAreNamed) {
 }
 
 TEST_F(ModelsTest, UnreadableROMFilesLeaveTheBankAsItWas) {
+    alarm(20); // a FIFO opened the ordinary way would wait for ever
     std::memset(memBanks[8], 0x77, 16384);
+    folder.Write("empty.rom", {});
     folder.Write("short.rom", RomImage(9, 16383));
+    folder.Write("long.rom", RomImage(9, 65537));
     std::filesystem::create_directory(folder.File("folder.rom"));
     std::filesystem::create_symlink(folder.File("loop.rom"), folder.File("loop.rom"));
+    ASSERT_EQ(mkfifo(folder.File("pipe.rom").c_str(), 0600), 0);
 
-    LoadROMImage(folder.File("short.rom"), 8);
-    LoadROMImage(folder.File("folder.rom"), 8);
-    LoadROMImage(folder.File("loop.rom"), 8);
-    EXPECT_EQ(
-        MessageTexts(),
-        (std::vector<std::string>{
-            "An error ocurred whilst reading the ROM image file: " + folder.File("short.rom"),
-            "An error ocurred whilst reading the ROM image file: " + folder.File("folder.rom"),
-            "Unable to open ROM image file: " + folder.File("loop.rom")}));
+    for (const char* name : {"empty.rom", "short.rom", "long.rom", "folder.rom", "loop.rom",
+                             "pipe.rom", "missing.rom"})
+        LoadROMImage(folder.File(name), 8);
+    LoadROMImage("/dev/zero", 8);
+    alarm(0);
+    const std::string unreadable = "An error ocurred whilst reading the ROM image file: ";
+    const std::string unopened = "Unable to open ROM image file: ";
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<std::string>{
+                  unreadable + folder.File("empty.rom") +
+                      "\n\nIt is 0 bytes long; a ROM image has 16384.",
+                  unreadable + folder.File("short.rom") +
+                      "\n\nIt is 16383 bytes long; a ROM image has 16384.",
+                  unopened + folder.File("long.rom") +
+                      "\n\nIt is 65537 bytes long, more than such a file can be (at most 65536 "
+                      "bytes).",
+                  unopened + folder.File("folder.rom") + "\n\nIt is a folder, not a file.",
+                  unopened + folder.File("loop.rom") + "\n\nIt could not be opened (" +
+                      std::strerror(ELOOP) + ").",
+                  unopened + folder.File("pipe.rom") + "\n\nIt is a pipe (FIFO), not a file.",
+                  "The ROM image file '" + folder.File("missing.rom") + "' could not be found.",
+                  unopened + "/dev/zero\n\nIt is a device, not a file."}));
     EXPECT_TRUE(std::all_of(memBanks[8], memBanks[8] + 16384, [](uint8_t b) { return b == 0x77; }));
+
+    // Four ROMs in one file: the first is the image.
+    folder.Write("plus3.rom", RomImage(3, 65536));
+    TestPlatform().messages.clear();
+    LoadROMImage(folder.File("plus3.rom"), 8);
+    EXPECT_TRUE(BankHolds(8, RomImage(3)));
+    EXPECT_TRUE(MessageTexts().empty());
 }
 
 TEST_F(ModelsTest, SaveWritesThePagedInROMWhole) {

@@ -10,38 +10,12 @@
 #include "shell/main_window.h"
 #include "sound/wave_output.h"
 
-#include <QFile>
 #include <QtTest>
 
 #include <memory>
 
-namespace {
-// A 48K SNA snapshot whose HL is hl and whose program counter, on the stack at 0x8000, is pc.
-QByteArray Sna48(uint16_t hl, uint16_t pc, uint8_t border) {
-    QByteArray file(49179, '\0');
-    file[9] = char(hl & 0xFF);
-    file[10] = char(hl >> 8);
-    file[23] = 0x00; // SP = 0x8000
-    file[24] = char(0x80);
-    file[25] = 1;
-    file[26] = char(border);
-    const int stack = 27 + (0x8000 - 0x4000);
-    file[stack] = char(pc & 0xFF);
-    file[stack + 1] = char(pc >> 8);
-    return file;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-} // namespace
+#include <sys/stat.h>
+#include <unistd.h>
 
 class FileCommandsTest : public QObject {
     Q_OBJECT
@@ -148,6 +122,43 @@ class FileCommandsTest : public QObject {
         window->FileMenuClick(4);
         QCOMPARE(currentModel, 1);
         QCOMPARE(window->StatusText(), QString("ZX Spectrum 128"));
+    }
+
+    // A ROM file that is no image is refused before the reset: the program runs on untouched.
+    void RefusedRomLeavesTheRunningMachineAsItWas() {
+        alarm(20); // a FIFO opened the ordinary way would wait for ever
+        Write(PathOf("empty.rom"), {});
+        Write(PathOf("short.rom"), QByteArray(16383, 'x'));
+        Write(PathOf("long.rom"), QByteArray(65537, 'x'));
+        QVERIFY(QDir().mkdir(PathOf("folder.rom")));
+        QCOMPARE(mkfifo(PathOf("pipe.rom").toLocal8Bit().constData(), 0600), 0);
+        QVERIFY(QFile::link("/dev/zero", PathOf("zero.rom")));
+        SelectModel(1);
+        const QString caption = QStringLiteral("Mirelt - running.z80");
+        window->setWindowTitle(caption);
+        for (const char* name :
+             {"empty.rom", "short.rom", "long.rom", "folder.rom", "pipe.rom", "zero.rom"}) {
+            cpuPC = 0x8123;
+            cpuSP = 0x7FF0;
+            cpuA = 0x42;
+            memBanks[8][0] = 0x5A;
+            memBanks[0][100] = 0xA5;
+            prompts->messages.clear();
+            prompts->answers.push_back(PathOf(name));
+            window->FileMenuClick(1);
+            QCOMPARE(prompts->messages.size(), size_t(1));
+            QVERIFY2(prompts->messages[0].text.contains(PathOf(name)), name);
+            QCOMPARE(currentModel, 1);
+            QCOMPARE(cpuPC, uint16_t(0x8123));
+            QCOMPARE(cpuSP, uint16_t(0x7FF0));
+            QCOMPARE(cpuA, uint8_t(0x42));
+            QCOMPARE(memBanks[8][0], uint8_t(0x5A));
+            QCOMPARE(memBanks[0][100], uint8_t(0xA5));
+            QCOMPARE(slotBank[3], uint8_t(0));
+            QCOMPARE(window->windowTitle(), caption);
+            QCOMPARE(window->StatusText(), QString("ZX Spectrum 128"));
+        }
+        alarm(0);
     }
 
     void CancelLoadsNothingAndRebuildsTheQueue() {

@@ -79,6 +79,47 @@ class StartupTest : public QObject {
         QCOMPARE(platform->timerPeriodDepth, 0);
     }
 
+    // Hand-edited absurd values: the window still gets a picture of one of its sizes, a model
+    // with its name, and a speed that lets the program run.
+    void AbsurdStoredValuesStillGiveAWorkingWindow() {
+        const struct {
+            const char *width, *height, *delay, *model, *sound;
+            QSize picture;
+            int32_t interruptDelay;
+        } cases[] = {
+            {"100000", "100000", "100000", "7", "loud", {768, 576}, 1000},
+            {"-512", "-1", "-20", "-1", "", {256, 192}, 20},
+            {"wide", "", "fast", "+3", "0", {256, 192}, 20},
+            {"300", "200", "1e9", "2147483648", "false", {256, 192}, 1000},
+            {"0", "0", "12.5", "4.5", "-1", {256, 192}, 12},
+            {"600", "500", "0", "99999999999999999999", "no", {512, 576}, 0},
+        };
+        for (const auto& c : cases) {
+            init();
+            settings->Set("DisplayWidth", c.width);
+            settings->Set("DisplayHeight", c.height);
+            settings->Set("InterruptDelay", c.delay);
+            settings->Set("EmulatedModel", c.model);
+            settings->Set("SoundEnabled", c.sound);
+            MainWindow window;
+            StartMachine(*platform, window);
+            QCOMPARE(window.Display().size(), c.picture);
+            QCOMPARE(window.centralWidget()->size(), c.picture + QSize(24, 28) + QSize(0, 25));
+            QCOMPARE(interruptDelay, c.interruptDelay);
+            QVERIFY(currentModel >= 0 && currentModel <= 4);
+            QVERIFY(!window.StatusText().isEmpty());
+            window.close();
+        }
+        // The slowest speed still runs and takes its events: the window closes within frames.
+        init();
+        settings->Set("InterruptDelay", "100000");
+        settings->Set("SoundEnabled", "0");
+        MainWindow window;
+        QTimer::singleShot(100, &window, [&] { window.FileMenuClick(6); });
+        RunMirelt(*platform, window);
+        QVERIFY(!window.isVisible());
+    }
+
     // A hand-edited value keeps its leading number even when it holds a comma.
     void HandEditedValueWithACommaKeepsItsLeadingNumber() {
         QFile file(settings->Folder() + "/Pelk.ini");

@@ -109,12 +109,13 @@ TEST_F(SnapshotFailureTest, RefusedFilesChangeNothingAndSaySo) {
     for (Loader loader : {LoadSNA, LoadZ80}) {
         ExpectRefused([&] { return loader(Path("missing.sna")); }, Path("missing.sna"),
                       "could not be opened (No such file or directory)");
-        ExpectRefused([&] { return loader(folder); }, folder, "Is a directory");
+        ExpectRefused([&] { return loader(folder); }, folder, "it is a folder, not a file");
+        ExpectRefused([&] { return loader("/dev/zero"); }, "/dev/zero", "a device, not a file");
     }
     WriteFile(Path("huge.z80"), {});
     std::filesystem::resize_file(Path("huge.z80"), 17 * 1024 * 1024);
     ExpectRefused([&] { return LoadZ80(Path("huge.z80")); }, Path("huge.z80"),
-                  "far larger than any snapshot");
+                  "more than such a file can be (at most 16777216 bytes)");
 }
 
 TEST_F(SnapshotFailureTest, SaveIntoMissingFolderIsReported) {
