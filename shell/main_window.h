@@ -41,6 +41,7 @@ class MainWindow : public QMainWindow {
     void BuildMenus();
     void AddMenu(const QString& caption, const QStringList& items, void (MainWindow::*click)(int));
     void ResizeClientArea();
+    void LetGoOfKeysIfTheKeyboardLeft(QObject* losing);
 
     QWidget* borderArea;
     QFrame* menuSeparator;
