@@ -36,12 +36,14 @@ class HeadlessPlatform : public Platform {
     void WriteWaveBuffer(const uint8_t*, int) override {}
     void ResetWaveDevice() override {}
     void CloseWaveDevice() override {}
-    int64_t Milliseconds() override {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
+    void PlayFrameSound(const FrameSound&) override {}
+    std::optional<int32_t> WaveQueueExcess() override { return {}; }
+    int64_t Microseconds() override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    void SleepMilliseconds(int) override {}
+    void SleepUntil(int64_t) override {}
     void BeginTimerPeriod() override {}
     void EndTimerPeriod() override {}
     std::string GetSetting(const std::string&, const std::string&, const std::string&,
@@ -53,6 +55,7 @@ class HeadlessPlatform : public Platform {
     void ProcessEvents() override {
         if (--framesLeft <= 0) machineStopRequested = true;
     }
+    void WaitForEvents() override {}
     // The build stages the free 48K ROM here as spectrum.rom.
     std::string ProgramFolder() override { return MIRELT_BINARY_DIR "/bin"; }
 

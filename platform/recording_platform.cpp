@@ -41,9 +41,15 @@ void RecordingPlatform::CloseWaveDevice() {
     ++waveCloses;
 }
 
-void RecordingPlatform::SleepMilliseconds(int milliseconds) {
-    sleeps.push_back(milliseconds);
-    clock += milliseconds;
+void RecordingPlatform::PlayFrameSound(const FrameSound& sound) {
+    playedFrames.push_back({std::vector<uint8_t>(sound.samples, sound.samples + sound.count),
+                            sound.samplePeriods, sound.realMicroseconds});
+}
+
+void RecordingPlatform::SleepUntil(int64_t microseconds) {
+    if (microseconds <= clock) return;
+    sleeps.push_back(microseconds - clock + oversleep);
+    clock = microseconds + oversleep;
 }
 
 std::string RecordingPlatform::GetSetting(const std::string& application,
@@ -62,4 +68,9 @@ void RecordingPlatform::SaveSetting(const std::string& application, const std::s
 void RecordingPlatform::ProcessEvents() {
     ++processEventsCalls;
     if (onProcessEvents) onProcessEvents();
+}
+
+void RecordingPlatform::WaitForEvents() {
+    ++waitForEventsCalls;
+    if (onWaitForEvents) onWaitForEvents();
 }

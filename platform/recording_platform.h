@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -15,6 +16,11 @@ class RecordingPlatform : public Platform {
     };
     struct Blit {
         int sourceX, sourceY, sourceWidth, sourceHeight, scaleX, scaleY;
+    };
+    struct PlayedFrame {
+        std::vector<uint8_t> samples;
+        double samplePeriods;
+        int64_t realMicroseconds;
     };
 
     std::vector<Message> messages;
@@ -34,9 +40,12 @@ class RecordingPlatform : public Platform {
     std::vector<std::vector<uint8_t>> waveWrites;
     int waveResets = 0;
     int waveCloses = 0;
+    std::vector<PlayedFrame> playedFrames;
+    std::optional<int32_t> waveQueueExcess; // what the output stage reports
 
-    int64_t clock = 0;
-    std::vector<int> sleeps;
+    int64_t clock = 0;             // microseconds
+    int64_t oversleep = 0;         // every sleep ends this much late, as on a busy system
+    std::vector<int64_t> sleeps;   // how long each sleep lasted, microseconds
     int timerPeriodDepth = 0;
 
     std::map<std::tuple<std::string, std::string, std::string>, std::string> settings;
@@ -45,6 +54,9 @@ class RecordingPlatform : public Platform {
     int processEventsCalls = 0;
     // Runs inside ProcessEvents, as the window's event handlers would.
     std::function<void()> onProcessEvents;
+    int waitForEventsCalls = 0;
+    // Runs inside WaitForEvents: a test that pauses the machine unpauses it here.
+    std::function<void()> onWaitForEvents;
 
     std::string programFolder = ".";
 
@@ -64,8 +76,10 @@ class RecordingPlatform : public Platform {
     void WriteWaveBuffer(const uint8_t* data, int length) override;
     void ResetWaveDevice() override { ++waveResets; }
     void CloseWaveDevice() override;
-    int64_t Milliseconds() override { return clock; }
-    void SleepMilliseconds(int milliseconds) override;
+    void PlayFrameSound(const FrameSound& sound) override;
+    std::optional<int32_t> WaveQueueExcess() override { return waveQueueExcess; }
+    int64_t Microseconds() override { return clock; }
+    void SleepUntil(int64_t microseconds) override;
     void BeginTimerPeriod() override { ++timerPeriodDepth; }
     void EndTimerPeriod() override { --timerPeriodDepth; }
     std::string GetSetting(const std::string& application, const std::string& section,
@@ -73,5 +87,6 @@ class RecordingPlatform : public Platform {
     void SaveSetting(const std::string& application, const std::string& section,
                      const std::string& key, const std::string& value) override;
     void ProcessEvents() override;
+    void WaitForEvents() override;
     std::string ProgramFolder() override { return programFolder; }
 };

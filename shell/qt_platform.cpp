@@ -72,13 +72,22 @@ void QtPlatform::CloseWaveDevice() {
     audioOutput.Close();
 }
 
-int64_t QtPlatform::Milliseconds() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+void QtPlatform::PlayFrameSound(const FrameSound&) {
+    // The device still plays the ring's 441-byte buffers handed to WriteWaveBuffer.
 }
 
-void QtPlatform::SleepMilliseconds(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+std::optional<int32_t> QtPlatform::WaveQueueExcess() {
+    return audioOutput.QueueExcess();
+}
+
+int64_t QtPlatform::Microseconds() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void QtPlatform::SleepUntil(int64_t microseconds) {
+    std::this_thread::sleep_until(
+        std::chrono::steady_clock::time_point(std::chrono::microseconds(microseconds)));
 }
 
 // The application names the settings file and the section its group, so the five values
@@ -104,6 +113,11 @@ void QtPlatform::SaveSetting(const std::string& application, const std::string& 
 void QtPlatform::ProcessEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // Outside an event loop Qt only deletes objects handed to deleteLater when asked.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void QtPlatform::WaitForEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -27,8 +27,10 @@ class QtPlatform : public Platform {
     void WriteWaveBuffer(const uint8_t* data, int length) override;
     void ResetWaveDevice() override;
     void CloseWaveDevice() override;
-    int64_t Milliseconds() override;
-    void SleepMilliseconds(int milliseconds) override;
+    void PlayFrameSound(const FrameSound& sound) override;
+    std::optional<int32_t> WaveQueueExcess() override;
+    int64_t Microseconds() override;
+    void SleepUntil(int64_t microseconds) override;
     void BeginTimerPeriod() override {}
     void EndTimerPeriod() override {}
     std::string GetSetting(const std::string& application, const std::string& section,
@@ -36,6 +38,7 @@ class QtPlatform : public Platform {
     void SaveSetting(const std::string& application, const std::string& section,
                      const std::string& key, const std::string& value) override;
     void ProcessEvents() override;
+    void WaitForEvents() override;
     std::string ProgramFolder() override;
 
   private:

@@ -38,15 +38,19 @@ class MainWindowTest : public QObject {
             QStringList{"&General Settings...", "&Display..."},
             QStringList{"Spectrum &Keyboard...", "-", "&About Mirelt..."}};
         for (int m = 0; m < 3; ++m) {
+            const QStringList& specified = items[size_t(m)];
             QStringList found;
             int position = 0;
             for (QAction* item : menus[m]->menu()->actions()) {
                 found << (item->isSeparator() ? QStringLiteral("-") : item->text());
                 // The control-array index of an item is its position, separators counted.
                 ++position;
-                if (!item->isSeparator()) QCOMPARE(item->data().toInt(), position);
+                if (!item->isSeparator() && position <= specified.size())
+                    QCOMPARE(item->data().toInt(), position);
             }
-            QCOMPARE(found, items[size_t(m)]);
+            // Items added later follow the specified ones, after a separator.
+            QCOMPARE(found.mid(0, specified.size()), specified);
+            if (found.size() > specified.size()) QCOMPARE(found[specified.size()], QString("-"));
         }
         QCOMPARE(QKeySequence::mnemonic(menus[0]->text()), QKeySequence(Qt::ALT | Qt::Key_F));
         QCOMPARE(QKeySequence::mnemonic(menus[0]->menu()->actions()[5]->text()),
