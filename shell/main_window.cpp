@@ -186,6 +186,10 @@ void MainWindow::SetClientHeight(int height) {
     ResizeClientArea();
 }
 
+void MainWindow::SetPictureOrigin(int left, int top) {
+    display->move(left, top);
+}
+
 void MainWindow::ResizeClientArea() {
     borderArea->setFixedSize(clientWidth, clientHeight + statusHeight);
     menuSeparator->setGeometry(0, 0, clientWidth, 2);

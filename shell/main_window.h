@@ -27,6 +27,7 @@ class MainWindow : public QMainWindow {
     // The client area around the picture (border included, status strip excluded).
     void SetClientWidth(int width);
     void SetClientHeight(int height);
+    void SetPictureOrigin(int left, int top);
 
     // The menus as control arrays: one handler each, given the item's index.
     void FileMenuClick(int index);

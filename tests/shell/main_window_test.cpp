@@ -102,7 +102,7 @@ class MainWindowTest : public QObject {
                 pixels[size_t(y * 256 + x)] = uint8_t(x == 16 ? 2 : 1);
         pixels[0] = 2; // outside the rectangle: must not be drawn
         platform.SetPictureSize(512, 576);
-        platform.BlitPicture(pixels.data(), palette.data(), 16, 10, 8, 10, 2, 3);
+        platform.BlitPicture(pixels.data(), 256, 192, palette.data(), 16, 10, 8, 10, 2, 3);
         const QImage& picture = window.Display().Picture();
         QCOMPARE(picture.size(), QSize(512, 576));
         QCOMPARE(QColor(picture.pixel(32, 30)), QColor(255, 0, 0));
@@ -123,7 +123,7 @@ class MainWindowTest : public QObject {
         palette[2] = 0x0000FF;
         pixels[size_t(5 * 256 + 7)] = 2;
         platform.SetPictureSize(300, 200);
-        platform.BlitPicture(pixels.data(), palette.data(), 0, 0, 256, 192, 0, 0);
+        platform.BlitPicture(pixels.data(), 256, 192, palette.data(), 0, 0, 256, 192, 0, 0);
         const QImage& picture = window.Display().Picture();
         QCOMPARE(QColor(picture.pixel(7, 5)), QColor(255, 0, 0));
         QCOMPARE(QColor(picture.pixel(8, 5)), QColor(0, 0, 0));
