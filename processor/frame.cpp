@@ -8,6 +8,7 @@
 #include "processor/registers.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "tape/tape_deck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -72,6 +73,7 @@ int32_t EndOfFrame() {
     RefreshScreen();
     int32_t result = exactHardware ? 0 : AcceptInterrupt();
     HandOverFrameSamples();
+    TapeEndOfFrame();
     currentPlatform->ProcessEvents();
     PaceFrame();
     return result;
