@@ -50,6 +50,7 @@ class MainWindow : public QMainWindow {
     // The first local file among the dropped items, or empty.
     static QString DroppedFile(const QMimeData* data);
     void ResizeClientArea();
+    void LetGoOfKeysIfTheKeyboardLeft(QObject* losing);
 
     QWidget* borderArea;
     QFrame* menuSeparator;

@@ -6,11 +6,15 @@
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
 
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
 
 #include <array>
+#include <functional>
+#include <utility>
+#include <vector>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -192,6 +196,38 @@ class MainWindowTest : public QObject {
         QTest::keyRelease(&window, Qt::Key_Q);
         KeyboardFrameEnd();
         QCOMPARE(keyRows[2], uint8_t(0xFF));
+    }
+
+    // A key let go while the keyboard is elsewhere must not stay down in the Spectrum.
+    void KeysGoUpWhenTheWindowLosesTheKeyboard() {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QMenu* fileMenu = window.menuBar()->actions().first()->menu();
+        QDialog dialog(&window);
+        const std::vector<std::pair<const char*, std::function<void()>>> elsewhere = {
+            {"menu bar", [&] { window.menuBar()->setFocus(Qt::ShortcutFocusReason); }},
+            {"menu", [&] { fileMenu->popup(window.pos()); }},
+            {"keyboard window", [&] { window.OpenKeyboardWindow(); }},
+            {"dialog", [&] { dialog.open(); }},
+        };
+        for (const auto& [where, takeTheKeyboard] : elsewhere) {
+            ReleaseAllKeys();
+            window.centralWidget()->setFocus();
+            QTest::keyPress(&window, Qt::Key_Q);
+            KeyboardFrameEnd();
+            QCOMPARE(keyRows[2], uint8_t(0xFE));
+            takeTheKeyboard();
+            const bool up = QTest::qWaitFor([] {
+                KeyboardFrameEnd();
+                return keyRows[2] == 0xFF;
+            });
+            QVERIFY2(up, where);
+            for (QWidget* other : QApplication::topLevelWidgets())
+                if (other != &window) other->hide();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }
     }
 
     void KeyboardWindowIsOneModelessCopy() {
