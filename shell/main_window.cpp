@@ -340,6 +340,7 @@ KeyboardWindow* MainWindow::OpenKeyboardWindow() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::Resize && watched == borderArea) LayOutScene();
+    if (type == QEvent::FocusOut) LetGoOfKeysIfTheKeyboardLeft(watched);
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
     // Keys for this window, except while the menu bar has taken the keyboard (after Alt).
@@ -358,6 +359,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The Alt key itself goes on to the menu bar; every other key belongs to the Spectrum.
     constexpr uint16_t altKey = 18;
     return virtualKey != altKey;
+}
+
+// The key-ups of keys held now will go to a menu, a dialog or another window, or nowhere.
+// Focus-out covers them all: Qt sends it for a popup opening, the menu bar taking the keyboard
+// after Alt, and the window deactivating.
+void MainWindow::LetGoOfKeysIfTheKeyboardLeft(QObject* losing) {
+    if (!losing->isWidgetType()) return;
+    auto* widget = static_cast<QWidget*>(losing);
+    if (widget->window() == this && widget != menuBar() && !menuBar()->isAncestorOf(widget))
+        LiftAllKeys();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

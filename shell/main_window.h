@@ -63,6 +63,7 @@ class MainWindow : public QMainWindow {
     // Places the scene (the picture on its border) in whatever the client area now is.
     void LayOutScene();
     void AddViewItems(QMenu* options);
+    void LetGoOfKeysIfTheKeyboardLeft(QObject* losing);
 
     class Stage;
     Stage* borderArea;

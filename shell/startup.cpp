@@ -6,6 +6,7 @@
 #include "platform/settings.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
+#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
@@ -47,7 +48,7 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     MarkAllDirty();
     ReleaseAllKeys();
     platform.BeginTimerPeriod();
-    nextFrameTime = platform.Milliseconds() + 20;
+    StartPacing(platform.Microseconds() + 20000);
     soundOpen = OpenWaveOutput();
     if (soundOpen) QueueFirstWaveBuffers();
 }

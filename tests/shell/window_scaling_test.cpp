@@ -27,7 +27,7 @@ class WindowScalingTest : public QObject {
         palette[2] = 0x0000FF;
         for (int i = 0; i < 256 * 192; ++i)
             pixels[size_t(i)] = uint8_t(1 + ((i + i / 256) & 1));
-        platform.BlitPicture(pixels.data(), palette.data(), 0, 0, 256, 192, 1, 1);
+        platform.BlitPicture(pixels.data(), 256, 192, palette.data(), 0, 0, 256, 192, 1, 1);
     }
 
     // The window resized so its client area (status strip included) is the given size.
