@@ -28,8 +28,10 @@ class HeadlessPlatform : public Platform {
     void SetBackgroundColour(uint32_t colour) override { background = colour; }
     void SetCaption(const std::string&) override {}
     void SetStatusText(const std::string&) override {}
-    void BlitPicture(const uint8_t*, const uint32_t*, int, int, int, int, int, int) override {}
+    void BlitPicture(const uint8_t*, int, int, const uint32_t*, int, int, int, int, int,
+                     int) override {}
     void SetPictureSize(int, int) override {}
+    void SetPictureOrigin(int, int) override {}
     void SetWindowClientWidth(int) override {}
     void SetWindowClientHeight(int) override {}
     bool OpenWaveDevice(std::string&) override { return true; }

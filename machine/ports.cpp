@@ -2,9 +2,12 @@
 
 #include "machine/display.h"
 #include "machine/models.h"
+#include "machine/ula_frame.h"
 #include "platform/platform.h"
+#include "processor/frame.h"
 #include "processor/memory.h"
 #include "sound/ay.h"
+#include "tape/tape_deck.h"
 
 std::array<uint8_t, 8> keyRows{255, 255, 255, 255, 255, 255, 255, 255};
 int32_t beeperLevel = 0;
@@ -17,15 +20,16 @@ uint8_t PortIn(uint16_t port) {
     uint8_t result = 255;
     for (int line = 0; line < 8; ++line)
         if (!(port & (0x100 << line))) result &= keyRows[line];
+    // Bit 6 is the EAR input while the tape plays, at the T-state the instruction started.
+    ++tapeEarReads;
+    if (tapePlaying && !TapeEarLevel()) result &= 0xBF;
     return result;
 }
 
 void PortOut(uint16_t port, uint8_t value) {
     if (!(port & 1)) {
-        uint32_t colour = borderColours[value & 7];
-        // Touch the window only when the border really changes.
-        if (currentPlatform->BackgroundColour() != colour)
-            currentPlatform->SetBackgroundColour(colour);
+        if (exactHardware) DrawBeforeBorderWrite(FrameTstate(), value & 7);
+        SetBorderColour(value & 7);
         beeperLevel = (value & 0x10) ? 31 : 0;
         return;
     }
@@ -33,6 +37,8 @@ void PortOut(uint16_t port, uint8_t value) {
     switch (port) {
     case 0x7FFD:
         slotBank[3] = value & 7;
+        // The ULA reads the other screen from this T-state on.
+        if (exactHardware && bool(value & 0x08) != (screenBank == 7)) DrawFrameUpTo(FrameTstate());
         if ((value & 0x08) && screenBank == 5) {
             screenBank = 7;
             MarkAllDirty();

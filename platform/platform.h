@@ -30,13 +30,16 @@ class Platform {
     virtual void SetCaption(const std::string& text) = 0;
     virtual void SetStatusText(const std::string& text) = 0;
 
-    // Display target. pixels is the 256 x 192 palette-index buffer, top line first;
-    // palette holds 16 colours. Copies the source rectangle scaled by whole factors
-    // to the same place, scaled, in the picture.
-    virtual void BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX,
-                             int sourceY, int sourceWidth, int sourceHeight, int scaleX,
-                             int scaleY) = 0;
+    // Display target. pixels is a palette-index buffer of bufferWidth x bufferHeight, top
+    // line first (the 256 x 192 screen, or the 320 x 240 frame with its border); palette
+    // holds 16 colours. Copies the source rectangle scaled by whole factors to the same
+    // place, scaled, in the picture.
+    virtual void BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
+                             const uint32_t* palette, int sourceX, int sourceY, int sourceWidth,
+                             int sourceHeight, int scaleX, int scaleY) = 0;
     virtual void SetPictureSize(int width, int height) = 0;
+    // Where the picture's top left lies in the client area of the main window.
+    virtual void SetPictureOrigin(int left, int top) = 0;
     // Client area of the main window around the picture, without menu bar and status strip.
     virtual void SetWindowClientWidth(int width) = 0;
     virtual void SetWindowClientHeight(int height) = 0;

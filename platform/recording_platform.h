@@ -16,6 +16,7 @@ class RecordingPlatform : public Platform {
     };
     struct Blit {
         int sourceX, sourceY, sourceWidth, sourceHeight, scaleX, scaleY;
+        int bufferWidth, bufferHeight;
     };
     struct PlayedFrame {
         std::vector<uint8_t> samples;
@@ -29,9 +30,12 @@ class RecordingPlatform : public Platform {
     std::string caption;
     std::string statusText;
     std::vector<Blit> blits;
-    // The picture as the last blits left it, at 1x: palette indices, 256 x 192.
+    // The picture as the last blits left it, at 1x: palette indices, the blitted buffer's
+    // shape (256 x 192 until another shape is blitted).
     std::vector<uint8_t> picture = std::vector<uint8_t>(256 * 192, 0);
+    int pictureBufferWidth = 256, pictureBufferHeight = 192;
     int pictureWidth = 0, pictureHeight = 0;
+    int pictureLeft = 0, pictureTop = 0;
     int clientWidth = 0, clientHeight = 0;
 
     bool waveOpen = false;
@@ -67,9 +71,14 @@ class RecordingPlatform : public Platform {
     void SetBackgroundColour(uint32_t colour) override;
     void SetCaption(const std::string& text) override { caption = text; }
     void SetStatusText(const std::string& text) override { statusText = text; }
-    void BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX, int sourceY,
-                     int sourceWidth, int sourceHeight, int scaleX, int scaleY) override;
+    void BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
+                     const uint32_t* palette, int sourceX, int sourceY, int sourceWidth,
+                     int sourceHeight, int scaleX, int scaleY) override;
     void SetPictureSize(int width, int height) override;
+    void SetPictureOrigin(int left, int top) override {
+        pictureLeft = left;
+        pictureTop = top;
+    }
     void SetWindowClientWidth(int width) override { clientWidth = width; }
     void SetWindowClientHeight(int height) override { clientHeight = height; }
     bool OpenWaveDevice(std::string& errorText) override;

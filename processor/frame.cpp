@@ -11,6 +11,7 @@
 #include "processor/registers.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "tape/tape_deck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -53,11 +54,18 @@ int32_t InterruptLength() {
 int32_t EndOfFrame() {
     // Unpaced, the count passes 2^31 after some 40 hours: it wraps rather than overflows.
     frameCounter = int32_t(uint32_t(frameCounter) + 1);
-    if (frameCounter % 25 == 0) ToggleFlash();
-    RefreshScreen();
+    if (exactHardware) {
+        // The ULA's flash counter: the frame is finished in the phase the beam drew it in.
+        RefreshScreen();
+        if (frameCounter % 16 == 0) ToggleFlash();
+    } else {
+        if (frameCounter % 25 == 0) ToggleFlash();
+        RefreshScreen();
+    }
     int32_t result = exactHardware ? 0 : AcceptInterrupt();
     HandOverFrameSamples(FramePeriod());
     KeyboardFrameEnd();
+    TapeEndOfFrame();
     currentPlatform->ProcessEvents();
     WaitWhilePaused();
     PaceFrame();

@@ -38,16 +38,20 @@ void QtPlatform::SetStatusText(const std::string& text) {
     if (mainWindow) mainWindow->SetStatusText(FromUtf8(text));
 }
 
-void QtPlatform::BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX,
-                             int sourceY, int sourceWidth, int sourceHeight, int scaleX,
-                             int scaleY) {
+void QtPlatform::BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
+                             const uint32_t* palette, int sourceX, int sourceY, int sourceWidth,
+                             int sourceHeight, int scaleX, int scaleY) {
     if (mainWindow)
-        mainWindow->Display().BlitPicture(pixels, palette, sourceX, sourceY, sourceWidth,
-                                          sourceHeight, scaleX, scaleY);
+        mainWindow->Display().BlitPicture(pixels, bufferWidth, bufferHeight, palette, sourceX,
+                                          sourceY, sourceWidth, sourceHeight, scaleX, scaleY);
 }
 
 void QtPlatform::SetPictureSize(int width, int height) {
     if (mainWindow) mainWindow->Display().SetPictureSize(width, height);
+}
+
+void QtPlatform::SetPictureOrigin(int left, int top) {
+    if (mainWindow) mainWindow->SetPictureOrigin(left, top);
 }
 
 void QtPlatform::SetWindowClientWidth(int width) {

@@ -18,9 +18,11 @@ class QtPlatform : public Platform {
     void SetBackgroundColour(uint32_t colour) override;
     void SetCaption(const std::string& text) override;
     void SetStatusText(const std::string& text) override;
-    void BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX, int sourceY,
-                     int sourceWidth, int sourceHeight, int scaleX, int scaleY) override;
+    void BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
+                     const uint32_t* palette, int sourceX, int sourceY, int sourceWidth,
+                     int sourceHeight, int scaleX, int scaleY) override;
     void SetPictureSize(int width, int height) override;
+    void SetPictureOrigin(int left, int top) override;
     void SetWindowClientWidth(int width) override;
     void SetWindowClientHeight(int height) override;
     bool OpenWaveDevice(std::string& errorText) override;

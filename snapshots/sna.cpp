@@ -98,7 +98,7 @@ void ApplySna(const SnaImage& image, const std::string& path) {
     for (unsigned bank = 0; bank < 8; ++bank)
         if (image.banks[bank]) std::memcpy(memBanks[bank], image.banks[bank], bankSize);
     MarkAllDirty();
-    currentPlatform->SetBackgroundColour(borderColours[image.border]);
+    SetBorderColour(image.border);
     if (!image.layout128) {
         SelectModel(0);
         ShowSnapshotCaption(path);

@@ -309,7 +309,7 @@ void ApplyZ80(const Z80Image& image, const std::string& path) {
                                      "is not present.",
                                      MessageIcon::None);
     MarkAllDirty();
-    currentPlatform->SetBackgroundColour(borderColours[image.border]);
+    SetBorderColour(image.border);
     ShowSnapshotCaption(path);
     RefreshScreen();
     ReleaseAllKeys();

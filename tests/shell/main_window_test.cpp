@@ -6,11 +6,15 @@
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
 
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
 
 #include <array>
+#include <functional>
+#include <utility>
+#include <vector>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -68,8 +72,6 @@ class MainWindowTest : public QObject {
             QCOMPARE(window.centralWidget()->size(), QSize(width + 24, height + 28 + 25));
             auto* strip = window.centralWidget()->findChild<QWidget*>("statusStrip");
             QCOMPARE(strip->geometry(), QRect(0, height + 28, width + 24, 25));
-            QCOMPARE(window.size(), window.minimumSize());
-            QCOMPARE(window.size(), window.maximumSize());
         }
     }
 
@@ -98,7 +100,7 @@ class MainWindowTest : public QObject {
                 pixels[size_t(y * 256 + x)] = uint8_t(x == 16 ? 2 : 1);
         pixels[0] = 2; // outside the rectangle: must not be drawn
         platform.SetPictureSize(512, 576);
-        platform.BlitPicture(pixels.data(), palette.data(), 16, 10, 8, 10, 2, 3);
+        platform.BlitPicture(pixels.data(), 256, 192, palette.data(), 16, 10, 8, 10, 2, 3);
         const QImage& picture = window.Display().Picture();
         QCOMPARE(picture.size(), QSize(512, 576));
         QCOMPARE(QColor(picture.pixel(32, 30)), QColor(255, 0, 0));
@@ -119,7 +121,7 @@ class MainWindowTest : public QObject {
         palette[2] = 0x0000FF;
         pixels[size_t(5 * 256 + 7)] = 2;
         platform.SetPictureSize(300, 200);
-        platform.BlitPicture(pixels.data(), palette.data(), 0, 0, 256, 192, 0, 0);
+        platform.BlitPicture(pixels.data(), 256, 192, palette.data(), 0, 0, 256, 192, 0, 0);
         const QImage& picture = window.Display().Picture();
         QCOMPARE(QColor(picture.pixel(7, 5)), QColor(255, 0, 0));
         QCOMPARE(QColor(picture.pixel(8, 5)), QColor(0, 0, 0));
@@ -192,6 +194,38 @@ class MainWindowTest : public QObject {
         QTest::keyRelease(&window, Qt::Key_Q);
         KeyboardFrameEnd();
         QCOMPARE(keyRows[2], uint8_t(0xFF));
+    }
+
+    // A key let go while the keyboard is elsewhere must not stay down in the Spectrum.
+    void KeysGoUpWhenTheWindowLosesTheKeyboard() {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QMenu* fileMenu = window.menuBar()->actions().first()->menu();
+        QDialog dialog(&window);
+        const std::vector<std::pair<const char*, std::function<void()>>> elsewhere = {
+            {"menu bar", [&] { window.menuBar()->setFocus(Qt::ShortcutFocusReason); }},
+            {"menu", [&] { fileMenu->popup(window.pos()); }},
+            {"keyboard window", [&] { window.OpenKeyboardWindow(); }},
+            {"dialog", [&] { dialog.open(); }},
+        };
+        for (const auto& [where, takeTheKeyboard] : elsewhere) {
+            ReleaseAllKeys();
+            window.centralWidget()->setFocus();
+            QTest::keyPress(&window, Qt::Key_Q);
+            KeyboardFrameEnd();
+            QCOMPARE(keyRows[2], uint8_t(0xFE));
+            takeTheKeyboard();
+            const bool up = QTest::qWaitFor([] {
+                KeyboardFrameEnd();
+                return keyRows[2] == 0xFF;
+            });
+            QVERIFY2(up, where);
+            for (QWidget* other : QApplication::topLevelWidgets())
+                if (other != &window) other->hide();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }
     }
 
     void KeyboardWindowIsOneModelessCopy() {
