@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test bench fuzz clean
+.PHONY: setup configure build run test bench fuzz install clean
 
 setup:
 	@bash scripts/setup.sh
@@ -22,6 +22,11 @@ test: build
 
 bench: build
 	@$(BUILD)/bench/mirelt_bench
+
+# The program, its ROM, desktop entry, file types and icon under PREFIX.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The snapshot loaders under libFuzzer (clang); not part of test.
 FUZZ_SECONDS ?= 60

@@ -28,20 +28,24 @@ class HeadlessPlatform : public Platform {
     void SetBackgroundColour(uint32_t colour) override { background = colour; }
     void SetCaption(const std::string&) override {}
     void SetStatusText(const std::string&) override {}
-    void BlitPicture(const uint8_t*, const uint32_t*, int, int, int, int, int, int) override {}
+    void BlitPicture(const uint8_t*, int, int, const uint32_t*, int, int, int, int, int,
+                     int) override {}
     void SetPictureSize(int, int) override {}
+    void SetPictureOrigin(int, int) override {}
     void SetWindowClientWidth(int) override {}
     void SetWindowClientHeight(int) override {}
     bool OpenWaveDevice(std::string&) override { return true; }
     void WriteWaveBuffer(const uint8_t*, int) override {}
     void ResetWaveDevice() override {}
     void CloseWaveDevice() override {}
-    int64_t Milliseconds() override {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
+    void PlayFrameSound(const FrameSound&) override {}
+    std::optional<int32_t> WaveQueueExcess() override { return {}; }
+    int64_t Microseconds() override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    void SleepMilliseconds(int) override {}
+    void SleepUntil(int64_t) override {}
     void BeginTimerPeriod() override {}
     void EndTimerPeriod() override {}
     std::string GetSetting(const std::string&, const std::string&, const std::string&,
@@ -53,6 +57,7 @@ class HeadlessPlatform : public Platform {
     void ProcessEvents() override {
         if (--framesLeft <= 0) machineStopRequested = true;
     }
+    void WaitForEvents() override {}
     // The build stages the free 48K ROM here as spectrum.rom.
     std::string ProgramFolder() override { return MIRELT_BINARY_DIR "/bin"; }
 

@@ -1,7 +1,10 @@
 #include "machine/display.h"
 
+#include "machine/cell_decode.h"
+#include "machine/ula_frame.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "processor/frame.h"
 #include "processor/memory.h"
 
 #include <algorithm>
@@ -15,6 +18,7 @@ bool flashInverted = false;
 bool screenChanged = false;
 int32_t displayWidth = 0, displayHeight = 0;
 int32_t displayScaleX = 0, displayScaleY = 0;
+bool displayLayoutExact = false;
 std::array<std::array<uint16_t, 32>, 192> screenAddrTable;
 std::array<std::array<bool, 33>, 192> screenDirty;
 
@@ -55,34 +59,6 @@ void MarkAttributeCell(int row, int column) {
     }
 }
 
-// For each bitmap byte, 0xFF in the pixel bytes whose bit is set, leftmost pixel first.
-constexpr std::array<uint64_t, 256> pixelMasks = [] {
-    std::array<uint64_t, 256> masks{};
-    for (int bitmap = 0; bitmap < 256; ++bitmap)
-        for (int i = 0; i < 8; ++i)
-            if (bitmap & (0x80 >> i)) masks[bitmap] |= uint64_t(0xFF) << (8 * i);
-    return masks;
-}();
-static_assert(std::endian::native == std::endian::little, "pixelMasks put pixel 0 lowest");
-
-// Paper in all eight pixel bytes, and paper XOR ink, for each attribute in each flash phase:
-// a cell then decodes with one AND, one XOR and one eight-byte store.
-struct CellColours {
-    uint64_t paper, paperToInk;
-};
-constexpr std::array<std::array<CellColours, 256>, 2> cellColours = [] {
-    constexpr uint64_t everyByte = 0x0101010101010101;
-    std::array<std::array<CellColours, 256>, 2> colours{};
-    for (int inverted = 0; inverted < 2; ++inverted)
-        for (int attribute = 0; attribute < 256; ++attribute) {
-            uint64_t ink = attribute & 7, paper = (attribute >> 3) & 7;
-            if (attribute & 0x40) ink += 8, paper += 8;
-            if (inverted && (attribute & 0x80)) std::swap(ink, paper);
-            colours[inverted][attribute] = {paper * everyByte, (paper ^ ink) * everyByte};
-        }
-    return colours;
-}();
-
 static_assert(sizeof(bool) == 1, "marks are read eight at a time as bytes");
 
 // Decodes the marked bytes of one line, clears their marks and widens the column bounds.
@@ -103,9 +79,7 @@ void DecodeMarkedBytes(const uint8_t* bank, int line, int& minColumn, int& maxCo
         maxColumn = std::max(maxColumn, group + 7 - std::countl_zero(set) / 8);
         do {
             int column = group + std::countr_zero(set) / 8;
-            const CellColours& cell = colours[attributes[column]];
-            uint64_t decoded = cell.paper ^ (pixelMasks[bitmaps[column]] & cell.paperToInk);
-            std::memcpy(pixels + column * 8, &decoded, sizeof decoded);
+            DecodeCell(pixels + column * 8, bitmaps[column], colours[attributes[column]]);
             set &= set - 1;
         } while (set);
     }
@@ -121,6 +95,7 @@ void MarkAllDirty() {
     for (auto& line : screenDirty)
         line.fill(true);
     screenChanged = true;
+    RedrawWholeUlaFrame();
 }
 
 void ToggleFlash() {
@@ -134,6 +109,12 @@ void ToggleFlash() {
 }
 
 void RefreshScreen() {
+    if (displayLayoutExact != exactHardware) ApplyDisplayLayout();
+    if (exactHardware) {
+        FinishUlaFrame();
+        return;
+    }
+    ForgetUlaFrame();
     if (!screenChanged) return;
     int minLine = 191, maxLine = 0, minColumn = 31, maxColumn = 0;
     const uint8_t* bank = memBanks[screenBank];
@@ -145,8 +126,8 @@ void RefreshScreen() {
         screenDirty[line][screenLineMark] = false;
     }
     // The whole enclosing rectangle goes out, unmarked cells inside it included.
-    currentPlatform->BlitPicture(pixelBuffer.data(), paletteColours.data(), minColumn * 8, minLine,
-                                 (maxColumn - minColumn + 1) * 8, maxLine - minLine + 1,
+    currentPlatform->BlitPicture(pixelBuffer.data(), 256, 192, paletteColours.data(), minColumn * 8,
+                                 minLine, (maxColumn - minColumn + 1) * 8, maxLine - minLine + 1,
                                  displayScaleX, displayScaleY);
     screenChanged = false;
 }
@@ -165,8 +146,8 @@ void BuildColourTables() {
     std::copy_n(paletteColours.begin(), borderColours.size(), borderColours.begin());
 }
 
-// The platform blit is given the buffer's fixed 256 x 192 shape and paletteColours with
-// every call, so there is no bitmap header to prepare; start-up keeps the step in its order.
+// The platform blit is given the buffer's shape and paletteColours with every call, so there is no
+// bitmap header to prepare; start-up keeps the step in its order.
 void InitBitmapInfo() {}
 
 namespace {
@@ -196,15 +177,36 @@ void SetDisplaySize(int32_t width, int32_t height) {
     displayHeight = height;
     SaveSettingNumber("DisplayWidth", width);
     SaveSettingNumber("DisplayHeight", height);
-    // The window keeps 12 px left and right of the picture, 16 above and 12 below.
-    if (width == 256 || width == 512 || width == 768) {
-        currentPlatform->SetWindowClientWidth(width + 24);
-        displayScaleX = width / 256;
+    if (width == 256 || width == 512 || width == 768) displayScaleX = width / 256;
+    if (height == 192 || height == 384 || height == 576) displayScaleY = height / 192;
+    ApplyDisplayLayout();
+}
+
+void ApplyDisplayLayout() {
+    displayLayoutExact = exactHardware;
+    if (exactHardware) {
+        // The border is in the picture, which fills the client area under the menu's etched
+        // line; a size none of the dialog's choices gives shows it at its own size.
+        const int scaleX = std::max(displayScaleX, 1), scaleY = std::max(displayScaleY, 1);
+        currentPlatform->SetPictureOrigin(0, 2);
+        currentPlatform->SetWindowClientWidth(ulaFrameWidth * scaleX);
+        currentPlatform->SetWindowClientHeight(ulaFrameHeight * scaleY + 2);
+        currentPlatform->SetPictureSize(ulaFrameWidth * scaleX, ulaFrameHeight * scaleY);
+    } else {
+        // The window keeps 12 px left and right of the picture, 16 above and 12 below; a scale
+        // that was never set leaves its size as it is.
+        currentPlatform->SetPictureOrigin(12, 16);
+        if (displayScaleX > 0) currentPlatform->SetWindowClientWidth(256 * displayScaleX + 24);
+        if (displayScaleY > 0) currentPlatform->SetWindowClientHeight(192 * displayScaleY + 28);
+        currentPlatform->SetPictureSize(displayWidth, displayHeight);
     }
-    if (height == 192 || height == 384 || height == 576) {
-        currentPlatform->SetWindowClientHeight(height + 28);
-        displayScaleY = height / 192;
-    }
-    currentPlatform->SetPictureSize(width, height);
     MarkAllDirty();
+}
+
+void SetBorderColour(int32_t colour) {
+    SetUlaBorder(colour);
+    const uint32_t background = borderColours[colour];
+    // Touch the window only when the border really changes.
+    if (currentPlatform->BackgroundColour() != background)
+        currentPlatform->SetBackgroundColour(background);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Incremental drawing of the Spectrum screen: marks, decoding, the scaled blit, the border.
+// In exact-hardware mode the frame the ULA draws (machine/ula_frame.h) is shown instead.
 #include "machine/screen_marks.h"
 
 #include <array>
@@ -11,6 +12,7 @@ extern std::array<uint8_t, 49152> pixelBuffer;
 extern bool flashInverted;
 extern int32_t displayWidth, displayHeight;
 extern int32_t displayScaleX, displayScaleY;
+extern bool displayLayoutExact; // the window shows the ULA's frame, border included
 
 // Bitmap offset of each (line, column) within the shown bank.
 extern std::array<std::array<uint16_t, 32>, 192> screenAddrTable;
@@ -23,6 +25,10 @@ void BuildScreenAddrTable();
 void BuildColourTables();
 void InitBitmapInfo();
 void SetDisplaySize(int32_t width, int32_t height);
+// Sizes the window and the picture for the display size and the mode, and redraws it all.
+void ApplyDisplayLayout();
+// The border colour 0..7: the window's background, and the ULA's border from now on.
+void SetBorderColour(int32_t colour);
 // The stored DisplayWidth and DisplayHeight as the picture sizes the window is made for: 1, 2
 // or 3 times 256 by 192, whichever is nearest to the stored size; no number reads as 1.
 int32_t ReadDisplayWidthSetting();

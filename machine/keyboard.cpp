@@ -3,8 +3,15 @@
 #include "machine/ports.h"
 
 #include <array>
+#include <cstddef>
+
+std::array<uint8_t, 8> keyEventRows{255, 255, 255, 255, 255, 255, 255, 255};
 
 namespace {
+// Keys whose state in keyRows changed since the last frame end: the machine has not yet had a
+// whole frame with them so.
+std::array<uint8_t, 8> keyChangedThisFrame{};
+
 struct SpectrumKey {
     uint8_t row;
     uint8_t mask;
@@ -38,10 +45,10 @@ constexpr std::array<SpectrumKey, 256> plainKeys = [] {
 }();
 
 void Press(SpectrumKey key) {
-    keyRows[key.row] &= uint8_t(~key.mask);
+    keyEventRows[key.row] &= uint8_t(~key.mask);
 }
 void Release(SpectrumKey key) {
-    keyRows[key.row] |= key.mask;
+    keyEventRows[key.row] |= key.mask;
 }
 void Set(SpectrumKey key, bool pressed) {
     pressed ? Press(key) : Release(key);
@@ -95,8 +102,30 @@ void ApplyKeyEvent(bool down, uint16_t keyCode, uint16_t shiftState) {
         if (keyCode < plainKeys.size() && plainKeys[keyCode].mask) Set(plainKeys[keyCode], down);
         break;
     }
+    ShowKeyEvents();
+}
+
+void ShowKeyEvents() {
+    for (size_t row = 0; row < keyRows.size(); ++row) {
+        const uint8_t showing =
+            uint8_t((keyRows[row] ^ keyEventRows[row]) & ~keyChangedThisFrame[row]);
+        keyRows[row] ^= showing;
+        keyChangedThisFrame[row] |= showing;
+    }
 }
 
 void ReleaseAllKeys() {
     keyRows.fill(255);
+    keyEventRows.fill(255);
+    keyChangedThisFrame.fill(0);
+}
+
+void LiftAllKeys() {
+    keyEventRows.fill(255);
+    ShowKeyEvents();
+}
+
+void KeyboardFrameEnd() {
+    keyChangedThisFrame.fill(0);
+    ShowKeyEvents();
 }

@@ -1,5 +1,6 @@
 #include "machine/models.h"
 
+#include "machine/ula_frame.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
 #include "processor/memory.h"
@@ -71,6 +72,7 @@ void SelectModel(int32_t model) {
     tstatesPerSample = row.tstatesPerSample;
     pagingEnabled = row.pagingEnabled;
     screenBank = 5;
+    SelectUlaTiming(model);
     for (size_t slot = 0; slot < row.slots.size(); ++slot)
         slotBank[slot] = row.slots[slot];
     const std::string folder = currentPlatform->ProgramFolder();

@@ -2,7 +2,9 @@
 
 #include "machine/display.h"
 #include "machine/models.h"
+#include "machine/ula_frame.h"
 #include "platform/platform.h"
+#include "processor/frame.h"
 #include "processor/memory.h"
 #include "sound/ay.h"
 
@@ -22,10 +24,8 @@ uint8_t PortIn(uint16_t port) {
 
 void PortOut(uint16_t port, uint8_t value) {
     if (!(port & 1)) {
-        uint32_t colour = borderColours[value & 7];
-        // Touch the window only when the border really changes.
-        if (currentPlatform->BackgroundColour() != colour)
-            currentPlatform->SetBackgroundColour(colour);
+        if (exactHardware) DrawBeforeBorderWrite(FrameTstate(), value & 7);
+        SetBorderColour(value & 7);
         beeperLevel = (value & 0x10) ? 31 : 0;
         return;
     }
@@ -33,6 +33,8 @@ void PortOut(uint16_t port, uint8_t value) {
     switch (port) {
     case 0x7FFD:
         slotBank[3] = value & 7;
+        // The ULA reads the other screen from this T-state on.
+        if (exactHardware && bool(value & 0x08) != (screenBank == 7)) DrawFrameUpTo(FrameTstate());
         if ((value & 0x08) && screenBank == 5) {
             screenBank = 7;
             MarkAllDirty();

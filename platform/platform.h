@@ -2,9 +2,20 @@
 // The few desktop operations the emulation needs. The Qt shell implements them for the
 // real window; tests use RecordingPlatform. Nothing here is called per instruction.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 enum class MessageIcon { None, Exclamation };
+
+// One frame's sound for the output stage: the whole sample run as the sampling produced it,
+// and how long the frame lasts in sample periods (the count plus the change of the sampling
+// phase, so that consecutive frames join exactly) and in real time.
+struct FrameSound {
+    const uint8_t* samples;
+    int count;
+    double samplePeriods;
+    int64_t realMicroseconds;
+};
 
 class Platform {
   public:
@@ -19,13 +30,16 @@ class Platform {
     virtual void SetCaption(const std::string& text) = 0;
     virtual void SetStatusText(const std::string& text) = 0;
 
-    // Display target. pixels is the 256 x 192 palette-index buffer, top line first;
-    // palette holds 16 colours. Copies the source rectangle scaled by whole factors
-    // to the same place, scaled, in the picture.
-    virtual void BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX,
-                             int sourceY, int sourceWidth, int sourceHeight, int scaleX,
-                             int scaleY) = 0;
+    // Display target. pixels is a palette-index buffer of bufferWidth x bufferHeight, top
+    // line first (the 256 x 192 screen, or the 320 x 240 frame with its border); palette
+    // holds 16 colours. Copies the source rectangle scaled by whole factors to the same
+    // place, scaled, in the picture.
+    virtual void BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
+                             const uint32_t* palette, int sourceX, int sourceY, int sourceWidth,
+                             int sourceHeight, int scaleX, int scaleY) = 0;
     virtual void SetPictureSize(int width, int height) = 0;
+    // Where the picture's top left lies in the client area of the main window.
+    virtual void SetPictureOrigin(int left, int top) = 0;
     // Client area of the main window around the picture, without menu bar and status strip.
     virtual void SetWindowClientWidth(int width) = 0;
     virtual void SetWindowClientHeight(int height) = 0;
@@ -35,10 +49,16 @@ class Platform {
     virtual void WriteWaveBuffer(const uint8_t* data, int length) = 0;
     virtual void ResetWaveDevice() = 0;
     virtual void CloseWaveDevice() = 0;
+    // The output stage of an open device: each frame paced against real time hands over its
+    // whole sample run, to be played in exactly the frame's real time.
+    virtual void PlayFrameSound(const FrameSound& sound) = 0;
+    // How far the sound queued ahead of the device lies above (positive) or below the level
+    // the stage keeps, in microseconds; nothing while the device plays no machine sound.
+    virtual std::optional<int32_t> WaveQueueExcess() = 0;
 
-    // Clock and sleeping.
-    virtual int64_t Milliseconds() = 0;
-    virtual void SleepMilliseconds(int milliseconds) = 0;
+    // A steady clock in microseconds, and sleeping until a time on it.
+    virtual int64_t Microseconds() = 0;
+    virtual void SleepUntil(int64_t microseconds) = 0;
     virtual void BeginTimerPeriod() = 0;
     virtual void EndTimerPeriod() = 0;
 
@@ -50,6 +70,8 @@ class Platform {
 
     // Lets the windowing system process pending events; called once per frame.
     virtual void ProcessEvents() = 0;
+    // Waits for events and processes them, while the machine stands still (paused).
+    virtual void WaitForEvents() = 0;
 
     // The folder that holds the executable, without a trailing separator.
     virtual std::string ProgramFolder() = 0;

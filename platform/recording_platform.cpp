@@ -9,13 +9,19 @@ void RecordingPlatform::SetBackgroundColour(uint32_t colour) {
     ++backgroundChanges;
 }
 
-void RecordingPlatform::BlitPicture(const uint8_t* pixels, const uint32_t*, int sourceX,
-                                    int sourceY, int sourceWidth, int sourceHeight, int scaleX,
-                                    int scaleY) {
-    blits.push_back({sourceX, sourceY, sourceWidth, sourceHeight, scaleX, scaleY});
+void RecordingPlatform::BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
+                                    const uint32_t*, int sourceX, int sourceY, int sourceWidth,
+                                    int sourceHeight, int scaleX, int scaleY) {
+    blits.push_back(
+        {sourceX, sourceY, sourceWidth, sourceHeight, scaleX, scaleY, bufferWidth, bufferHeight});
+    if (bufferWidth != pictureBufferWidth || bufferHeight != pictureBufferHeight) {
+        picture.assign(size_t(bufferWidth) * bufferHeight, 0);
+        pictureBufferWidth = bufferWidth;
+        pictureBufferHeight = bufferHeight;
+    }
     for (int y = sourceY; y < sourceY + sourceHeight; ++y)
         for (int x = sourceX; x < sourceX + sourceWidth; ++x)
-            picture[y * 256 + x] = pixels[y * 256 + x];
+            picture[y * bufferWidth + x] = pixels[y * bufferWidth + x];
 }
 
 void RecordingPlatform::SetPictureSize(int width, int height) {
@@ -41,9 +47,15 @@ void RecordingPlatform::CloseWaveDevice() {
     ++waveCloses;
 }
 
-void RecordingPlatform::SleepMilliseconds(int milliseconds) {
-    sleeps.push_back(milliseconds);
-    clock += milliseconds;
+void RecordingPlatform::PlayFrameSound(const FrameSound& sound) {
+    playedFrames.push_back({std::vector<uint8_t>(sound.samples, sound.samples + sound.count),
+                            sound.samplePeriods, sound.realMicroseconds});
+}
+
+void RecordingPlatform::SleepUntil(int64_t microseconds) {
+    if (microseconds <= clock) return;
+    sleeps.push_back(microseconds - clock + oversleep);
+    clock = microseconds + oversleep;
 }
 
 std::string RecordingPlatform::GetSetting(const std::string& application,
@@ -62,4 +74,9 @@ void RecordingPlatform::SaveSetting(const std::string& application, const std::s
 void RecordingPlatform::ProcessEvents() {
     ++processEventsCalls;
     if (onProcessEvents) onProcessEvents();
+}
+
+void RecordingPlatform::WaitForEvents() {
+    ++waitForEventsCalls;
+    if (onWaitForEvents) onWaitForEvents();
 }

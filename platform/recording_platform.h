@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -15,6 +16,12 @@ class RecordingPlatform : public Platform {
     };
     struct Blit {
         int sourceX, sourceY, sourceWidth, sourceHeight, scaleX, scaleY;
+        int bufferWidth, bufferHeight;
+    };
+    struct PlayedFrame {
+        std::vector<uint8_t> samples;
+        double samplePeriods;
+        int64_t realMicroseconds;
     };
 
     std::vector<Message> messages;
@@ -23,9 +30,12 @@ class RecordingPlatform : public Platform {
     std::string caption;
     std::string statusText;
     std::vector<Blit> blits;
-    // The picture as the last blits left it, at 1x: palette indices, 256 x 192.
+    // The picture as the last blits left it, at 1x: palette indices, the blitted buffer's
+    // shape (256 x 192 until another shape is blitted).
     std::vector<uint8_t> picture = std::vector<uint8_t>(256 * 192, 0);
+    int pictureBufferWidth = 256, pictureBufferHeight = 192;
     int pictureWidth = 0, pictureHeight = 0;
+    int pictureLeft = 0, pictureTop = 0;
     int clientWidth = 0, clientHeight = 0;
 
     bool waveOpen = false;
@@ -34,9 +44,12 @@ class RecordingPlatform : public Platform {
     std::vector<std::vector<uint8_t>> waveWrites;
     int waveResets = 0;
     int waveCloses = 0;
+    std::vector<PlayedFrame> playedFrames;
+    std::optional<int32_t> waveQueueExcess; // what the output stage reports
 
-    int64_t clock = 0;
-    std::vector<int> sleeps;
+    int64_t clock = 0;             // microseconds
+    int64_t oversleep = 0;         // every sleep ends this much late, as on a busy system
+    std::vector<int64_t> sleeps;   // how long each sleep lasted, microseconds
     int timerPeriodDepth = 0;
 
     std::map<std::tuple<std::string, std::string, std::string>, std::string> settings;
@@ -45,6 +58,9 @@ class RecordingPlatform : public Platform {
     int processEventsCalls = 0;
     // Runs inside ProcessEvents, as the window's event handlers would.
     std::function<void()> onProcessEvents;
+    int waitForEventsCalls = 0;
+    // Runs inside WaitForEvents: a test that pauses the machine unpauses it here.
+    std::function<void()> onWaitForEvents;
 
     std::string programFolder = ".";
 
@@ -55,17 +71,24 @@ class RecordingPlatform : public Platform {
     void SetBackgroundColour(uint32_t colour) override;
     void SetCaption(const std::string& text) override { caption = text; }
     void SetStatusText(const std::string& text) override { statusText = text; }
-    void BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX, int sourceY,
-                     int sourceWidth, int sourceHeight, int scaleX, int scaleY) override;
+    void BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
+                     const uint32_t* palette, int sourceX, int sourceY, int sourceWidth,
+                     int sourceHeight, int scaleX, int scaleY) override;
     void SetPictureSize(int width, int height) override;
+    void SetPictureOrigin(int left, int top) override {
+        pictureLeft = left;
+        pictureTop = top;
+    }
     void SetWindowClientWidth(int width) override { clientWidth = width; }
     void SetWindowClientHeight(int height) override { clientHeight = height; }
     bool OpenWaveDevice(std::string& errorText) override;
     void WriteWaveBuffer(const uint8_t* data, int length) override;
     void ResetWaveDevice() override { ++waveResets; }
     void CloseWaveDevice() override;
-    int64_t Milliseconds() override { return clock; }
-    void SleepMilliseconds(int milliseconds) override;
+    void PlayFrameSound(const FrameSound& sound) override;
+    std::optional<int32_t> WaveQueueExcess() override { return waveQueueExcess; }
+    int64_t Microseconds() override { return clock; }
+    void SleepUntil(int64_t microseconds) override;
     void BeginTimerPeriod() override { ++timerPeriodDepth; }
     void EndTimerPeriod() override { --timerPeriodDepth; }
     std::string GetSetting(const std::string& application, const std::string& section,
@@ -73,5 +96,6 @@ class RecordingPlatform : public Platform {
     void SaveSetting(const std::string& application, const std::string& section,
                      const std::string& key, const std::string& value) override;
     void ProcessEvents() override;
+    void WaitForEvents() override;
     std::string ProgramFolder() override { return programFolder; }
 };

@@ -10,7 +10,7 @@
 #include <limits>
 
 namespace {
-std::string ReadSettingText(const std::string& key) {
+std::string StoredText(const std::string& key) {
     // The empty default: a missing key reads as no number.
     return currentPlatform->GetSetting(settingsApplication, settingsSection, key, "");
 }
@@ -65,7 +65,7 @@ std::optional<int32_t> SettingNumber(const std::string& text) {
 }
 
 std::optional<int32_t> ReadSettingInteger(const std::string& key) {
-    return SettingNumber(ReadSettingText(key));
+    return SettingNumber(StoredText(key));
 }
 
 int32_t ReadSettingInRange(const std::string& key, int32_t defaultValue, int32_t lowest,
@@ -75,7 +75,7 @@ int32_t ReadSettingInRange(const std::string& key, int32_t defaultValue, int32_t
 }
 
 bool ReadSettingFlag(const std::string& key, bool defaultValue) {
-    const std::string text = ReadSettingText(key);
+    const std::string text = StoredText(key);
     if (std::optional<int32_t> value = SettingNumber(text)) return *value != 0;
     const std::string word = LowerCase(Trimmed(text));
     if (word == "true" || word == "yes" || word == "on") return true;
@@ -83,6 +83,15 @@ bool ReadSettingFlag(const std::string& key, bool defaultValue) {
     return defaultValue;
 }
 
+std::string ReadSettingText(const std::string& key, size_t longestLength) {
+    std::string text = StoredText(key);
+    return text.size() <= longestLength ? text : std::string();
+}
+
 void SaveSettingNumber(const std::string& key, int32_t value) {
     currentPlatform->SaveSetting(settingsApplication, settingsSection, key, std::to_string(value));
+}
+
+void SaveSettingText(const std::string& key, const std::string& value) {
+    currentPlatform->SaveSetting(settingsApplication, settingsSection, key, value);
 }

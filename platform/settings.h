@@ -2,6 +2,7 @@
 // The settings live under application "Pelk", section "Mirelt" in the per-user store. Every
 // value is read into a range the program can live with: the store is a text file anyone may
 // edit, and no stored text may hang, crash or blank the program.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,4 +25,9 @@ int32_t ReadSettingInRange(const std::string& key, int32_t defaultValue, int32_t
 // say what they mean; anything else reads as the default.
 bool ReadSettingFlag(const std::string& key, bool defaultValue);
 
+// A text setting (a list, a folder); a missing key, and a text longer than longestLength,
+// read as empty.
+std::string ReadSettingText(const std::string& key, size_t longestLength);
+
 void SaveSettingNumber(const std::string& key, int32_t value);
+void SaveSettingText(const std::string& key, const std::string& value);

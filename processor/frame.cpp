@@ -1,28 +1,28 @@
 #include "processor/frame.h"
 
 #include "machine/display.h"
+#include "machine/keyboard.h"
 #include "machine/models.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "processor/execute.h"
 #include "processor/memory.h"
+#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 int32_t frameCounter = 0;
 bool exactHardware = false;
 int32_t interruptDelay = 20;
-int64_t nextFrameTime = 0;
-int32_t paceOverage = 0;
 uint32_t unpacedRequests = 0;
+bool machinePaused = false;
 
 namespace {
-constexpr int32_t paceOverageLimit = -40;
 
 int32_t AcceptInterrupt() {
     if (!cpuIFF1 || cpuIM > 2) return 0;
@@ -37,27 +37,12 @@ int32_t AcceptInterrupt() {
     return 13;
 }
 
-// Lateness is carried in paceOverage so later frames skip their sleep until it is paid off;
-// the limit is checked against the previous overage, so it acts one frame late.
-void PaceFrame() {
-    if (unpacedRequests != 0) {
-        // Paced frames start afresh once the last request ends.
-        paceOverage = 0;
-        nextFrameTime = currentPlatform->Milliseconds() + interruptDelay;
-        return;
-    }
-    int64_t ms = paceOverage + nextFrameTime - currentPlatform->Milliseconds();
-    if (ms < 0) {
-        // However far behind the clock says it is, the overage must not wrap round to early.
-        paceOverage = paceOverage < paceOverageLimit
-                          ? paceOverageLimit
-                          : int32_t(std::max<int64_t>(ms, std::numeric_limits<int32_t>::min()));
-    } else if (ms > 0) {
-        currentPlatform->SleepMilliseconds(int(ms));
-        int64_t overage = paceOverage + interruptDelay - ms;
-        paceOverage = overage > 0 ? 0 : int32_t(overage);
-    }
-    nextFrameTime = currentPlatform->Milliseconds() + interruptDelay;
+// Events go on being handled while the machine stands still; its schedule starts afresh after.
+void WaitWhilePaused() {
+    if (!machinePaused) return;
+    while (machinePaused && !machineStopRequested)
+        currentPlatform->WaitForEvents();
+    RestartPacing();
 }
 } // namespace
 
@@ -68,11 +53,19 @@ int32_t InterruptLength() {
 int32_t EndOfFrame() {
     // Unpaced, the count passes 2^31 after some 40 hours: it wraps rather than overflows.
     frameCounter = int32_t(uint32_t(frameCounter) + 1);
-    if (frameCounter % 25 == 0) ToggleFlash();
-    RefreshScreen();
+    if (exactHardware) {
+        // The ULA's flash counter: the frame is finished in the phase the beam drew it in.
+        RefreshScreen();
+        if (frameCounter % 16 == 0) ToggleFlash();
+    } else {
+        if (frameCounter % 25 == 0) ToggleFlash();
+        RefreshScreen();
+    }
     int32_t result = exactHardware ? 0 : AcceptInterrupt();
-    HandOverFrameSamples();
+    HandOverFrameSamples(FramePeriod());
+    KeyboardFrameEnd();
     currentPlatform->ProcessEvents();
+    WaitWhilePaused();
     PaceFrame();
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What happens between two frames: flash, redraw, the frame interrupt, the sound hand-over,
-// event processing and pacing against real time. And the machine reset.
+// event processing, the pause and pacing against real time (processor/pacing.h). And the
+// machine reset.
 #include <cstdint>
 
 extern int32_t frameCounter;
@@ -9,11 +10,12 @@ extern int32_t frameCounter;
 extern bool exactHardware;
 extern int32_t interruptDelay; // real milliseconds per emulated frame; 0 runs unpaced
 constexpr int32_t longestInterruptDelay = 1000;
-extern int64_t nextFrameTime;
-extern int32_t paceOverage;
 // Reasons to run frames unpaced for a while, whatever the speed setting (one bit each).
 enum UnpacedReason : uint32_t { unpacedByFastForwardKey = 1, unpacedByTapeLoading = 2 };
 extern uint32_t unpacedRequests;
+// While set, the frame end waits for events instead of running the next frame: the picture
+// stays and the sound runs out with a fade.
+extern bool machinePaused;
 
 // T-states from the frame's start during which INT is active: the exact mode's frame loop
 // accepts the interrupt at any instruction boundary before then.

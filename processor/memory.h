@@ -1,7 +1,7 @@
 #pragma once
 // Memory as twelve 16 KB banks seen through five slots; slot 4 mirrors slot 0 for the second
 // byte of a word access at 0xFFFF. Slots 0 and 4 are read-only.
-#include "machine/screen_marks.h" // MarkScreenWrite, inline: it runs for every screen write
+#include "machine/ula_frame.h" // ScreenByteWritten, inline: it runs for every screen write
 #include "processor/hot_inline.h"
 #include "processor/registers.h"
 
@@ -19,12 +19,9 @@ HOT_INLINE uint8_t ReadByte(uint32_t address) {
 HOT_INLINE void WriteByte(uint32_t address, uint8_t value) {
     uint32_t slot = address >> 14;
     if (slot == 0 || slot == 4) return;
-    memBanks[slotBank[slot]][address & 0x3FFF] = value;
-    if (address < 0x5B00) {
-        if (screenBank == 5) MarkScreenWrite(address);
-    } else if (screenBank == 7 && address >= 0xC000 && address <= 0xDAFF) {
-        MarkScreenWrite(address & 0x7FFF);
-    }
+    const uint32_t bank = slotBank[slot], offset = address & 0x3FFF;
+    if (int32_t(bank) == screenBank && offset < 0x1B00) ScreenByteWritten(offset);
+    memBanks[bank][offset] = value;
 }
 
 HOT_INLINE uint16_t ReadWord(uint32_t address) {

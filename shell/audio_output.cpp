@@ -106,6 +106,13 @@ void AudioOutput::FeedSink() {
     if (written > 0) audioPending.erase(audioPending.begin(), audioPending.begin() + written);
 }
 
+std::optional<int32_t> AudioOutput::QueueExcess() {
+    if (audioDevice == nullptr) return {};
+    qsizetype queued =
+        audioSink->bufferSize() - audioSink->bytesFree() + qsizetype(audioPending.size());
+    return int32_t((queued - (audioLowLevel + audioHighLevel) / 2) * 1000000 / 22050);
+}
+
 void AudioOutput::Reset() {
     if (!audioSink) return;
     audioPending.clear();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ class AudioOutput {
     // Drops everything queued; the device stays open for the next Write.
     void Reset();
     void Close();
+    // How far the queue lies above (positive) or below the middle of the band it is kept in,
+    // in microseconds of sound; nothing while the device is closed.
+    std::optional<int32_t> QueueExcess();
 
   private:
     // Moves as much of the pending sound into the sink as it has room for.

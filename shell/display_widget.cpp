@@ -6,8 +6,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int bufferWidth = 256, bufferHeight = 192;
-
 QRgb RgbFromColour(uint32_t colour) {
     return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
@@ -15,7 +13,7 @@ QRgb RgbFromColour(uint32_t colour) {
 
 DisplayWidget::DisplayWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    SetPictureSize(bufferWidth, bufferHeight);
+    SetPictureSize(256, 192);
 }
 
 void DisplayWidget::SetPictureSize(int width, int height) {
@@ -34,11 +32,14 @@ void DisplayWidget::SetPictureSize(int width, int height) {
     update();
 }
 
-void DisplayWidget::UsePixelBuffer(const uint8_t* pixels, const uint32_t* palette) {
+void DisplayWidget::UsePixelBuffer(const uint8_t* pixels, int width, int height,
+                                   const uint32_t* palette) {
     const bool samePalette = std::equal(sourcePalette.begin(), sourcePalette.end(), palette);
-    if (pixels == sourcePixels && samePalette && !source.isNull()) return;
-    if (pixels != sourcePixels || source.isNull()) {
-        source = QImage(pixels, bufferWidth, bufferHeight, bufferWidth, QImage::Format_Indexed8);
+    const bool sameBuffer =
+        pixels == sourcePixels && source.size() == QSize(width, height) && !source.isNull();
+    if (sameBuffer && samePalette) return;
+    if (!sameBuffer) {
+        source = QImage(pixels, width, height, width, QImage::Format_Indexed8);
         sourcePixels = pixels;
     }
     QList<QRgb> colours(16);
@@ -48,15 +49,15 @@ void DisplayWidget::UsePixelBuffer(const uint8_t* pixels, const uint32_t* palett
     std::copy(palette, palette + 16, sourcePalette.begin());
 }
 
-void DisplayWidget::BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX,
-                                int sourceY, int sourceWidth, int sourceHeight, int scaleX,
-                                int scaleY) {
+void DisplayWidget::BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
+                                const uint32_t* palette, int sourceX, int sourceY, int sourceWidth,
+                                int sourceHeight, int scaleX, int scaleY) {
     if (sourceWidth <= 0 || sourceHeight <= 0) return;
     // A stored display size none of the dialog's choices gives sets no scale; show the
     // picture at its own size rather than nothing.
     scaleX = std::max(scaleX, 1);
     scaleY = std::max(scaleY, 1);
-    UsePixelBuffer(pixels, palette);
+    UsePixelBuffer(pixels, bufferWidth, bufferHeight, palette);
     const QRect from(sourceX, sourceY, sourceWidth, sourceHeight);
     const QRect to(sourceX * scaleX, sourceY * scaleY, sourceWidth * scaleX, sourceHeight * scaleY);
     QPainter painter(&picture);

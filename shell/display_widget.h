@@ -1,7 +1,8 @@
 #pragma once
 // The Spectrum picture: a widget that keeps its drawing in a persistent image of the display
-// size. Blits paint the changed rectangle of the palette-index buffer into that image, scaled
-// by whole factors without smoothing, and schedule a repaint of that rectangle only.
+// size. Blits paint the changed rectangle of a palette-index buffer of any shape (the screen,
+// or the frame with its border) into that image, scaled by whole factors without smoothing,
+// and schedule a repaint of that rectangle only.
 #include <QImage>
 #include <QWidget>
 
@@ -13,8 +14,9 @@ class DisplayWidget : public QWidget {
   public:
     explicit DisplayWidget(QWidget* parent = nullptr);
 
-    void BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX, int sourceY,
-                     int sourceWidth, int sourceHeight, int scaleX, int scaleY);
+    void BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
+                     const uint32_t* palette, int sourceX, int sourceY, int sourceWidth,
+                     int sourceHeight, int scaleX, int scaleY);
     void SetPictureSize(int width, int height);
     const QImage& Picture() const { return picture; }
 
@@ -22,11 +24,11 @@ class DisplayWidget : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    void UsePixelBuffer(const uint8_t* pixels, const uint32_t* palette);
+    void UsePixelBuffer(const uint8_t* pixels, int width, int height, const uint32_t* palette);
 
     QImage picture;
-    // The 256 x 192 palette-index buffer seen as an indexed image; rebuilt only when the
-    // buffer or the palette changes.
+    // The palette-index buffer seen as an indexed image; rebuilt only when the buffer, its
+    // shape or the palette changes.
     QImage source;
     const uint8_t* sourcePixels = nullptr;
     std::array<uint32_t, 16> sourcePalette{};

@@ -3,10 +3,13 @@
 #include "machine/models.h"
 #include "platform/platform.h"
 #include "processor/frame.h"
+#include "shell/recent_files.h"
 #include "shell/user_prompts.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
 #include "sound/wave_output.h"
+
+#include <QFileInfo>
 
 #include <exception>
 
@@ -44,39 +47,54 @@ void RunFileCommand(QWidget* parent, bool save) {
             save ? QStringLiteral("Save As") : QStringLiteral("Open Snapshot or ROM image");
         request.defaultSuffix = save ? QStringLiteral("z80") : QStringLiteral("sna");
         request.filters = TranslateFileFilter(save ? saveFilter : openFilter);
+        request.startFolder = LastUsedFolder();
         const QString path = CurrentPrompts().ChooseFile(parent, request);
         if (path.isEmpty()) return;
-        if (save)
-            SaveChosenFile(path);
-        else
-            OpenChosenFile(path);
+        if (save ? SaveChosenFile(path) : OpenChosenFile(path)) RememberRecentFile(path);
     });
     RestartWaveQueue();
 }
 
 } // namespace
 
-void OpenChosenFile(const QString& path) {
+bool OpenChosenFile(const QString& path) {
     const std::string file = path.toStdString();
     const QString ending = Ending(path);
-    if (ending == QLatin1String(".z80")) {
-        LoadZ80(file);
-    } else if (ending == QLatin1String(".rom")) {
-        OpenROMImage(file);
-    } else {
-        LoadSNA(file);
-    }
+    if (ending == QLatin1String(".z80")) return LoadZ80(file);
+    if (ending == QLatin1String(".rom")) return OpenROMImage(file);
+    return LoadSNA(file);
 }
 
-void SaveChosenFile(const QString& path) {
+bool SaveChosenFile(const QString& path) {
     const std::string file = path.toStdString();
     const QString ending = Ending(path);
-    if (ending == QLatin1String(".sna"))
-        SaveSNA(file);
-    else if (ending == QLatin1String(".rom"))
+    if (ending == QLatin1String(".sna")) return SaveSNA(file);
+    if (ending == QLatin1String(".rom")) {
         SaveROMImage(file);
-    else
-        SaveZ80(file);
+        return true;
+    }
+    return SaveZ80(file);
+}
+
+void OpenNamedFile(const QString& path) {
+    StopWaveDevice();
+    IgnoringErrors([&] {
+        if (OpenChosenFile(path)) RememberRecentFile(path);
+    });
+    RestartWaveQueue();
+}
+
+void OpenRecentFile(QWidget* parent, const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        ForgetRecentFile(path);
+        CurrentPrompts().ShowMessage(parent,
+                                     path + QStringLiteral("\nThis file no longer exists. It has "
+                                                           "been removed from the recent files."),
+                                     MessageIcon::Exclamation);
+        RestartWaveQueue();
+        return;
+    }
+    OpenNamedFile(path);
 }
 
 void OpenSnapshotOrRom(QWidget* parent) {

@@ -11,5 +11,12 @@ void ResetSpectrum();
 void RestartWaveQueue();
 
 // The loader or writer that the last four characters of the name choose, in lower case.
-void OpenChosenFile(const QString& path);
-void SaveChosenFile(const QString& path);
+// False when the loader refused the file or the writer failed (each reports why itself).
+bool OpenChosenFile(const QString& path);
+bool SaveChosenFile(const QString& path);
+
+// Open without the dialog, for a file named on the command line, dropped on the window or
+// chosen from the recent files: the same loaders, messages and wave-queue restart.
+void OpenNamedFile(const QString& path);
+// A recent file that no longer exists is reported and taken off the list.
+void OpenRecentFile(QWidget* parent, const QString& path);

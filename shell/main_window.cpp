@@ -8,14 +8,18 @@
 #include "shell/general_settings_dialog.h"
 #include "shell/key_translation.h"
 #include "shell/keyboard_window.h"
+#include "shell/recent_files.h"
 #include "shell/startup.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMimeData>
 
 namespace {
 constexpr int pictureLeft = 12, pictureTop = 16;
@@ -66,6 +70,7 @@ MainWindow::MainWindow() : keyTranslationUsesXkb(PlatformGivesXkbKeycodes()) {
     statusLabel->move(statusTextLeft, statusTextTop);
 
     BuildMenus();
+    setAcceptDrops(true);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     ResizeClientArea();
 
@@ -78,10 +83,15 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::BuildMenus() {
-    AddMenu(QStringLiteral("&File"),
-            {QStringLiteral("&Open..."), QStringLiteral("&Save As..."), QStringLiteral("-"),
-             QStringLiteral("&Reset Spectrum"), QStringLiteral("-"), QStringLiteral("E&xit")},
-            &MainWindow::FileMenuClick);
+    QMenu* fileMenu =
+        AddMenu(QStringLiteral("&File"),
+                {QStringLiteral("&Open..."), QStringLiteral("&Save As..."), QStringLiteral("-"),
+                 QStringLiteral("&Reset Spectrum"), QStringLiteral("-"), QStringLiteral("E&xit")},
+                &MainWindow::FileMenuClick);
+    fileMenu->addSeparator();
+    recentFilesMenu = fileMenu->addMenu(QStringLiteral("Recent &Files"));
+    recentFilesMenu->setObjectName(QStringLiteral("recentFiles"));
+    connect(recentFilesMenu, &QMenu::aboutToShow, this, &MainWindow::FillRecentFilesMenu);
     AddMenu(QStringLiteral("&Options"),
             {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
             &MainWindow::OptionsMenuClick);
@@ -91,8 +101,8 @@ void MainWindow::BuildMenus() {
             &MainWindow::HelpMenuClick);
 }
 
-void MainWindow::AddMenu(const QString& caption, const QStringList& items,
-                         void (MainWindow::*click)(int)) {
+QMenu* MainWindow::AddMenu(const QString& caption, const QStringList& items,
+                           void (MainWindow::*click)(int)) {
     QMenu* menu = menuBar()->addMenu(caption);
     for (int index = 1; index <= int(items.size()); ++index) {
         const QString& item = items[index - 1];
@@ -104,6 +114,49 @@ void MainWindow::AddMenu(const QString& caption, const QStringList& items,
         action->setData(index);
         connect(action, &QAction::triggered, this, [this, click, index] { (this->*click)(index); });
     }
+    return menu;
+}
+
+// Rebuilt each time it opens, so it always shows what the settings hold.
+void MainWindow::FillRecentFilesMenu() {
+    recentFilesMenu->clear();
+    const QStringList files = ReadRecentFiles();
+    for (int i = 0; i < int(files.size()); ++i) {
+        const QString& file = files[i];
+        QString caption = fontMetrics().elidedText(file, Qt::ElideMiddle, 480);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action =
+            recentFilesMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(caption));
+        action->setData(file);
+        connect(action, &QAction::triggered, this, [this, file] { OpenRecentFile(this, file); });
+    }
+    if (!files.isEmpty()) recentFilesMenu->addSeparator();
+    QAction* clear = recentFilesMenu->addAction(QStringLiteral("&Clear List"));
+    clear->setEnabled(!files.isEmpty());
+    connect(clear, &QAction::triggered, this, [this] {
+        ClearRecentFiles();
+        FillRecentFilesMenu();
+    });
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// The file opens after the drop has been answered, as if chosen from the menu.
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty()) return;
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(
+        this, [file] { OpenNamedFile(file); }, Qt::QueuedConnection);
+}
+
+QString MainWindow::DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return QString();
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return QString();
 }
 
 void MainWindow::SetBackgroundColour(uint32_t colour) {
@@ -131,6 +184,10 @@ void MainWindow::SetClientWidth(int width) {
 void MainWindow::SetClientHeight(int height) {
     clientHeight = height;
     ResizeClientArea();
+}
+
+void MainWindow::SetPictureOrigin(int left, int top) {
+    display->move(left, top);
 }
 
 void MainWindow::ResizeClientArea() {
@@ -185,6 +242,7 @@ KeyboardWindow* MainWindow::OpenKeyboardWindow() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::FocusOut) LetGoOfKeysIfTheKeyboardLeft(watched);
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
     // Keys for this window, except while the menu bar has taken the keyboard (after Alt).
@@ -203,6 +261,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The Alt key itself goes on to the menu bar; every other key belongs to the Spectrum.
     constexpr uint16_t altKey = 18;
     return virtualKey != altKey;
+}
+
+// The key-ups of keys held now will go to a menu, a dialog or another window, or nowhere.
+// Focus-out covers them all: Qt sends it for a popup opening, the menu bar taking the keyboard
+// after Alt, and the window deactivating.
+void MainWindow::LetGoOfKeysIfTheKeyboardLeft(QObject* losing) {
+    if (!losing->isWidgetType()) return;
+    auto* widget = static_cast<QWidget*>(losing);
+    if (widget->window() == this && widget != menuBar() && !menuBar()->isAncestorOf(widget))
+        LiftAllKeys();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,8 @@ class DisplayWidget;
 class KeyboardWindow;
 class QFrame;
 class QLabel;
+class QMenu;
+class QMimeData;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -25,6 +27,7 @@ class MainWindow : public QMainWindow {
     // The client area around the picture (border included, status strip excluded).
     void SetClientWidth(int width);
     void SetClientHeight(int height);
+    void SetPictureOrigin(int left, int top);
 
     // The menus as control arrays: one handler each, given the item's index.
     void FileMenuClick(int index);
@@ -36,11 +39,18 @@ class MainWindow : public QMainWindow {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void BuildMenus();
-    void AddMenu(const QString& caption, const QStringList& items, void (MainWindow::*click)(int));
+    QMenu* AddMenu(const QString& caption, const QStringList& items,
+                   void (MainWindow::*click)(int));
+    void FillRecentFilesMenu();
+    // The first local file among the dropped items, or empty.
+    static QString DroppedFile(const QMimeData* data);
     void ResizeClientArea();
+    void LetGoOfKeysIfTheKeyboardLeft(QObject* losing);
 
     QWidget* borderArea;
     QFrame* menuSeparator;
@@ -48,6 +58,7 @@ class MainWindow : public QMainWindow {
     QWidget* statusStrip;
     QFrame* statusSeparator;
     QLabel* statusLabel;
+    QMenu* recentFilesMenu;
     QPointer<KeyboardWindow> keyboardWindow;
     uint32_t backgroundColour = 0xC0C0C0; // Spectrum white until the machine sets a border
     int clientWidth = 280, clientHeight = 220;

@@ -36,16 +36,20 @@ void QtPlatform::SetStatusText(const std::string& text) {
     if (mainWindow) mainWindow->SetStatusText(FromUtf8(text));
 }
 
-void QtPlatform::BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX,
-                             int sourceY, int sourceWidth, int sourceHeight, int scaleX,
-                             int scaleY) {
+void QtPlatform::BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
+                             const uint32_t* palette, int sourceX, int sourceY, int sourceWidth,
+                             int sourceHeight, int scaleX, int scaleY) {
     if (mainWindow)
-        mainWindow->Display().BlitPicture(pixels, palette, sourceX, sourceY, sourceWidth,
-                                          sourceHeight, scaleX, scaleY);
+        mainWindow->Display().BlitPicture(pixels, bufferWidth, bufferHeight, palette, sourceX,
+                                          sourceY, sourceWidth, sourceHeight, scaleX, scaleY);
 }
 
 void QtPlatform::SetPictureSize(int width, int height) {
     if (mainWindow) mainWindow->Display().SetPictureSize(width, height);
+}
+
+void QtPlatform::SetPictureOrigin(int left, int top) {
+    if (mainWindow) mainWindow->SetPictureOrigin(left, top);
 }
 
 void QtPlatform::SetWindowClientWidth(int width) {
@@ -72,13 +76,22 @@ void QtPlatform::CloseWaveDevice() {
     audioOutput.Close();
 }
 
-int64_t QtPlatform::Milliseconds() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+void QtPlatform::PlayFrameSound(const FrameSound&) {
+    // The device still plays the ring's 441-byte buffers handed to WriteWaveBuffer.
 }
 
-void QtPlatform::SleepMilliseconds(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+std::optional<int32_t> QtPlatform::WaveQueueExcess() {
+    return audioOutput.QueueExcess();
+}
+
+int64_t QtPlatform::Microseconds() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void QtPlatform::SleepUntil(int64_t microseconds) {
+    std::this_thread::sleep_until(
+        std::chrono::steady_clock::time_point(std::chrono::microseconds(microseconds)));
 }
 
 // The application names the settings file and the section its group, so the five values
@@ -104,6 +117,11 @@ void QtPlatform::SaveSetting(const std::string& application, const std::string& 
 void QtPlatform::ProcessEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // Outside an event loop Qt only deletes objects handed to deleteLater when asked.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void QtPlatform::WaitForEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

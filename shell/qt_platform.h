@@ -18,17 +18,21 @@ class QtPlatform : public Platform {
     void SetBackgroundColour(uint32_t colour) override;
     void SetCaption(const std::string& text) override;
     void SetStatusText(const std::string& text) override;
-    void BlitPicture(const uint8_t* pixels, const uint32_t* palette, int sourceX, int sourceY,
-                     int sourceWidth, int sourceHeight, int scaleX, int scaleY) override;
+    void BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
+                     const uint32_t* palette, int sourceX, int sourceY, int sourceWidth,
+                     int sourceHeight, int scaleX, int scaleY) override;
     void SetPictureSize(int width, int height) override;
+    void SetPictureOrigin(int left, int top) override;
     void SetWindowClientWidth(int width) override;
     void SetWindowClientHeight(int height) override;
     bool OpenWaveDevice(std::string& errorText) override;
     void WriteWaveBuffer(const uint8_t* data, int length) override;
     void ResetWaveDevice() override;
     void CloseWaveDevice() override;
-    int64_t Milliseconds() override;
-    void SleepMilliseconds(int milliseconds) override;
+    void PlayFrameSound(const FrameSound& sound) override;
+    std::optional<int32_t> WaveQueueExcess() override;
+    int64_t Microseconds() override;
+    void SleepUntil(int64_t microseconds) override;
     void BeginTimerPeriod() override {}
     void EndTimerPeriod() override {}
     std::string GetSetting(const std::string& application, const std::string& section,
@@ -36,6 +40,7 @@ class QtPlatform : public Platform {
     void SaveSetting(const std::string& application, const std::string& section,
                      const std::string& key, const std::string& value) override;
     void ProcessEvents() override;
+    void WaitForEvents() override;
     std::string ProgramFolder() override;
 
   private:

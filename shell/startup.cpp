@@ -6,7 +6,9 @@
 #include "platform/settings.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
+#include "processor/pacing.h"
 #include "processor/registers.h"
+#include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/program_icon.h"
 #include "shell/qt_platform.h"
@@ -33,13 +35,14 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     MarkAllDirty();
     ReleaseAllKeys();
     platform.BeginTimerPeriod();
-    nextFrameTime = platform.Milliseconds() + 20;
+    StartPacing(platform.Microseconds() + 20000);
     soundOpen = OpenWaveOutput();
     if (soundOpen) QueueFirstWaveBuffers();
 }
 
-void RunMirelt(QtPlatform& platform, MainWindow& window) {
+void RunMirelt(QtPlatform& platform, MainWindow& window, const QString& startFile) {
     StartMachine(platform, window);
+    if (!startFile.isEmpty()) OpenNamedFile(startFile);
     RunMachine();
 }
 

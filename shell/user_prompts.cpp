@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace {
 
 // "ROM images (*.rom)" gives "rom"; a filter of several patterns or of "*" gives nothing.
@@ -20,8 +22,9 @@ QString SingleEnding(const QString& filter) {
 class DialogPrompts : public UserPrompts {
   public:
     QString ChooseFile(QWidget* parent, const FileDialogRequest& request) override {
+        QString folder = request.startFolder.isEmpty() ? QDir::homePath() : request.startFolder;
         for (;;) {
-            QFileDialog dialog(parent, request.title, lastFolder);
+            QFileDialog dialog(parent, request.title, folder);
             dialog.setNameFilters(request.filters);
             dialog.selectNameFilter(request.filters.value(0));
             dialog.setDefaultSuffix(request.defaultSuffix);
@@ -52,7 +55,7 @@ class DialogPrompts : public UserPrompts {
                             MessageIcon::Exclamation);
                 continue;
             }
-            lastFolder = chosen.absolutePath();
+            folder = chosen.absolutePath();
             if (request.save && chosen.exists() && !chosen.isWritable()) {
                 ShowMessage(parent,
                             path + "\nThis file is set to read-only.\n"
@@ -60,9 +63,12 @@ class DialogPrompts : public UserPrompts {
                             MessageIcon::Exclamation);
                 continue;
             }
+            chosenFilter = std::max(0, int(request.filters.indexOf(dialog.selectedNameFilter())));
             return path;
         }
     }
+
+    int ChosenFilter() const override { return chosenFilter; }
 
     void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) override {
         QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning
@@ -72,7 +78,7 @@ class DialogPrompts : public UserPrompts {
     }
 
   private:
-    QString lastFolder = QDir::homePath();
+    int chosenFilter = 0;
 };
 
 DialogPrompts dialogPrompts;

@@ -13,6 +13,7 @@ struct FileDialogRequest {
     QString title;
     QString defaultSuffix; // without the dot
     QStringList filters;   // Qt's "Description (*.a *.b)" form; the first is preselected
+    QString startFolder;   // where the dialog opens; empty for the home folder
 };
 
 class UserPrompts {
@@ -20,6 +21,8 @@ class UserPrompts {
     virtual ~UserPrompts() = default;
     // The chosen path, or an empty string when the user cancelled.
     virtual QString ChooseFile(QWidget* parent, const FileDialogRequest& request) = 0;
+    // The index in the request's filters of the type chosen with the last file.
+    virtual int ChosenFilter() const { return 0; }
     virtual void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) = 0;
 };
 

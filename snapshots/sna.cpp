@@ -11,6 +11,7 @@
 #include "snapshots/snapshot_registers.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -97,7 +98,7 @@ void ApplySna(const SnaImage& image, const std::string& path) {
     for (unsigned bank = 0; bank < 8; ++bank)
         if (image.banks[bank]) std::memcpy(memBanks[bank], image.banks[bank], bankSize);
     MarkAllDirty();
-    currentPlatform->SetBackgroundColour(borderColours[image.border]);
+    SetBorderColour(image.border);
     if (!image.layout128) {
         SelectModel(0);
         ShowSnapshotCaption(path);
@@ -115,6 +116,23 @@ void ApplySna(const SnaImage& image, const std::string& path) {
     ReleaseAllKeys();
 }
 
+std::string Hex4(uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", value);
+    return text;
+}
+
+void ReportUnsavableSna(const std::string& path) {
+    currentPlatform->ShowMessage(
+        "The snapshot file '" + path +
+            "' was not saved: a 48K SNA snapshot keeps the program counter on the stack, and "
+            "with the stack pointer at " +
+            Hex4(cpuSP) +
+            " it would land in ROM. Save the snapshot in the Z80 format instead (a name ending "
+            "in .z80). Nothing was written.",
+        MessageIcon::Exclamation);
+}
+
 void AppendWord(std::vector<uint8_t>& out, uint16_t value) {
     out.push_back(uint8_t(value));
     out.push_back(uint8_t(value >> 8));
@@ -124,7 +142,8 @@ void AppendBank(std::vector<uint8_t>& out, unsigned bank) {
     out.insert(out.end(), memBanks[bank], memBanks[bank] + bankSize);
 }
 
-std::vector<uint8_t> BuildSna() {
+// The header holds SP as given: the 48K layout's is below the program counter it keeps.
+std::vector<uint8_t> BuildSna(uint16_t sp) {
     std::vector<uint8_t> out;
     out.reserve(sna128SixBanksSize);
     out.push_back(cpuI);
@@ -140,7 +159,7 @@ std::vector<uint8_t> BuildSna() {
     out.push_back(cpuIFF1 ? 4 : 0);
     out.push_back(GetR());
     AppendWord(out, GetAF());
-    AppendWord(out, cpuSP);
+    AppendWord(out, sp);
     out.push_back(cpuIM);
     out.push_back(uint8_t(BorderIndexFromColour(currentPlatform->BackgroundColour())));
     for (int slot = 1; slot <= 3; ++slot)
@@ -178,11 +197,19 @@ bool LoadSNA(const std::string& path) {
 }
 
 bool SaveSNA(const std::string& path) {
-    if (currentModel != 0) return WriteSnapshotFile(path, BuildSna());
-    // The 48K layout has no room for the program counter: it goes on the stack for the file.
-    PushPC();
-    std::vector<uint8_t> file = BuildSna();
-    PopPC();
+    if (currentModel != 0) return WriteSnapshotFile(path, BuildSna(cpuSP));
+    // The 48K layout has no room for the program counter: the file holds it where a push would
+    // have put it, and the machine is not touched. With the stack at the foot of RAM (or
+    // wrapping round to 0x0000) the push would land in ROM, so the file cannot hold the state.
+    const uint16_t pushedSP = uint16_t(cpuSP - 2);
+    if (pushedSP < 0x4000 || pushedSP == 0xFFFF) {
+        ReportUnsavableSna(path);
+        return false;
+    }
+    std::vector<uint8_t> file = BuildSna(pushedSP);
+    const size_t stack = snaHeaderSize + (pushedSP - 0x4000);
+    file[stack] = uint8_t(cpuPC);
+    file[stack + 1] = uint8_t(cpuPC >> 8);
     return WriteSnapshotFile(path, file);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // SNA snapshots, 48K and 128K layouts. Loaders return false (and leave the machine as it
-// was) when the file is refused; savers return false when the file could not be written.
+// was) when the file is refused; savers return false when the file could not be written, or
+// (48K layout, with the stack at the foot of RAM) could not hold the state. Saving never
+// changes the machine.
 #include <cstdint>
 #include <span>
 #include <string>

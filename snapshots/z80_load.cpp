@@ -260,6 +260,39 @@ void ApplyAdditionalHeader(const Z80Image& image) {
     if (sense128) aySelected = image.ayRegisterNumber & 0x0F;
 }
 
+// The RAM banks the snapshot's machine has.
+std::vector<int> RAMBanksOfSnapshot(const Z80Image& image) {
+    if (!Uses128KSense(image)) return {5, 1, 2};
+    return {0, 1, 2, 3, 4, 5, 6, 7};
+}
+
+std::string PageList(const std::vector<int>& pages) {
+    std::string text = pages.size() == 1 ? "memory page " : "memory pages ";
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) text += i + 1 == pages.size() ? " and " : ", ";
+        text += std::to_string(pages[i]);
+    }
+    return text;
+}
+
+// A version 2 or 3 file cut at a block boundary still loads; the RAM it has no block for must
+// not keep the bytes of the program that ran before, so it is cleared, and the user told.
+void ClearMissingPages(const Z80Image& image) {
+    std::vector<int> missing;
+    for (int bank : RAMBanksOfSnapshot(image)) {
+        if (image.bankFilled[bank] != 0) continue;
+        std::memset(memBanks[bank], 0, bankSize);
+        missing.push_back(bank + 3); // the file's page number
+    }
+    if (missing.empty()) return;
+    std::sort(missing.begin(), missing.end());
+    currentPlatform->ShowMessage("This snapshot lacks " + PageList(missing) +
+                                     ", which its model needs. Mirelt has filled " +
+                                     (missing.size() == 1 ? "it" : "them") +
+                                     " with zeros; the snapshot may not run correctly in Mirelt.",
+                                 MessageIcon::None);
+}
+
 void ApplyZ80(const Z80Image& image, const std::string& path) {
     std::copy(map128.begin(), map128.end(), slotBank);
     if (soundOpen) AYReset();
@@ -270,12 +303,13 @@ void ApplyZ80(const Z80Image& image, const std::string& path) {
         ApplyAdditionalHeader(image);
     for (size_t bank = 0; bank < image.banks.size(); ++bank)
         std::memcpy(memBanks[bank], image.banks[bank].data(), image.bankFilled[bank]);
+    if (!image.version1) ClearMissingPages(image);
     if (image.endMarkerMissing)
         currentPlatform->ShowMessage("Error in compressed Z80 file. Block end marker 0x00EDED00 "
                                      "is not present.",
                                      MessageIcon::None);
     MarkAllDirty();
-    currentPlatform->SetBackgroundColour(borderColours[image.border]);
+    SetBorderColour(image.border);
     ShowSnapshotCaption(path);
     RefreshScreen();
     ReleaseAllKeys();

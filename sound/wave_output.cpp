@@ -12,6 +12,16 @@ bool soundOpen;
 int32_t waveBufferIndex;
 std::array<std::array<uint8_t, waveBufferLength>, waveBufferCount> waveBuffers;
 
+namespace {
+int32_t waveHandedPhase; // sampleTstates at the last hand-over
+
+// The frame in sample periods: its samples, plus the T-states gathered toward the next sample
+// since the last frame ended, so that the frames' lengths add up to the machine's time.
+double FrameSamplePeriods() {
+    return frameSampleCount + double(sampleTstates - waveHandedPhase) / tstatesPerSample;
+}
+} // namespace
+
 bool OpenWaveOutput() {
     soundOpen = false;
     if (!ReadSettingFlag("SoundEnabled", true)) return false;
@@ -25,6 +35,7 @@ bool OpenWaveOutput() {
     // A freshly opened device starts from silence in every buffer.
     for (auto& buffer : waveBuffers)
         buffer.fill(0);
+    waveHandedPhase = sampleTstates;
     soundOpen = true;
     return true;
 }
@@ -42,7 +53,11 @@ void QueueFirstWaveBuffers() {
     waveBufferIndex = waveFirstQueued;
 }
 
-void HandOverFrameSamples() {
+void HandOverFrameSamples(int64_t realMicroseconds) {
+    if (soundOpen && realMicroseconds > 0)
+        currentPlatform->PlayFrameSound(
+            {frameSamples.data(), frameSampleCount, FrameSamplePeriods(), realMicroseconds});
+    waveHandedPhase = sampleTstates;
     if (soundOpen) {
         ++waveBufferIndex;
         if (frameSampleCount <= waveBufferLength) {

@@ -1,5 +1,6 @@
 #pragma once
-// Beeper and AY sampling in step with the processor, and the ring of 50 wave buffers.
+// Beeper and AY sampling in step with the processor, the ring of 50 wave buffers, and the
+// hand-over of each frame's whole sample run to the output stage.
 #include "machine/models.h"
 
 #include <array>
@@ -32,5 +33,7 @@ bool OpenWaveOutput();
 void CloseWaveOutput();
 void QueueFirstWaveBuffers();
 // The frame's hand-over (part of EndOfFrame): pads to 441 samples, queues the next buffer
-// when sound is open, and always clears the frame's sample count.
-void HandOverFrameSamples();
+// when sound is open, and always clears the frame's sample count. A frame that lasts
+// realMicroseconds (0: an unpaced frame, which is not played) first hands its whole sample
+// run to the output stage, which plays every sample of it in exactly that time.
+void HandOverFrameSamples(int64_t realMicroseconds = 0);

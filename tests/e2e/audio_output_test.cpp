@@ -5,6 +5,7 @@
 #include "processor/execute.h"
 #include "processor/frame.h"
 #include "processor/memory.h"
+#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "shell/audio_output.h"
 #include "sound/ay.h"
@@ -43,13 +44,15 @@ class SoundServerPlatform : public RecordingPlatform {
     void WriteWaveBuffer(const uint8_t* data, int length) override { audio.Write(data, length); }
     void ResetWaveDevice() override { audio.Reset(); }
     void CloseWaveDevice() override { audio.Close(); }
-    int64_t Milliseconds() override {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
+    std::optional<int32_t> WaveQueueExcess() override { return audio.QueueExcess(); }
+    int64_t Microseconds() override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    void SleepMilliseconds(int milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    void SleepUntil(int64_t microseconds) override {
+        std::this_thread::sleep_until(
+            std::chrono::steady_clock::time_point(std::chrono::microseconds(microseconds)));
     }
     void ProcessEvents() override {
         QCoreApplication::processEvents();
@@ -258,7 +261,7 @@ TEST_F(AudioOutputTest, PlaysTheBeeperAndTheAYAtTheirFrequenciesAndLevelsWithout
     interruptDelay = 20;
     ASSERT_TRUE(OpenWaveOutput()) << (platform.messages.empty() ? "" : platform.messages[0].text);
     QueueFirstWaveBuffers();
-    nextFrameTime = platform.Milliseconds() + 20;
+    StartPacing(platform.Microseconds() + 20000);
 
     // A new stream on a freshly woken null sink is taken up only after a second or two, so
     // the machine first runs silent, as while it boots; then a menu command restarts the

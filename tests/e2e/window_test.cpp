@@ -1,67 +1,12 @@
 // The real program in a real X server: boots the free 48K ROM, takes typed keys, and shows
 // the picture at its size with the border around it. Screenshots are kept in the build folder.
-#include <QDir>
-#include <QImage>
-#include <QTemporaryDir>
+#include "real_program.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
-using namespace std::chrono_literals;
-
-pid_t Spawn(const std::vector<std::string>& command, const std::string& log) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        FILE* out = std::fopen(log.c_str(), "w");
-        if (out) {
-            dup2(fileno(out), 1);
-            dup2(fileno(out), 2);
-        }
-        std::vector<char*> args;
-        for (const std::string& part : command)
-            args.push_back(const_cast<char*>(part.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 50; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(100ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            text += buffer;
-        pclose(pipe);
-    }
-    return text;
-}
+using namespace e2e;
 
 bool IsRed(QRgb pixel) {
     return QColor(pixel) == QColor(192, 0, 0);
@@ -96,67 +41,8 @@ PictureBounds FindPicture(const QImage& shot) {
     return found;
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public RealProgramTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(configFolder.isValid());
-        int number = 120;
-        while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-               std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-            ++number;
-        display = ":" + std::to_string(number);
-        xvfb = Spawn({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                     configFolder.filePath("xvfb.log").toStdString());
-        setenv("DISPLAY", display.c_str(), 1);
-        for (int i = 0; i < 100 && system("xdpyinfo >/dev/null 2>&1") != 0; ++i)
-            std::this_thread::sleep_for(100ms);
-        ASSERT_EQ(system("xdpyinfo >/dev/null 2>&1"), 0) << "Xvfb did not start";
-    }
-
-    void TearDown() override {
-        Stop(mirelt);
-        Stop(xvfb);
-        unsetenv("DISPLAY");
-    }
-
-    // Starts build/bin/mirelt with sound off and the given display size stored.
-    void StartMirelt(int width, int height) {
-        QDir().mkpath(configFolder.filePath("config"));
-        std::ofstream ini(configFolder.filePath("config/Pelk.ini").toStdString());
-        ini << "[Mirelt]\nSoundEnabled=0\nDisplayWidth=" << width << "\nDisplayHeight=" << height
-            << "\n";
-        ini.close();
-        setenv("XDG_CONFIG_HOME", configFolder.filePath("config").toStdString().c_str(), 1);
-        mirelt = Spawn({std::string(MIRELT_BINARY_DIR) + "/bin/mirelt"},
-                       configFolder.filePath("mirelt.log").toStdString());
-        for (int i = 0; i < 100 && window.empty(); ++i) {
-            std::this_thread::sleep_for(100ms);
-            window = Output("xwininfo -root -tree | awk '/ \"Mirelt[^\"]*\": \\(\"mirelt\" "
-                            "\"Mirelt\"\\)/ {print $1}' | sort | head -n 1");
-            while (!window.empty() && std::isspace(uint8_t(window.back())))
-                window.pop_back();
-        }
-        ASSERT_FALSE(window.empty()) << "no Mirelt window appeared";
-    }
-
-    QImage Screenshot(const std::string& name) {
-        const std::string path = std::string(MIRELT_BINARY_DIR) + "/e2e-shots/" + name + ".png";
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        EXPECT_EQ(system(("import -window " + window + " " + path).c_str()), 0);
-        return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
-    }
-
-    // Holds each key for a tenth of a second, long enough for several keyboard scans.
-    void Type(const std::vector<std::string>& keys) {
-        system(("xdotool mousemove --window " + window + " 100 100 windowfocus " + window).c_str());
-        for (const std::string& key : keys) {
-            system(("xdotool keydown " + key).c_str());
-            std::this_thread::sleep_for(100ms);
-            system(("xdotool keyup " + key).c_str());
-            std::this_thread::sleep_for(100ms);
-        }
-    }
-
     // The boot screen: white paper everywhere but the copyright line at the bottom, which
     // holds black ink. Waits for it, taking screenshots.
     std::optional<QImage> WaitForBootScreen(int width, int height, int scale) {
@@ -217,10 +103,6 @@ class WindowTest : public ::testing::Test {
                 ink += !IsRed(shot->pixel(x, y));
         EXPECT_GT(ink, 20 * scale * scale);
     }
-
-    QTemporaryDir configFolder;
-    std::string display, window;
-    pid_t xvfb = -1, mirelt = -1;
 };
 
 TEST_F(WindowTest, NormalSizeBootsAndShowsTheBorderRoundThePicture) {

@@ -3,6 +3,7 @@
 #include "machine_state.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
+#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "support/test_platform.h"
 #include "temp_folder.h"
@@ -43,7 +44,7 @@ class BootTest : public ::testing::Test {
         SelectModel(0);
         MarkAllDirty();
         ReleaseAllKeys();
-        nextFrameTime = platform.Milliseconds() + 20;
+        StartPacing(platform.Microseconds() + 20000);
     }
 
     void TearDown() override { TestPlatform().onProcessEvents = nullptr; }

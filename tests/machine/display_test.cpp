@@ -214,6 +214,16 @@ TEST_F(DisplayTest, SecondScreenWritesMarkThroughTheScreenWindow) {
     for (int line = 0; line < 8; ++line)
         expected.insert({line, 0});
     EXPECT_EQ(MarkedCells(), expected);
+    // Bank 7 in slot 3 while bank 5 is shown: nothing to redraw.
+    screenBank = 5;
+    for (auto& line : screenDirty)
+        line.fill(false);
+    WriteByte(0xC000, 0xFF);
+    EXPECT_TRUE(MarkedCells().empty());
+    // The shown bank paged into slot 3 is written through there too.
+    slotBank[3] = 5;
+    WriteByte(0xC000 + 0x0100 + 4, 0xFF);
+    EXPECT_EQ(MarkedCells(), (std::set<Cell>{{1, 4}}));
 }
 
 TEST_F(DisplayTest, DisplaySizeSetsScaleWindowPictureAndSettings) {

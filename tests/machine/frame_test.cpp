@@ -1,5 +1,7 @@
 #include "machine_state.h"
+#include "processor/execute.h"
 #include "processor/frame.h"
+#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "sound/wave_output.h"
 #include "support/test_platform.h"
@@ -15,8 +17,7 @@ class FrameTest : public ::testing::Test {
     void SetUp() override {
         ResetMachineState();
         interruptDelay = 20;
-        paceOverage = 0;
-        nextFrameTime = 0;
+        RestartPacing();
         frameCounter = 0;
         cpuIFF1 = cpuIFF2 = false;
     }
@@ -103,60 +104,59 @@ TEST_F(FrameTest, EachFrameRedrawsAndHandsOverItsSoundBeforeProcessingEvents) {
     EXPECT_EQ(platform.processEventsCalls, 2);
 }
 
-TEST_F(FrameTest, PacingSleepsOffTheRestOfTheFrameAndCarriesLateness) {
-    struct Case {
-        int32_t overage;
-        int64_t due, now;
-        std::vector<int> sleeps;
-        int32_t overageAfter;
-    };
-    const std::vector<Case> cases = {
-        {0, 105, 100, {5}, 0},                                // early: sleep the rest
-        {-10, 115, 100, {5}, 0},                              // paying off lateness, never above 0
-        {-30, 140, 100, {10}, -20}, {-30, 118, 100, {}, -12}, // late: lateness is remembered
-        {-50, 90, 100, {}, -40},                              // cut to the limit, one frame late
-        {-40, 90, 100, {}, -50},                              // the limit has not acted yet
-        {-5, 105, 100, {}, -5},                               // exactly on time
-    };
-    RecordingPlatform& platform = TestPlatform();
-    for (const Case& c : cases) {
-        platform.sleeps.clear();
-        platform.clock = c.now;
-        paceOverage = c.overage;
-        nextFrameTime = c.due;
-        EndOfFrame();
-        EXPECT_EQ(platform.sleeps, c.sleeps) << "overage " << c.overage << " due " << c.due;
-        EXPECT_EQ(paceOverage, c.overageAfter) << "overage " << c.overage << " due " << c.due;
-        EXPECT_EQ(nextFrameTime, platform.clock + 20);
-    }
-}
-
 TEST_F(FrameTest, UnpacedFramesNeverSleep) {
     RecordingPlatform& platform = TestPlatform();
     interruptDelay = 0;
-    platform.clock = 1000;
-    nextFrameTime = 1020;
+    platform.clock = 1000000;
+    StartPacing(1020000);
     EndOfFrame(); // the first frame still waits for its due time
     for (int frame = 0; frame < 10; ++frame) {
-        platform.clock += 3;
+        platform.clock += 3000;
         EndOfFrame();
     }
-    EXPECT_EQ(platform.sleeps, std::vector<int>{20});
+    EXPECT_EQ(platform.sleeps, std::vector<int64_t>{20000});
 }
 
 TEST_F(FrameTest, AnUnpacedRequestSkipsTheSleepAndPacingStartsAfreshAfterIt) {
     RecordingPlatform& platform = TestPlatform();
-    platform.clock = 1000;
-    nextFrameTime = 1015;
-    paceOverage = -7;
-    unpacedRequests = unpacedByTapeLoading;
+    for (uint32_t request : {unpacedByTapeLoading, unpacedByFastForwardKey}) {
+        platform.sleeps.clear();
+        platform.clock = 1000000;
+        StartPacing(985000); // late, but by less than a stall
+        unpacedRequests = request;
+        EndOfFrame();
+        EndOfFrame();
+        unpacedRequests = 0;
+        EXPECT_TRUE(platform.sleeps.empty());
+        EndOfFrame(); // ends at once and starts the schedule: no burst of missed frames
+        EXPECT_EQ(nextFrameTime, 1020000);
+        EndOfFrame();
+        EXPECT_EQ(platform.sleeps, std::vector<int64_t>{20000});
+    }
+}
+
+// Paused, the frame end only handles events; nothing runs and the picture is not redrawn.
+TEST_F(FrameTest, APausedMachineWaitsForEventsAndThenRunsOnFromNow) {
+    RecordingPlatform& platform = TestPlatform();
+    platform.clock = 1000000;
+    StartPacing(1020000);
+    platform.onProcessEvents = [] { machinePaused = true; };
+    platform.onWaitForEvents = [&] {
+        platform.clock += 2000000; // two seconds in the pause
+        if (platform.waitForEventsCalls == 3) machinePaused = false;
+    };
     EndOfFrame();
-    unpacedRequests = 0;
+    EXPECT_EQ(platform.waitForEventsCalls, 3);
+    EXPECT_FALSE(machinePaused);
     EXPECT_TRUE(platform.sleeps.empty());
-    EXPECT_EQ(paceOverage, 0);
-    EXPECT_EQ(nextFrameTime, 1020);
+    EXPECT_EQ(nextFrameTime, 7000000 + 20000);
+
+    // The window closing ends the pause as well.
+    platform.onWaitForEvents = [] { machineStopRequested = true; };
     EndOfFrame();
-    EXPECT_EQ(platform.sleeps, std::vector<int>{20});
+    EXPECT_EQ(platform.waitForEventsCalls, 4);
+    machineStopRequested = false;
+    machinePaused = false;
 }
 
 TEST_F(FrameTest, ResetClearsTheProcessorAndSelectsTheStoredModel) {

@@ -28,6 +28,12 @@ Rows Pressed(std::initializer_list<Key> keys) {
 }
 
 constexpr uint16_t noShift = 0, shift = shiftStateShift, ctrl = shiftStateCtrl;
+
+// One event a frame: what the machine sees once it has had time to see it.
+void KeyEventThenFrame(bool down, uint16_t keyCode, uint16_t shiftState) {
+    ApplyKeyEvent(down, keyCode, shiftState);
+    KeyboardFrameEnd();
+}
 } // namespace
 
 TEST_F(KeyboardTest, PlainKeysPressAndReleaseTheirSpectrumKey) {
@@ -43,9 +49,9 @@ TEST_F(KeyboardTest, PlainKeysPressAndReleaseTheirSpectrumKey) {
         {97, {3, 0x01}},  {103, {4, 0x08}}, {105, {4, 0x02}},
     };
     for (const Case& c : cases) {
-        ApplyKeyEvent(true, c.code, noShift);
+        KeyEventThenFrame(true, c.code, noShift);
         EXPECT_EQ(keyRows, Pressed({c.key})) << "key code " << c.code;
-        ApplyKeyEvent(false, c.code, noShift);
+        KeyEventThenFrame(false, c.code, noShift);
         EXPECT_EQ(keyRows, Pressed({})) << "key code " << c.code;
     }
 }
@@ -58,11 +64,11 @@ TEST_F(KeyboardTest, CursorKeysAndBackspaceBringCapsShiftOnTheWayDownOnly) {
     const std::vector<Case> cases = {
         {8, {4, 0x01}}, {37, {3, 0x10}}, {38, {4, 0x08}}, {39, {4, 0x04}}, {40, {4, 0x10}}};
     for (const Case& c : cases) {
-        ApplyKeyEvent(true, c.code, noShift);
+        KeyEventThenFrame(true, c.code, noShift);
         EXPECT_EQ(keyRows, Pressed({caps, c.key})) << "key code " << c.code;
-        ApplyKeyEvent(false, c.code, shift); // PC Shift still held: CAPS SHIFT stays
+        KeyEventThenFrame(false, c.code, shift); // PC Shift still held: CAPS SHIFT stays
         EXPECT_EQ(keyRows, Pressed({caps})) << "key code " << c.code;
-        ApplyKeyEvent(false, 16, noShift);
+        KeyEventThenFrame(false, 16, noShift);
     }
 }
 
@@ -74,11 +80,11 @@ TEST_F(KeyboardTest, KeypadOperatorsBringSymbolShiftOnTheWayDownOnly) {
     const std::vector<Case> cases = {
         {106, {7, 0x10}}, {107, {6, 0x04}}, {109, {6, 0x08}}, {110, {7, 0x04}}, {111, {0, 0x10}}};
     for (const Case& c : cases) {
-        ApplyKeyEvent(true, c.code, noShift);
+        KeyEventThenFrame(true, c.code, noShift);
         EXPECT_EQ(keyRows, Pressed({symbol, c.key})) << "key code " << c.code;
-        ApplyKeyEvent(false, c.code, ctrl);
+        KeyEventThenFrame(false, c.code, ctrl);
         EXPECT_EQ(keyRows, Pressed({symbol})) << "key code " << c.code;
-        ApplyKeyEvent(false, c.code, noShift);
+        KeyEventThenFrame(false, c.code, noShift);
         EXPECT_EQ(keyRows, Pressed({})) << "key code " << c.code;
     }
 }
@@ -94,72 +100,108 @@ TEST_F(KeyboardTest, PunctuationKeysChooseBySymbolShiftAndPCShift) {
         {189, {6, 0x08}, {4, 0x01}}, // - and _
     };
     for (const Case& c : cases) {
-        ApplyKeyEvent(true, c.code, noShift);
+        KeyEventThenFrame(true, c.code, noShift);
         EXPECT_EQ(keyRows, Pressed({symbol, c.plain})) << "key code " << c.code;
-        ApplyKeyEvent(false, c.code, ctrl); // SYMBOL SHIFT goes even while Ctrl is held
+        KeyEventThenFrame(false, c.code, ctrl); // SYMBOL SHIFT goes even while Ctrl is held
         EXPECT_EQ(keyRows, Pressed({})) << "key code " << c.code;
 
-        ApplyKeyEvent(true, c.code, shift); // CAPS SHIFT released although PC Shift is held
+        KeyEventThenFrame(true, c.code, shift); // CAPS SHIFT released although PC Shift is held
         EXPECT_EQ(keyRows, Pressed({symbol, c.shifted})) << "key code " << c.code;
-        ApplyKeyEvent(false, c.code, shift);
+        KeyEventThenFrame(false, c.code, shift);
         EXPECT_EQ(keyRows, Pressed({caps})) << "key code " << c.code;
-        ApplyKeyEvent(false, 16, noShift);
+        KeyEventThenFrame(false, 16, noShift);
     }
 }
 
 TEST_F(KeyboardTest, ModifierKeysAndUnlistedKeys) {
-    ApplyKeyEvent(true, 16, shift);
+    KeyEventThenFrame(true, 16, shift);
     EXPECT_EQ(keyRows, Pressed({caps}));
-    ApplyKeyEvent(true, 17, shift | ctrl);
+    KeyEventThenFrame(true, 17, shift | ctrl);
     EXPECT_EQ(keyRows, Pressed({caps, symbol}));
-    ApplyKeyEvent(false, 16, ctrl);
+    KeyEventThenFrame(false, 16, ctrl);
     EXPECT_EQ(keyRows, Pressed({symbol}));
-    ApplyKeyEvent(false, 17, noShift);
+    KeyEventThenFrame(false, 17, noShift);
     EXPECT_EQ(keyRows, Pressed({}));
 
     const std::vector<uint16_t> unlisted = {9,   27,  33,  34,  35,  36,  45,  46,  112,
                                             188, 190, 191, 219, 221, 222, 108, 300, 0xFFFF};
     for (uint16_t code : unlisted) {
-        ApplyKeyEvent(true, code, noShift);
+        KeyEventThenFrame(true, code, noShift);
         EXPECT_EQ(keyRows, Pressed({})) << "key code " << code;
-        ApplyKeyEvent(true, code, shift);
+        KeyEventThenFrame(true, code, shift);
         EXPECT_EQ(keyRows, Pressed({caps})) << "key code " << code;
-        ApplyKeyEvent(false, code, noShift);
+        KeyEventThenFrame(false, code, noShift);
     }
 }
 
 TEST_F(KeyboardTest, CtrlDoesNotTurnLowKeyCodesIntoOtherKeys) {
     // Ctrl+Enter stays ENTER (with SYMBOL SHIFT); it must not become keypad minus.
-    ApplyKeyEvent(true, 13, ctrl);
+    KeyEventThenFrame(true, 13, ctrl);
     EXPECT_EQ(keyRows, Pressed({symbol, {6, 0x01}}));
     // Ctrl released first: the Enter key-up still finds and releases ENTER.
-    ApplyKeyEvent(false, 17, noShift);
-    ApplyKeyEvent(false, 13, noShift);
+    KeyEventThenFrame(false, 17, noShift);
+    KeyEventThenFrame(false, 13, noShift);
     EXPECT_EQ(keyRows, Pressed({}));
 
-    ApplyKeyEvent(true, 32, ctrl); // SYMBOL SHIFT + SPACE, the BREAK of many programs
+    KeyEventThenFrame(true, 32, ctrl); // SYMBOL SHIFT + SPACE, the BREAK of many programs
     EXPECT_EQ(keyRows, Pressed({symbol, {7, 0x01}}));
 }
 
 TEST_F(KeyboardTest, HeldCursorKeyAndPlainKeyTogether) {
-    ApplyKeyEvent(true, 37, noShift); // Left: CAPS SHIFT + 5
-    ApplyKeyEvent(true, 'A', noShift);
+    KeyEventThenFrame(true, 37, noShift); // Left: CAPS SHIFT + 5
+    KeyEventThenFrame(true, 'A', noShift);
     EXPECT_EQ(keyRows, Pressed({{3, 0x10}, {1, 0x01}}));
-    ApplyKeyEvent(true, 37, noShift); // the repeat presses CAPS SHIFT again
+    KeyEventThenFrame(true, 37, noShift); // the repeat presses CAPS SHIFT again
     EXPECT_EQ(keyRows, Pressed({caps, {3, 0x10}, {1, 0x01}}));
 }
 
 TEST_F(KeyboardTest, KeysOfOneHalfRowAreIndependent) {
-    ApplyKeyEvent(true, 'Q', noShift);
-    ApplyKeyEvent(true, 'E', noShift);
+    KeyEventThenFrame(true, 'Q', noShift);
+    KeyEventThenFrame(true, 'E', noShift);
     EXPECT_EQ(keyRows, Pressed({{2, 0x01}, {2, 0x04}}));
     EXPECT_EQ(PortIn(0xFBFE), 0xFA);
-    ApplyKeyEvent(false, 'Q', noShift);
+    KeyEventThenFrame(false, 'Q', noShift);
     EXPECT_EQ(keyRows, Pressed({{2, 0x04}}));
 
-    ApplyKeyEvent(true, 'Z', shift);
+    KeyEventThenFrame(true, 'Z', shift);
     ReleaseAllKeys();
     EXPECT_EQ(keyRows, Pressed({}));
     for (int line = 0; line < 8; ++line)
         EXPECT_EQ(PortIn(uint16_t(~(0x100 << line) & 0xFFFE)), 255);
+}
+
+TEST_F(KeyboardTest, EveryKeyStateLastsTheMachineAFrame) {
+    const Rows q = Pressed({{2, 0x01}}), w = Pressed({{2, 0x02}}), qw = Pressed({{2, 0x03}});
+    // Pressed and released between two frames: the machine still has the press for a frame.
+    ApplyKeyEvent(true, 'Q', noShift);
+    ApplyKeyEvent(false, 'Q', noShift);
+    EXPECT_EQ(keyRows, q);
+    KeyboardFrameEnd();
+    EXPECT_EQ(keyRows, Pressed({}));
+    // The next press of the same key waits for the frame that shows it up, and no longer.
+    ApplyKeyEvent(true, 'Q', noShift);
+    EXPECT_EQ(keyRows, Pressed({}));
+    KeyboardFrameEnd();
+    EXPECT_EQ(keyRows, q);
+    KeyboardFrameEnd();
+    // Another key is not held back by the first.
+    ApplyKeyEvent(true, 'W', noShift);
+    EXPECT_EQ(keyRows, qw);
+    ApplyKeyEvent(false, 'Q', noShift);
+    ApplyKeyEvent(false, 'W', noShift);
+    EXPECT_EQ(keyRows, w);
+    KeyboardFrameEnd();
+    EXPECT_EQ(keyRows, Pressed({}));
+}
+
+TEST_F(KeyboardTest, LiftingAllKeysLetsAPressNotYetSeenHaveItsFrame) {
+    KeyEventThenFrame(true, 'Q', noShift);
+    ApplyKeyEvent(true, 'W', shift);
+    LiftAllKeys();
+    EXPECT_EQ(keyRows, Pressed({caps, {2, 0x02}}));
+    KeyboardFrameEnd();
+    EXPECT_EQ(keyRows, Pressed({}));
+    // Nothing comes back: the PC key-ups that went elsewhere are not needed.
+    KeyboardFrameEnd();
+    EXPECT_EQ(keyRows, Pressed({}));
 }

@@ -1,15 +1,20 @@
 // The main window: menus, layout, border, picture blits and the keyboard.
 #include "shell_test_support.h"
 
+#include "machine/keyboard.h"
 #include "machine/ports.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
 
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
 
 #include <array>
+#include <functional>
+#include <utility>
+#include <vector>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -33,15 +38,19 @@ class MainWindowTest : public QObject {
             QStringList{"&General Settings...", "&Display..."},
             QStringList{"Spectrum &Keyboard...", "-", "&About Mirelt..."}};
         for (int m = 0; m < 3; ++m) {
+            const QStringList& specified = items[size_t(m)];
             QStringList found;
             int position = 0;
             for (QAction* item : menus[m]->menu()->actions()) {
                 found << (item->isSeparator() ? QStringLiteral("-") : item->text());
                 // The control-array index of an item is its position, separators counted.
                 ++position;
-                if (!item->isSeparator()) QCOMPARE(item->data().toInt(), position);
+                if (!item->isSeparator() && position <= specified.size())
+                    QCOMPARE(item->data().toInt(), position);
             }
-            QCOMPARE(found, items[size_t(m)]);
+            // Items added later follow the specified ones, after a separator.
+            QCOMPARE(found.mid(0, specified.size()), specified);
+            if (found.size() > specified.size()) QCOMPARE(found[specified.size()], QString("-"));
         }
         QCOMPARE(QKeySequence::mnemonic(menus[0]->text()), QKeySequence(Qt::ALT | Qt::Key_F));
         QCOMPARE(QKeySequence::mnemonic(menus[0]->menu()->actions()[5]->text()),
@@ -93,7 +102,7 @@ class MainWindowTest : public QObject {
                 pixels[size_t(y * 256 + x)] = uint8_t(x == 16 ? 2 : 1);
         pixels[0] = 2; // outside the rectangle: must not be drawn
         platform.SetPictureSize(512, 576);
-        platform.BlitPicture(pixels.data(), palette.data(), 16, 10, 8, 10, 2, 3);
+        platform.BlitPicture(pixels.data(), 256, 192, palette.data(), 16, 10, 8, 10, 2, 3);
         const QImage& picture = window.Display().Picture();
         QCOMPARE(picture.size(), QSize(512, 576));
         QCOMPARE(QColor(picture.pixel(32, 30)), QColor(255, 0, 0));
@@ -114,7 +123,7 @@ class MainWindowTest : public QObject {
         palette[2] = 0x0000FF;
         pixels[size_t(5 * 256 + 7)] = 2;
         platform.SetPictureSize(300, 200);
-        platform.BlitPicture(pixels.data(), palette.data(), 0, 0, 256, 192, 0, 0);
+        platform.BlitPicture(pixels.data(), 256, 192, palette.data(), 0, 0, 256, 192, 0, 0);
         const QImage& picture = window.Display().Picture();
         QCOMPARE(QColor(picture.pixel(7, 5)), QColor(255, 0, 0));
         QCOMPARE(QColor(picture.pixel(8, 5)), QColor(0, 0, 0));
@@ -133,11 +142,12 @@ class MainWindowTest : public QObject {
     void KeysReachTheKeyboardMatrix() {
         MainWindow window;
         window.show();
-        keyRows.fill(0xFF);
-        // Sent one by one, as the window system delivers them.
+        ReleaseAllKeys();
+        // Sent one by one, as the window system delivers them, a frame apart.
         auto send = [](QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers held) {
             QKeyEvent event(type, key, held);
             QCoreApplication::sendEvent(to, &event);
+            KeyboardFrameEnd();
         };
         send(&window, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
         QCOMPARE(keyRows[1], uint8_t(0xFE));
@@ -178,13 +188,46 @@ class MainWindowTest : public QObject {
     void AutoRepeatKeepsTheKeyDown() {
         MainWindow window;
         window.show();
-        keyRows.fill(0xFF);
+        ReleaseAllKeys();
         QTest::keyPress(&window, Qt::Key_Q);
         QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, QString(), true);
         QCoreApplication::sendEvent(&window, &repeatUp);
         QCOMPARE(keyRows[2], uint8_t(0xFE));
         QTest::keyRelease(&window, Qt::Key_Q);
+        KeyboardFrameEnd();
         QCOMPARE(keyRows[2], uint8_t(0xFF));
+    }
+
+    // A key let go while the keyboard is elsewhere must not stay down in the Spectrum.
+    void KeysGoUpWhenTheWindowLosesTheKeyboard() {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QMenu* fileMenu = window.menuBar()->actions().first()->menu();
+        QDialog dialog(&window);
+        const std::vector<std::pair<const char*, std::function<void()>>> elsewhere = {
+            {"menu bar", [&] { window.menuBar()->setFocus(Qt::ShortcutFocusReason); }},
+            {"menu", [&] { fileMenu->popup(window.pos()); }},
+            {"keyboard window", [&] { window.OpenKeyboardWindow(); }},
+            {"dialog", [&] { dialog.open(); }},
+        };
+        for (const auto& [where, takeTheKeyboard] : elsewhere) {
+            ReleaseAllKeys();
+            window.centralWidget()->setFocus();
+            QTest::keyPress(&window, Qt::Key_Q);
+            KeyboardFrameEnd();
+            QCOMPARE(keyRows[2], uint8_t(0xFE));
+            takeTheKeyboard();
+            const bool up = QTest::qWaitFor([] {
+                KeyboardFrameEnd();
+                return keyRows[2] == 0xFF;
+            });
+            QVERIFY2(up, where);
+            for (QWidget* other : QApplication::topLevelWidgets())
+                if (other != &window) other->hide();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }
     }
 
     void KeyboardWindowIsOneModelessCopy() {

@@ -4,9 +4,11 @@
 #include "shell/qt_platform.h"
 #include "shell/user_prompts.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <deque>
 #include <vector>
@@ -82,3 +84,29 @@ class TemporarySettings {
     static Group Store() { return {}; }
     QTemporaryDir folder;
 };
+
+// A 48K SNA snapshot whose HL is hl and whose program counter, on the stack at 0x8000, is pc.
+inline QByteArray Sna48(uint16_t hl, uint16_t pc, uint8_t border) {
+    QByteArray file(49179, '\0');
+    file[9] = char(hl & 0xFF);
+    file[10] = char(hl >> 8);
+    file[23] = 0x00; // SP = 0x8000
+    file[24] = char(0x80);
+    file[25] = 1;
+    file[26] = char(border);
+    const int stack = 27 + (0x8000 - 0x4000);
+    file[stack] = char(pc & 0xFF);
+    file[stack + 1] = char(pc >> 8);
+    return file;
+}
+
+inline QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}

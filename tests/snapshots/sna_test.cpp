@@ -161,9 +161,56 @@ TEST_F(SnaTest, SavedHeaderEncodesRegistersAndBorder) {
     EXPECT_EQ(file[26], 6);
     EXPECT_EQ(cpuSP, 0xC000);
     EXPECT_EQ(cpuPC, 0xBEEF);
-    EXPECT_EQ(memBanks[1][0x3FFE], 0xEF);
-    EXPECT_EQ(file[27 + 0x8000 - 2], 0xEF); // the file holds the pushed PC too
+    EXPECT_EQ(file[27 + 0x8000 - 2], 0xEF); // the file holds the pushed PC
     EXPECT_EQ(file[27 + 0x8000 - 1], 0xBE);
+}
+
+// The 48K layout puts the program counter below SP in the file's RAM; the machine is never
+// changed, and where that place is not RAM the save is refused and writes nothing.
+TEST_F(SnaTest, SaveWithTheStackAtEveryEdge) {
+    const struct {
+        uint16_t sp;
+        bool saved;
+    } cases[] = {
+        {0x0000, true},  {0x0001, false}, {0x0002, false}, {0x3FFF, false},
+        {0x4000, false}, {0x4001, false}, {0x4002, true},  {0x4003, true},
+        {0x8000, true},  {0xFFFE, true},  {0xFFFF, true},
+    };
+    WriteFile(Path("old.sna"), {1, 2, 3});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "SP " << std::hex << c.sp);
+        ScrambleMachine(c.sp);
+        cpuSP = c.sp;
+        cpuPC = 0x9ABC;
+        Messages().clear();
+        const MachineState before = MachineState::Capture();
+        EXPECT_EQ(SaveSNA(Path("old.sna")), c.saved);
+        ASSERT_TRUE(before == MachineState::Capture()) << "saving changed the machine";
+        std::vector<uint8_t> file = ReadFile(Path("old.sna"));
+        if (!c.saved) {
+            EXPECT_EQ(file, (std::vector<uint8_t>{1, 2, 3}));
+            ASSERT_EQ(Messages().size(), 1u);
+            EXPECT_EQ(Messages()[0].icon, MessageIcon::Exclamation);
+            EXPECT_NE(Messages()[0].text.find("'" + Path("old.sna") + "' was not saved"),
+                      std::string::npos);
+            EXPECT_NE(Messages()[0].text.find("Z80 format"), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(Messages().empty());
+        ASSERT_EQ(file.size(), sna48Size);
+        const uint16_t pushed = uint16_t(c.sp - 2);
+        EXPECT_EQ(file[23] | file[24] << 8, pushed);
+        EXPECT_EQ(file[27 + pushed - 0x4000], 0xBC);
+        EXPECT_EQ(file[27 + pushed - 0x4000 + 1], 0x9A);
+        // Loading it back gives the same registers, SP and PC included.
+        MachineState saved = MachineState::Capture();
+        ScrambleMachine(1);
+        ASSERT_TRUE(LoadSNA(Path("old.sna")));
+        EXPECT_EQ(cpuSP, c.sp);
+        EXPECT_EQ(cpuPC, 0x9ABC);
+        EXPECT_EQ(saved.registers, MachineState::Capture().registers);
+        WriteFile(Path("old.sna"), {1, 2, 3});
+    }
 }
 
 TEST_F(SnaTest, SavedOneTwentyEightKLayoutWithBankFivePagedTwice) {
@@ -188,8 +235,16 @@ TEST_F(SnaTest, RoundTripOnEveryModel) {
         SelectModel(model);
         ScrambleMachine(100 + model);
         if (model == 4) PortOut(0x7FFD, 0x3A); // locked, second screen
-        ASSERT_TRUE(SaveSNA(Path("round.sna")));
         MachineState saved = MachineState::Capture();
+        ASSERT_TRUE(SaveSNA(Path("round.sna")));
+        ASSERT_TRUE(saved == MachineState::Capture()) << "saving changed the machine";
+        if (model == 0) {
+            // Loaded back, the two bytes below SP hold the program counter the file kept there.
+            const size_t stack = 1 * 16384 + (cpuSP - 2 - 0x8000);
+            ASSERT_GE(cpuSP, 0x8002); // in bank 1, as ScrambleMachine leaves it
+            saved.memory[stack] = uint8_t(cpuPC);
+            saved.memory[stack + 1] = uint8_t(cpuPC >> 8);
+        }
         EXPECT_EQ(ReadFile(Path("round.sna")).size(), model == 0 ? sna48Size
                                                       : (last7FFD & 7) == 2 || (last7FFD & 7) == 5
                                                           ? sna128SixBanksSize

@@ -10,6 +10,7 @@
 #include "sound/ay.h"
 #include "sound/wave_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -115,15 +116,13 @@ TEST_F(Z80LoadTest, CompressedDataStopsAtTheEndOfMemoryAndOfItsBank) {
     Bytes items;
     for (int run = 0; run < 70; ++run)
         items.insert(items.end(), {0xED, 0xED, 0xFF, 0x66});
-    v2.Block(8, items);
+    v2.Block(8, items).RawBlock(4, 0x44).RawBlock(5, 0x45);
     std::memset(memBanks, 0x99, sizeof memBanks);
     ASSERT_TRUE(LoadZ80FromBytes(v2.bytes, "a.z80"));
     EXPECT_EQ(memBanks[5][16383], 0x66);
-    for (int bank = 0; bank < 8; ++bank) {
-        if (bank != 5) {
-            EXPECT_EQ(memBanks[bank][0], 0x99) << bank;
-        }
-    }
+    EXPECT_EQ(memBanks[1][0], 0x44);
+    for (int bank : {0, 3, 4, 6, 7})
+        EXPECT_EQ(memBanks[bank][0], 0x99) << bank;
 }
 
 // The hardware-mode table by version: model switch, warning and the sense of pages and paging.
@@ -164,6 +163,8 @@ TEST_F(Z80LoadTest, HardwareModesByVersion) {
             .RawBlock(3, 0x33)
             .RawBlock(4, 0x44)
             .RawBlock(8, 0x88);
+        for (uint8_t page : {5, 6, 7, 9, 10}) // the rest of the 128's RAM
+            z80.RawBlock(page, 0x77);
         ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
         EXPECT_EQ(cpuPC, 0x1234);
         EXPECT_EQ(currentModel, c.model);
@@ -223,12 +224,15 @@ TEST_F(Z80LoadTest, ShortAdditionalHeadersAndInterfaceOneWarning) {
     EXPECT_EQ(cpuPC, 0);
     EXPECT_EQ(currentModel, 1); // no mode, no switch
     EXPECT_EQ(memBanks[5][0], 0x21);
+    ASSERT_EQ(Messages().size(), 1u); // pages taken in the 48K sense
+    EXPECT_NE(Messages()[0].text.find("lacks memory pages 4 and 5,"), std::string::npos);
+    Messages().clear();
 
     Z80FileBuilder interface1;
     interface1.Additional(5, 0x8000, 4, 0x10, 255);
     aySelected = 5;
     ASSERT_TRUE(LoadZ80FromBytes(interface1.bytes, "a.z80"));
-    ASSERT_EQ(Messages().size(), 1u);
+    ASSERT_EQ(Messages().size(), 2u); // and one for the missing pages
     EXPECT_EQ(Messages()[0].text, "This snapshot was saved with the Interface 1 ROM paged in. It "
                                   "may not run correctly in Mirelt.");
     EXPECT_EQ(aySelected, 0); // no register number within L
@@ -265,9 +269,74 @@ TEST_F(Z80LoadTest, BlocksRawCompressedSkippedAndRepeated) {
     EXPECT_EQ(Bytes(memBanks[5], memBanks[5] + 4), (Bytes{0x55, 0x56, 0x11, 0x11}));
     EXPECT_EQ(memBanks[5][16383], 0x11);
     EXPECT_EQ(Bytes(memBanks[1], memBanks[1] + 6), (Bytes{0x44, 0x44, 0x44, 0xED, 0x00, 0x99}));
-    for (int bank : {0, 2, 3, 4, 6, 7, 9, 10, 11})
+    for (int bank : {0, 3, 4, 6, 7, 9, 10, 11})
         EXPECT_EQ(memBanks[bank][0], 0x99) << bank;
     EXPECT_EQ(memBanks[8][0], DummyRomByte("spectrum.rom"));
+    // Page 5 has no block: cleared, not left to the program before.
+    EXPECT_TRUE(std::all_of(memBanks[2], memBanks[2] + 16384, [](uint8_t b) { return b == 0; }));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text,
+              "This snapshot lacks memory page 5, which its model needs. Mirelt "
+              "has filled it with zeros; the snapshot may not run correctly in "
+              "Mirelt.");
+    EXPECT_EQ(Messages()[0].icon, MessageIcon::None);
+}
+
+// A saved file cut after any of its blocks loads: the pages it still holds come back, the
+// others are cleared, and one message names them.
+TEST_F(Z80LoadTest, FileCutAtEveryBlockBoundary) {
+    for (int model : {0, 1}) {
+        SelectModel(model);
+        ScrambleMachine(uint32_t(40 + model));
+        ASSERT_TRUE(SaveZ80(Path("whole.z80")));
+        const MachineState saved = MachineState::Capture();
+        const Bytes whole = ReadFile(Path("whole.z80"));
+        std::vector<size_t> ends;
+        std::vector<int> pages;
+        for (size_t at = 30 + 2 + 23; at < whole.size();) {
+            pages.push_back(whole[at + 2]);
+            at += 3 + size_t(whole[at] | whole[at + 1] << 8);
+            ends.push_back(at);
+        }
+        ASSERT_EQ(ends.back(), whole.size());
+        ASSERT_EQ(pages.size(), model == 0 ? 3u : 8u);
+        ends.insert(ends.begin(), 30 + 2 + 23);
+        for (size_t kept = 0; kept < ends.size(); ++kept) {
+            SCOPED_TRACE(testing::Message() << "model " << model << ", blocks " << kept);
+            std::memset(memBanks, 0x99, 8 * 16384);
+            Messages().clear();
+            ASSERT_TRUE(LoadZ80FromBytes(Bytes(whole.begin(), whole.begin() + ends[kept]), "a"));
+            const MachineState loaded = MachineState::Capture();
+            std::vector<int> missing(pages.begin() + kept, pages.end());
+            std::sort(missing.begin(), missing.end());
+            for (size_t i = 0; i < pages.size(); ++i) {
+                const int bank = pages[i] - 3;
+                if (i < kept) {
+                    ExpectSameBank(saved, loaded, bank);
+                } else {
+                    EXPECT_TRUE(std::all_of(memBanks[bank], memBanks[bank] + 16384,
+                                            [](uint8_t b) { return b == 0; }))
+                        << "bank " << bank;
+                }
+            }
+            if (missing.empty()) {
+                EXPECT_TRUE(Messages().empty());
+                continue;
+            }
+            ASSERT_EQ(Messages().size(), 1u);
+            std::string list;
+            for (size_t i = 0; i < missing.size(); ++i)
+                list += (i == 0                    ? ""
+                         : i + 1 == missing.size() ? " and "
+                                                   : ", ") +
+                        std::to_string(missing[i]);
+            EXPECT_NE(Messages()[0].text.find(
+                          (missing.size() == 1 ? "lacks memory page " : "lacks memory pages ") +
+                          list + ","),
+                      std::string::npos)
+                << Messages()[0].text;
+        }
+    }
 }
 
 TEST_F(Z80LoadTest, OpenSoundResetsTheGeneratorBeforeTheFileWritesIt) {

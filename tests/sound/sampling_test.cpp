@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -156,6 +157,38 @@ TEST_F(WaveOutputTest, PadsShortFramesWithTheirLastSampleAndCutsLongOnes) {
     beeperLevel = 31;
     RunFrame(0, 0);
     EXPECT_EQ(TestPlatform().waveWrites.back(), std::vector<uint8_t>(441, 31));
+}
+
+// The output stage gets every sample of each paced frame, and the frame's exact length in
+// sample periods: 69 888 / 158 on the 48K, however the samples fall into frames, so the
+// lengths add up to the machine's time. Unpaced frames and closed sound hand over nothing.
+TEST_F(WaveOutputTest, HandsEachPacedFramesWholeRunToTheOutputStage) {
+    ASSERT_TRUE(OpenWaveOutput());
+    auto& played = TestPlatform().playedFrames;
+    std::vector<int> counts;
+    for (int frame = 0; frame < 12; ++frame) {
+        beeperLevel = frame % 2 ? 31 : 0;
+        for (int t = 0; t < 69888; t += 23)
+            SoundTick(std::min(23, 69888 - t));
+        counts.push_back(frameSampleCount);
+        HandOverFrameSamples(frame == 5 ? 0 : 20000);
+    }
+    ASSERT_EQ(played.size(), 11u);
+    EXPECT_EQ(TestPlatform().waveWrites.size(), 12u) << "the ring of 441-byte buffers goes on";
+    for (size_t i = 0; i < played.size(); ++i) {
+        const int frame = int(i < 5 ? i : i + 1);
+        EXPECT_EQ(played[i].samples,
+                  std::vector<uint8_t>(size_t(counts[size_t(frame)]), frame % 2 ? 31 : 0));
+        EXPECT_NEAR(played[i].samplePeriods, 69888.0 / 158, 1e-9) << "frame " << frame;
+        EXPECT_EQ(played[i].realMicroseconds, 20000);
+    }
+    EXPECT_NE(std::find(counts.begin(), counts.end(), 443), counts.end());
+    EXPECT_NE(std::find(counts.begin(), counts.end(), 442), counts.end());
+
+    CloseWaveOutput();
+    frameSampleCount = 442;
+    HandOverFrameSamples(20000);
+    EXPECT_EQ(played.size(), 11u);
 }
 
 TEST_F(WaveOutputTest, ClosingStopsAndClosesTheDevice) {

@@ -1,0 +1,92 @@
+#pragma once
+// The frame as the ULA draws it, for exact-hardware mode: the 256 x 192 picture inside 32
+// pixels of border left and right and 24 above and below, each pixel in the colour it had at
+// the T-state the beam showed it. Drawing is lazy: nothing is recorded per instruction.
+// Before a write that changes what the beam has still to show (a new border colour, a screen
+// byte the ULA has yet to fetch, the 128's screen switch) the frame is drawn up to the write's
+// T-state; the rest is drawn when the frame ends. Only marked picture groups are decoded, and
+// the border only while it is not one colour already, so a quiet frame costs next to nothing.
+#include "machine/screen_marks.h"
+#include "processor/execute.h"
+#include "processor/hot_inline.h"
+
+#include <array>
+#include <cstdint>
+
+extern int32_t tstatesPerFrame; // machine/models.h
+extern int32_t screenBank;      // processor/memory.h, which includes this header
+extern bool exactHardware;      // processor/frame.h
+
+inline constexpr int ulaFrameWidth = 320, ulaFrameHeight = 240;
+inline constexpr int ulaBorderWidth = 32, ulaBorderHeight = 24;
+
+// When the ULA shows and reads the picture, in frame T-states (0 when the frame interrupt
+// rises). Each line shows its 256 pixels two a T-state from firstPixelTstate + line *
+// lineTstates, its left border 16 T-states before and its right border straight after. The
+// bitmap and attribute bytes of the groups 2k and 2k + 1 of a line are read together, in the
+// contended T-states from firstFetchTstate + line * lineTstates + 8k.
+struct UlaTiming {
+    int32_t lineTstates;
+    int32_t firstPixelTstate;
+    int32_t firstFetchTstate;
+};
+extern UlaTiming ulaTiming;
+
+// Palette indices, top line first.
+extern std::array<uint8_t, ulaFrameWidth * ulaFrameHeight> ulaFrame;
+extern int32_t ulaBorder; // the colour 0..7 the beam draws the border in from now on
+// Every border pixel shown, and every picture group read, before this frame T-state is drawn.
+extern int32_t ulaDrawnTstate;
+// A screen byte was written after the ULA read it this frame: the next frame redraws it.
+extern bool ulaMarksAfterFetch;
+
+// The timing of a model 0..4; other numbers keep the timing as it is.
+void SelectUlaTiming(int32_t model);
+void DrawFrameUpTo(int32_t frameTstate);
+// The colour the beam draws the border in from the current T-state on (drawing nothing).
+void SetUlaBorder(int32_t colour);
+// The border and every marked group drawn anew, and the whole frame blitted (MarkAllDirty).
+void RedrawWholeUlaFrame();
+// The simplified display drew a frame: the marks it took are missing here, so the next frame
+// the beam draws starts with every group marked.
+void ForgetUlaFrame();
+// Draws the rest of the frame, blits what changed once, and starts the next frame.
+void FinishUlaFrame();
+
+HOT_INLINE int32_t FrameTstate() {
+    return tstateCounter + tstatesPerFrame;
+}
+
+// A write at a frame T-state of the screen byte at offset 0..0x1AFF of the shown bank: what the
+// ULA read of it before is drawn first with the old value, then the byte is marked to be drawn
+// anew where the ULA reads it later.
+HOT_INLINE void WriteScreenByteAt(uint32_t offset, int32_t frameTstate) {
+    int32_t firstLine, lastLine;
+    if (offset < 0x1800) {
+        firstLine = lastLine = screenBitmapLines[(offset >> 5) & 0xFF];
+    } else {
+        firstLine = int32_t((offset - 0x1800) >> 5) * 8; // an attribute serves eight lines
+        lastLine = firstLine + 7;
+    }
+    const int32_t pair = ulaTiming.firstFetchTstate + 8 * int32_t((offset & 0x1F) >> 1);
+    const int32_t firstFetch = pair + firstLine * ulaTiming.lineTstates;
+    if (firstFetch < frameTstate) {
+        if (pair + lastLine * ulaTiming.lineTstates >= ulaDrawnTstate) DrawFrameUpTo(frameTstate);
+        ulaMarksAfterFetch = true;
+    }
+    MarkScreenWrite(0x4000 + offset);
+}
+
+// WriteByte calls this before it stores a byte at offset 0..0x1AFF of the shown bank, wherever
+// that bank is paged in. Only screen writes pay for the mode test.
+HOT_INLINE void ScreenByteWritten(uint32_t offset) {
+    if (exactHardware)
+        WriteScreenByteAt(offset, FrameTstate());
+    else
+        MarkScreenWrite(0x4000 + offset);
+}
+
+// A border write at a frame T-state: the old colour is drawn up to there.
+HOT_INLINE void DrawBeforeBorderWrite(int32_t frameTstate, int32_t colour) {
+    if (colour != ulaBorder) DrawFrameUpTo(frameTstate);
+}

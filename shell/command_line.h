@@ -1,0 +1,16 @@
+#pragma once
+// The program's command line: an optional file to open at start, --help and --version.
+#include <QString>
+#include <QStringList>
+
+struct CommandLine {
+    enum class Action { Run, ShowHelp, ShowVersion, Refuse };
+    Action action = Action::Run;
+    QString file;    // the file to open once the machine has started, or empty
+    QString problem; // what was wrong, for Refuse
+};
+
+// arguments as QCoreApplication::arguments() gives them: the program's name first.
+CommandLine ParseCommandLine(const QStringList& arguments);
+QString UsageText(const QString& programName);
+QString VersionText();

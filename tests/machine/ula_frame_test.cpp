@@ -1,0 +1,295 @@
+// The frame the ULA draws in exact-hardware mode, driven by port and screen writes at chosen
+// frame T-states. The expected pixels come from the published ULA timings: 48K 224 T-states a
+// line, the picture's first pixel shown at 14336; the 128K models 228 a line, 14364. Two
+// pixels a T-state, the left border's 32 pixels in the 16 T-states before the picture.
+#include "machine/ula_frame.h"
+#include "machine_state.h"
+#include "processor/frame.h"
+#include "support/test_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+class UlaFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetMachineState();
+        exactHardware = true;
+    }
+    void TearDown() override {
+        exactHardware = false;
+        SelectUlaTiming(0);
+        ApplyDisplayLayout();
+    }
+
+    // The model's timing and memory map without reading its ROM files.
+    static void UseModel(int model) {
+        tstatesPerFrame = model == 0 ? 69888 : 70908;
+        if (model != 0) UseMachine128();
+        currentModel = model;
+        SelectUlaTiming(model);
+    }
+
+    // A whole frame drawn in one border colour, so the next frame starts from a known picture.
+    static void DrawQuietFrame(int border) {
+        SetBorderColour(border);
+        MarkAllDirty();
+        RefreshScreen();
+    }
+
+    static void OutAt(int32_t frameTstate, uint16_t port, uint8_t value) {
+        tstateCounter = frameTstate - tstatesPerFrame;
+        PortOut(port, value);
+    }
+
+    static void WriteAt(int32_t frameTstate, uint16_t address, uint8_t value) {
+        tstateCounter = frameTstate - tstatesPerFrame;
+        WriteByte(address, value);
+    }
+
+    static uint8_t Pixel(int row, int x) {
+        const RecordingPlatform& platform = TestPlatform();
+        EXPECT_EQ(platform.pictureBufferWidth, ulaFrameWidth);
+        return platform.picture[size_t(row * platform.pictureBufferWidth + x)];
+    }
+
+    static bool InPicture(int row, int x) { return row >= 24 && row < 216 && x >= 32 && x < 288; }
+
+    // The first border pixel, in the order the beam draws them, that holds colour.
+    static std::optional<std::pair<int, int>> FirstBorderPixelIn(uint8_t colour) {
+        for (int row = 0; row < ulaFrameHeight; ++row)
+            for (int x = 0; x < ulaFrameWidth; ++x)
+                if (!InPicture(row, x) && Pixel(row, x) == colour) return std::pair(row, x);
+        return std::nullopt;
+    }
+};
+} // namespace
+
+TEST_F(UlaFrameTest, ABorderWriteTakesEffectFromThePixelShownAtItsTstate) {
+    struct Case {
+        int model;
+        int32_t tstate;
+        std::optional<std::pair<int, int>> firstNewPixel; // row, x
+    };
+    const std::vector<Case> cases = {
+        // 48K: the top left border pixel is shown at 14336 - 16 - 24 * 224 = 8944.
+        {0, 0, {{0, 0}}},
+        {0, 8944, {{0, 0}}},
+        {0, 8945, {{0, 2}}},
+        {0, 9103, {{0, 318}}},
+        {0, 9104, {{1, 0}}}, // during the retrace: from the next line's left border on
+        {0, 9168, {{1, 0}}},
+        {0, 14320, {{24, 0}}}, // the first picture line's left border
+        {0, 14335, {{24, 30}}},
+        {0, 14336, {{24, 288}}}, // the picture comes first, then the right border
+        {0, 14464, {{24, 288}}},
+        {0, 14479, {{24, 318}}},
+        {0, 14480, {{25, 0}}},
+        {0, 14336 + 100 * 224 + 130, {{124, 292}}},
+        {0, 62639, {{239, 318}}},
+        {0, 62640, std::nullopt}, // below the shown border: from the next frame on
+        // 128: 14364 - 16 - 24 * 228 = 8876.
+        {1, 8876, {{0, 0}}},
+        {1, 8877, {{0, 2}}},
+        {1, 9104, {{1, 0}}},
+        {1, 14348, {{24, 0}}},
+        {1, 14364, {{24, 288}}},
+        {1, 14492, {{24, 288}}},
+        {1, 14576, {{25, 0}}},
+        {1, 63527, {{239, 318}}},
+        {1, 63528, std::nullopt},
+        // The +2A and +3 draw as the 128.
+        {3, 8876, {{0, 0}}},
+        {3, 14348 + 50 * 228 + 3, {{74, 6}}},
+        {4, 14364 + 191 * 228 + 140, {{215, 312}}},
+    };
+    for (const Case& c : cases) {
+        UseModel(c.model);
+        DrawQuietFrame(1);
+        OutAt(c.tstate, 0xFE, 6);
+        RefreshScreen();
+        EXPECT_EQ(FirstBorderPixelIn(6), c.firstNewPixel) << c.model << " at " << c.tstate;
+        // From that pixel on the whole border is the new colour.
+        bool seenNew = false;
+        for (int row = 0; row < ulaFrameHeight; ++row)
+            for (int x = 0; x < ulaFrameWidth; ++x) {
+                if (InPicture(row, x)) continue;
+                seenNew = seenNew || Pixel(row, x) == 6;
+                ASSERT_EQ(Pixel(row, x), seenNew ? 6 : 1) << row << "," << x << " at " << c.tstate;
+            }
+        // The next frame is the new colour throughout.
+        RefreshScreen();
+        EXPECT_EQ(Pixel(0, 0), 6);
+    }
+}
+
+TEST_F(UlaFrameTest, StripesOfManyWritesInOneFrame) {
+    DrawQuietFrame(0);
+    // A change every 2 lines and 10 T-states: the boundary moves 20 pixels right each time.
+    for (int i = 0; i < 10; ++i)
+        OutAt(8944 + i * (2 * 224 + 10), 0xFE, uint8_t(i % 2 ? 2 : 5));
+    RefreshScreen();
+    for (int i = 1; i < 10; ++i) {
+        const int row = 2 * i, x = 20 * i;
+        EXPECT_EQ(Pixel(row, x - 1), i % 2 ? 5 : 2) << i;
+        EXPECT_EQ(Pixel(row, x), i % 2 ? 2 : 5) << i;
+    }
+    EXPECT_EQ(Pixel(239, 319), 2);
+}
+
+TEST_F(UlaFrameTest, AScreenByteWrittenBeforeTheULAReadsItShowsFromThatLineOn) {
+    struct Case {
+        int model;
+        uint16_t address;
+        int32_t tstate;
+        int firstNewLine; // picture line; lastLine + 1 when it shows only from the next frame
+        int lastLine;
+    };
+    // Line y reads the bytes of groups 2k and 2k + 1 from 14336 + 224 y + 8 k (48K),
+    // 14364 + 228 y + 8 k (128).
+    const std::vector<Case> cases = {
+        {0, 0x5820, 16127, 8, 15},                // attribute row 1, column 0: before line 8
+        {0, 0x5820, 16133, 9, 15},                // after line 8 read it
+        {0, 0x5823, 16133, 8, 15},                // column 3 is read 8 T-states later
+        {0, 0x583F, 16250, 9, 15},                // column 31 at 16128 + 120
+        {0, 0x5820, 16128 + 7 * 224 + 5, 16, 15}, // after line 15: next frame
+        {0, 0x4C85, 36751, 100, 100},             // bitmap of line 100, column 5
+        {0, 0x4C85, 36757, 101, 100},
+        {1, 0x5820, 16187, 8, 15},
+        {1, 0x5820, 16191, 9, 15},
+        {1, 0x5821, 16191, 9, 15},
+        {1, 0x5822, 16191, 8, 15},
+    };
+    for (const Case& c : cases) {
+        UseModel(c.model);
+        const int column = c.address & 0x1F;
+        for (int i = 0; i < 0x1800; ++i)
+            memBanks[5][i] = 0xF0;
+        for (int i = 0x1800; i < 0x1B00; ++i)
+            memBanks[5][i] = 0x08; // black ink on blue paper
+        DrawQuietFrame(0);
+        // Attributes turn ink red; the bitmap turns its right half ink.
+        const uint8_t value = c.address >= 0x5800 ? 0x0A : 0x0F;
+        WriteAt(c.tstate, c.address, value);
+        RefreshScreen();
+        const int lastLine = c.lastLine;
+        const int firstLine = c.address >= 0x5800 ? (c.lastLine - 7) : c.lastLine;
+        for (int line = firstLine; line <= lastLine; ++line) {
+            const uint8_t rightPixel = Pixel(24 + line, 32 + column * 8 + 7);
+            const uint8_t leftPixel = Pixel(24 + line, 32 + column * 8);
+            const bool isNew = line >= c.firstNewLine;
+            if (c.address >= 0x5800) {
+                EXPECT_EQ(leftPixel, isNew ? 2 : 0) << c.model << " line " << line;
+            } else {
+                EXPECT_EQ(rightPixel, isNew ? 0 : 1) << c.model << " line " << line;
+                EXPECT_EQ(leftPixel, isNew ? 1 : 0) << c.model << " line " << line;
+            }
+        }
+        // The next frame shows the new value on every line.
+        RefreshScreen();
+        EXPECT_EQ(Pixel(24 + lastLine, 32 + column * 8 + 7), c.address >= 0x5800 ? 1 : 0)
+            << c.model << " next frame";
+        EXPECT_EQ(Pixel(24 + firstLine, 32 + column * 8), c.address >= 0x5800 ? 2 : 1);
+    }
+}
+
+TEST_F(UlaFrameTest, TheScreenSwitchTakesEffectAtItsTstate) {
+    UseModel(1);
+    for (int i = 0; i < 0x1B00; ++i) {
+        memBanks[5][i] = i < 0x1800 ? 0x00 : 0x08; // all blue paper
+        memBanks[7][i] = i < 0x1800 ? 0x00 : 0x10; // all red paper
+    }
+    DrawQuietFrame(0);
+    // During line 50, between the reads of groups 3 and 4.
+    OutAt(14364 + 50 * 228 + 10, 0x7FFD, 0x08);
+    RefreshScreen();
+    EXPECT_EQ(Pixel(24 + 49, 32 + 255), 1);
+    EXPECT_EQ(Pixel(24 + 50, 32 + 3 * 8), 1);
+    EXPECT_EQ(Pixel(24 + 50, 32 + 4 * 8), 2);
+    EXPECT_EQ(Pixel(24 + 191, 32), 2);
+    RefreshScreen();
+    EXPECT_EQ(Pixel(24, 32), 2);
+}
+
+TEST_F(UlaFrameTest, OnlyWhatChangedIsDrawnAndBlittedOncePerFrame) {
+    DrawQuietFrame(3);
+    RecordingPlatform& platform = TestPlatform();
+    ASSERT_FALSE(platform.blits.empty());
+    EXPECT_EQ(platform.blits.back().sourceWidth, ulaFrameWidth);
+    EXPECT_EQ(platform.blits.back().sourceHeight, ulaFrameHeight);
+    // The frame after a quiet one blits nothing; a border write of the same colour either.
+    RefreshScreen();
+    const size_t quiet = platform.blits.size();
+    OutAt(20000, 0xFE, 3);
+    RefreshScreen();
+    EXPECT_EQ(platform.blits.size(), quiet);
+    // An attribute written after the ULA read it shows from the next frame on, in one blit of
+    // its cell.
+    WriteAt(60000, 0x5AFF, 0x38);
+    RefreshScreen();
+    EXPECT_EQ(platform.blits.size(), quiet);
+    RefreshScreen();
+    ASSERT_EQ(platform.blits.size(), quiet + 1);
+    const RecordingPlatform::Blit& blit = platform.blits.back();
+    EXPECT_EQ(blit.sourceX, 32 + 31 * 8);
+    EXPECT_EQ(blit.sourceY, 24 + 184);
+    EXPECT_EQ(blit.sourceWidth, 8);
+    EXPECT_EQ(blit.sourceHeight, 8);
+    EXPECT_EQ(Pixel(24 + 184, 32 + 31 * 8), 7);
+}
+
+TEST_F(UlaFrameTest, FlashChangesPhaseEverySixteenFrames) {
+    memBanks[5][0] = 0xFF;      // line 0, column 0: all ink
+    memBanks[5][0x1800] = 0x81; // flashing blue ink on black paper
+    frameCounter = 0;
+    DrawQuietFrame(0);
+    std::vector<uint8_t> shown;
+    for (int frame = 1; frame <= 48; ++frame) {
+        EndOfFrame();
+        shown.push_back(Pixel(24, 32));
+    }
+    for (int frame = 1; frame <= 48; ++frame)
+        EXPECT_EQ(shown[size_t(frame - 1)], (frame - 1) / 16 % 2 ? 0 : 1) << "frame " << frame;
+}
+
+TEST_F(UlaFrameTest, TheWindowShowsTheFrameInExactModeAndThePictureOnTheBorderOtherwise) {
+    RecordingPlatform& platform = TestPlatform();
+    displayWidth = 512;
+    displayHeight = 384;
+    displayScaleX = displayScaleY = 2;
+    RefreshScreen();
+    EXPECT_EQ(platform.clientWidth, 640);
+    EXPECT_EQ(platform.clientHeight, 482);
+    EXPECT_EQ(platform.pictureWidth, 640);
+    EXPECT_EQ(platform.pictureHeight, 480);
+    EXPECT_EQ(platform.pictureLeft, 0);
+    EXPECT_EQ(platform.pictureTop, 2);
+    ASSERT_FALSE(platform.blits.empty());
+    EXPECT_EQ(platform.blits.back().bufferWidth, ulaFrameWidth);
+    EXPECT_EQ(platform.blits.back().scaleX, 2);
+
+    exactHardware = false;
+    RefreshScreen();
+    EXPECT_EQ(platform.clientWidth, 536);
+    EXPECT_EQ(platform.clientHeight, 412);
+    EXPECT_EQ(platform.pictureWidth, 512);
+    EXPECT_EQ(platform.pictureHeight, 384);
+    EXPECT_EQ(platform.pictureLeft, 12);
+    EXPECT_EQ(platform.pictureTop, 16);
+    EXPECT_EQ(platform.blits.back().bufferWidth, 256);
+    EXPECT_EQ(platform.blits.back().sourceHeight, 192); // all of it redrawn
+
+    // Back in exact mode the frame is drawn whole again, though the simplified display took
+    // the marks of what was written meanwhile.
+    memBanks[5][0x1800] = 0x10;
+    MarkScreenWrite(0x5800);
+    RefreshScreen();
+    exactHardware = true;
+    OutAt(30000, 0xFE, 4); // draws the frame's first 70 lines before the window switches
+    RefreshScreen();
+    EXPECT_EQ(Pixel(24, 32), 2);
+}
