@@ -8,6 +8,7 @@
 #include "processor/memory.h"
 #include "processor/registers.h"
 #include "sound/wave_output.h"
+#include "tape/rom_traps.h"
 
 #include <algorithm>
 #include <array>
@@ -539,6 +540,7 @@ int32_t AcceptInterruptExactly() {
 // the executors run within the same step as the instruction it leads).
 HOT_INLINE int32_t StepAtBoundary(int32_t interruptEnd) {
     if (cpuIFF1 && !cpuAfterEI && tstateCounter < interruptEnd) return AcceptInterruptExactly();
+    if (AtTapeRoutines(cpuPC)) RunTapeTrap();
     return StepOneInstruction<true>();
 }
 
@@ -549,8 +551,10 @@ template <bool Exact> void RunFrame() {
         while (tstateCounter < 0)
             SoundTick(StepAtBoundary(interruptEnd));
     } else {
-        while (tstateCounter < 0)
+        while (tstateCounter < 0) {
+            if (AtTapeRoutines(cpuPC)) RunTapeTrap();
             SoundTick(StepOneInstruction<false>());
+        }
     }
 }
 
