@@ -24,6 +24,8 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     window.show();
     platform.AttachWindow(&window);
     InitBitmapInfo();
+    // Read before the display is laid out: the exact mode's picture carries its border.
+    exactHardware = ReadSettingFlag("ExactHardware", false);
     const int32_t width = ReadDisplayWidthSetting();
     const int32_t height = ReadDisplayHeightSetting();
     SetDisplaySize(width, height);
