@@ -273,6 +273,7 @@ TEST_F(UlaFrameTest, TheWindowShowsTheFrameInExactModeAndThePictureOnTheBorderOt
     EXPECT_EQ(platform.blits.back().bufferWidth, ulaFrameWidth);
     EXPECT_EQ(platform.blits.back().scaleX, 2);
 
+    exactHardware = false;
     RefreshScreen();
     EXPECT_EQ(platform.clientWidth, 536);
     EXPECT_EQ(platform.clientHeight, 412);
