@@ -8,6 +8,7 @@
 #include "processor/memory.h"
 #include "processor/registers.h"
 #include "sound/wave_output.h"
+#include "tape/rom_traps.h"
 
 #include <algorithm>
 #include <array>
@@ -542,12 +543,16 @@ template <bool Exact> void RunFrame() {
         while (tstateCounter < 0) {
             if (tstateCounter < interruptEnd && cpuIFF1 && !cpuAfterEI && cpuIM <= 2)
                 SoundTick(AcceptInterruptExactly());
-            else
+            else {
+                if (AtTapeRoutines(cpuPC)) RunTapeTrap();
                 SoundTick(StepOneInstruction<true>());
+            }
         }
     } else {
-        while (tstateCounter < 0)
+        while (tstateCounter < 0) {
+            if (AtTapeRoutines(cpuPC)) RunTapeTrap();
             SoundTick(StepOneInstruction<false>());
+        }
     }
 }
 
