@@ -20,7 +20,9 @@ uint8_t PortIn(uint16_t port) {
     uint8_t result = 255;
     for (int line = 0; line < 8; ++line)
         if (!(port & (0x100 << line))) result &= keyRows[line];
-    // Bit 6 is the EAR input while the tape plays, at the T-state the instruction started.
+    // Bit 6 is the EAR input while the tape plays: its level at the machine clock's reading,
+    // which is the instruction's first T-state in the simplified timing and the port cycle's
+    // own T-state in exact timing (processor/execute.h). The reads are counted for the motor.
     ++tapeEarReads;
     if (tapePlaying && !TapeEarLevel()) result &= 0xBF;
     return result;

@@ -21,7 +21,8 @@ namespace {
 // program that reads the keyboard does so a few times a frame.
 constexpr uint32_t pollingReadsPerFrame = 300;
 constexpr uint32_t quietReadsPerFrame = 100;
-constexpr int quietFramesBeforeStop = 2;
+// The ROM's loader itself waits a second without reading once it hears the first edge.
+constexpr int quietFramesBeforeStop = 100;
 
 bool startedByItself = false;
 // Once stopped, polling may start the motor again only after the program has been quiet
@@ -180,7 +181,10 @@ void TapeEndOfFrame() {
     if (tapePlaying) {
         AdvanceTape(MachineTstates());
         if (startedByItself && reads < quietReadsPerFrame) {
-            if (++quietFrames >= quietFramesBeforeStop) StopMotor();
+            if (++quietFrames >= quietFramesBeforeStop) {
+                StopMotor();
+                quietSinceStop = true; // the next loader to poll starts it again
+            }
         } else {
             quietFrames = 0;
         }
