@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/settings.h"
 #include "processor/memory.h"
+#include "tape/tape_deck.h"
 
 #include <array>
 #include <optional>
@@ -16,6 +17,7 @@ int32_t tstatesPerSample = 158;
 bool pagingEnabled = false;
 int32_t screenBank = 5;
 int32_t last7FFD = 0;
+std::string statusModelText;
 
 namespace {
 struct ROMFile {
@@ -87,5 +89,10 @@ int32_t ReadModelSetting() {
 }
 
 void ShowStatusText(const std::string& text) {
-    currentPlatform->SetStatusText(text);
+    statusModelText = text;
+    // An inserted tape shows its state beside the model's name.
+    const std::string tape = TapeStatusText();
+    currentPlatform->SetStatusText(tape.empty()   ? text
+                                   : text.empty() ? tape
+                                                  : text + "    " + tape);
 }

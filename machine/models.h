@@ -19,4 +19,6 @@ void LoadROMImage(const std::string& path, int bank);
 // running as it was.
 bool OpenROMImage(const std::string& path);
 void SaveROMImage(const std::string& path);
+// The status strip: the text given (the model's name), and the tape's state while a tape is in.
 void ShowStatusText(const std::string& text);
+extern std::string statusModelText; // the text last given

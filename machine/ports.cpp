@@ -7,6 +7,7 @@
 #include "processor/frame.h"
 #include "processor/memory.h"
 #include "sound/ay.h"
+#include "tape/tape_deck.h"
 
 std::array<uint8_t, 8> keyRows{255, 255, 255, 255, 255, 255, 255, 255};
 int32_t beeperLevel = 0;
@@ -19,6 +20,11 @@ uint8_t PortIn(uint16_t port) {
     uint8_t result = 255;
     for (int line = 0; line < 8; ++line)
         if (!(port & (0x100 << line))) result &= keyRows[line];
+    // Bit 6 is the EAR input while the tape plays: its level at the machine clock's reading,
+    // which is the instruction's first T-state in the simplified timing and the port cycle's
+    // own T-state in exact timing (processor/execute.h). The reads are counted for the motor.
+    ++tapeEarReads;
+    if (tapePlaying && !TapeEarLevel()) result &= 0xBF;
     return result;
 }
 

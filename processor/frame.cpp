@@ -11,6 +11,7 @@
 #include "processor/registers.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "tape/tape_deck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -64,6 +65,7 @@ int32_t EndOfFrame() {
     int32_t result = exactHardware ? 0 : AcceptInterrupt();
     HandOverFrameSamples(FramePeriod());
     KeyboardFrameEnd();
+    TapeEndOfFrame();
     currentPlatform->ProcessEvents();
     WaitWhilePaused();
     PaceFrame();

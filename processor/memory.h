@@ -1,6 +1,6 @@
 #pragma once
 // Memory as twelve 16 KB banks seen through five slots; slot 4 mirrors slot 0 for the second
-// byte of a word access at 0xFFFF. Slots 0 and 4 are read-only.
+// byte of a word access at 0xFFFF. The ROM banks are read-only wherever they are paged.
 #include "machine/ula_frame.h" // ScreenByteWritten, inline: it runs for every screen write
 #include "processor/hot_inline.h"
 #include "processor/registers.h"
@@ -8,6 +8,8 @@
 #include <cstdint>
 
 extern uint8_t memBanks[12][16384];
+// Banks from here on hold the ROM images; below it, RAM.
+inline constexpr uint8_t firstROMBank = 8;
 extern uint8_t slotBank[5];
 // The RAM bank shown on the screen, 5 or 7; owned by the model and paging code.
 extern int32_t screenBank;
@@ -18,7 +20,11 @@ HOT_INLINE uint8_t ReadByte(uint32_t address) {
 
 HOT_INLINE void WriteByte(uint32_t address, uint8_t value) {
     uint32_t slot = address >> 14;
-    if (slot == 0 || slot == 4) return;
+    if (slot == 0 || slot == 4) [[unlikely]] {
+        // RAM here only in the +2A/+3 all-RAM maps, which never put a screen bank here.
+        if (slotBank[slot] < firstROMBank) memBanks[slotBank[slot]][address & 0x3FFF] = value;
+        return;
+    }
     const uint32_t bank = slotBank[slot], offset = address & 0x3FFF;
     if (int32_t(bank) == screenBank && offset < 0x1B00) ScreenByteWritten(offset);
     memBanks[bank][offset] = value;

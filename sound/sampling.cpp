@@ -3,6 +3,7 @@
 #include "machine/ports.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "tape/tape_deck.h"
 
 std::array<uint8_t, 48001> frameSamples;
 int32_t frameSampleCount;
@@ -14,10 +15,16 @@ void BeginSoundBlock() {
     soundTickCalls = 0;
 }
 
+namespace {
+// The tape heard through the speaker, quieter than the beeper.
+constexpr int32_t tapeNoiseLevel = 8;
+} // namespace
+
 void TakeSamples() {
+    const bool hearTape = tapePlaying && tapeLoadingNoise;
     while (sampleTstates >= tstatesPerSample) {
-        uint8_t sample =
-            static_cast<uint8_t>(currentModel != 0 ? beeperLevel + AYNextSample() : beeperLevel);
+        int32_t level = beeperLevel + (hearTape && TapeEarLevel() ? tapeNoiseLevel : 0);
+        uint8_t sample = static_cast<uint8_t>(currentModel != 0 ? level + AYNextSample() : level);
         // A frame that never ends (no EndOfFrame) must not run past the buffer.
         if (frameSampleCount < static_cast<int32_t>(frameSamples.size()))
             frameSamples[frameSampleCount++] = sample;

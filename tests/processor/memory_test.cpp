@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 class MemoryTest : public ::testing::Test {
   protected:
@@ -41,6 +43,38 @@ TEST_F(MemoryTest, FirstSixteenKilobytesAreReadOnly) {
         WriteByte(address, 0xFF);
     for (int i = 0; i < 16384; ++i)
         ASSERT_EQ(memBanks[8][i], 0);
+}
+
+// The +2A/+3 all-RAM maps: RAM at 0x0000, and the shown bank 7 possibly at 0x4000.
+TEST_F(MemoryTest, AllRAMMapsWriteSlotZeroAndMarkTheShownBankWhereverItSits) {
+    auto clearMarks = [] {
+        for (auto& line : screenDirty)
+            line.fill(false);
+    };
+    auto anyMark = [] {
+        for (const auto& line : screenDirty)
+            for (bool mark : line)
+                if (mark) return true;
+        return false;
+    };
+    const uint8_t map[5] = {4, 7, 6, 3, 4};
+    std::memcpy(slotBank, map, sizeof slotBank);
+    screenBank = 5;
+    clearMarks();
+    WriteByte(0x1ABC, 0x22);
+    WriteWord(0xFFFF, 0x3344); // high byte wraps into the RAM at 0x0000
+    WriteByte(0x4000, 0x55);   // bank 7, not shown
+    EXPECT_EQ(memBanks[4][0], 0x33);
+    EXPECT_EQ(memBanks[4][0x1ABC], 0x22);
+    EXPECT_EQ(memBanks[7][0], 0x55);
+    EXPECT_FALSE(anyMark());
+
+    screenBank = 7;
+    WriteByte(0x4000, 0x66);
+    EXPECT_TRUE(screenDirty[0][0]);
+    clearMarks();
+    WriteByte(0xC000, 0x77); // bank 3 at the top while 7 is shown
+    EXPECT_FALSE(anyMark());
 }
 
 TEST(RegistersTest, FlagsByteRoundTripsEveryValue) {

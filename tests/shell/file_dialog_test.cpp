@@ -57,6 +57,10 @@ class FileDialogTest : public QObject {
     }
 
   private slots:
+    // Qt's file dialog keeps its history and last folder in the user's configuration; a
+    // history left by other programs must not change what the dialog does here.
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", folder.filePath("config").toUtf8()); }
+
     void TypedNameTakesTheEndingOfTheChosenType() {
         QCOMPARE(SaveAnswer("plain", -1), folder.filePath("plain.z80"));
         QCOMPARE(SaveAnswer("game", 1), folder.filePath("game.sna"));

@@ -1,0 +1,95 @@
+#include "tape/tape_file.h"
+
+#include "platform/atomic_file.h"
+#include "platform/platform.h"
+#include "platform/user_file.h"
+#include "snapshots/sna.h"
+#include "tape/tape_deck.h"
+#include "tape/tape_reader.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string LowerEnding(const std::string& path) {
+    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ending;
+}
+
+void ReportRefusedTape(const std::string& path, std::string reason) {
+    if (!reason.empty()) reason[0] = char(std::toupper(uint8_t(reason[0])));
+    currentPlatform->ShowMessage("The tape file '" + path + "' could not be opened.\n\n" + reason +
+                                     ".\n\nThe tape in the deck was left as it was.",
+                                 MessageIcon::Exclamation);
+}
+
+} // namespace
+
+bool OpenTapeFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::vector<TapeBlock> blocks;
+    std::string reason;
+    if (!ReadUserFile(path, tapeLargestFileSize, bytes, reason) ||
+        !ReadTapeImage(bytes, LowerEnding(path) == ".tzx", blocks, reason)) {
+        ReportRefusedTape(path, reason);
+        return false;
+    }
+    InsertTape(std::move(blocks), FileNameOnly(path));
+    return true;
+}
+
+std::vector<uint8_t> TzxImage(const std::vector<TapeBlock>& blocks) {
+    std::vector<uint8_t> image = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
+    for (const TapeBlock& block : blocks) {
+        image.push_back(block.id);
+        image.insert(image.end(), block.body.begin(), block.body.end());
+    }
+    return image;
+}
+
+bool TapImage(const std::vector<TapeBlock>& blocks, std::vector<uint8_t>& image,
+              std::string& reason) {
+    image.clear();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const TapeBlock& block = blocks[i];
+        if (block.id != 0x10) {
+            reason = "block " + std::to_string(i + 1) + " (" + TapeBlockKindName(block.id) +
+                     ") is not a standard speed data block";
+            return false;
+        }
+        std::span<const uint8_t> data = block.Data();
+        image.push_back(uint8_t(data.size()));
+        image.push_back(uint8_t(data.size() >> 8));
+        image.insert(image.end(), data.begin(), data.end());
+    }
+    return true;
+}
+
+bool SaveTapeFile(const std::string& path) {
+    std::vector<uint8_t> image;
+    std::string reason;
+    if (LowerEnding(path) == ".tap") {
+        if (!TapImage(tapeBlocks, image, reason)) {
+            currentPlatform->ShowMessage(
+                "The tape cannot be saved as a TAP file: " + reason +
+                    ", and a TAP file holds nothing else. Save it as a TZX file to keep every "
+                    "block.",
+                MessageIcon::Exclamation);
+            return false;
+        }
+    } else {
+        image = TzxImage(tapeBlocks);
+    }
+    if (!WriteFileAtomically(path, image, reason)) {
+        currentPlatform->ShowMessage("The tape file '" + path + "' could not be saved: " + reason +
+                                         ". Any file already there was left as it was.",
+                                     MessageIcon::Exclamation);
+        return false;
+    }
+    tapeChanged = false;
+    tapeName = FileNameOnly(path);
+    return true;
+}
