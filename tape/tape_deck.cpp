@@ -47,8 +47,14 @@ void ShowTapeStatus() {
     ShowStatusText(statusModelText);
 }
 
+// The request is changed only when the deck's wish changes, so that it is only ever this
+// deck's own request that it takes back.
 void FollowSpeed() {
-    if ((tapePlaying || TapeAutoLoading()) && tapeFastLoading)
+    static bool unpaced = false;
+    const bool wanted = (tapePlaying || TapeAutoLoading()) && tapeFastLoading;
+    if (wanted == unpaced) return;
+    unpaced = wanted;
+    if (wanted)
         unpacedRequests |= unpacedByTapeLoading;
     else
         unpacedRequests &= ~uint32_t(unpacedByTapeLoading);
