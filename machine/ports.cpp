@@ -103,7 +103,9 @@ uint8_t PortIn(uint16_t port) {
     if (exactHardware) return ExactPortIn(port);
     if (port & 1) return port == 0xFFFD ? uint8_t(ayRegisters[aySelected & 0x0F]) : 0;
     uint8_t result = KeyboardBits(port);
-    // Bit 6 is the EAR input while the tape plays, at the T-state the instruction started.
+    // Bit 6 is the EAR input while the tape plays: its level at the machine clock's reading,
+    // which is the instruction's first T-state in the simplified timing and the port cycle's
+    // own T-state in exact timing (processor/execute.h). The reads are counted for the motor.
     ++tapeEarReads;
     if (tapePlaying && !TapeEarLevel()) result &= 0xBF;
     return result;

@@ -22,6 +22,9 @@ extern bool machineStopRequested;
 // selects (simplified, a HALT runs to the frame end), adds its T-states to tstateCounter and
 // returns them. Interrupts are taken by the frame loop only.
 int32_t StepInstruction();
+// Exact mode, at an instruction boundary: accepts the interrupt if INT is active and IFF1
+// allows it, else runs one instruction; returns the T-states taken.
+int32_t StepExactBoundary();
 // The frame loop: StepInstruction, SoundTick and EndOfFrame until machineStopRequested.
 void RunMachine();
 

@@ -142,7 +142,7 @@ int32_t ReportUnknown(uint8_t op) {
     return 0;
 }
 
-template <bool Exact> int32_t ExecuteIndexOperation(uint8_t op) {
+template <bool Exact> HOT_INLINE int32_t ExecuteIndexOperation(uint8_t op) {
     if constexpr (Exact) cpuFlagsWritten = indexedWritesFlags[op];
     switch (op) {
     case 0x09: AddToIndex<Exact>(GetBC()); return 15;

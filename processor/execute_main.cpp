@@ -535,19 +535,21 @@ int32_t AcceptInterruptExactly() {
     return tstateCounter - start;
 }
 
-// One frame's instructions, until the counter reaches 0. In exact mode the interrupt is taken
-// here, at any instruction boundary while INT is active at the frame's start.
+// INT is active from the frame's start until the counter reaches interruptEnd; the chip
+// samples it at the end of each instruction, and not right after EI (nor after a prefix, which
+// the executors run within the same step as the instruction it leads).
+HOT_INLINE int32_t StepAtBoundary(int32_t interruptEnd) {
+    if (cpuIFF1 && !cpuAfterEI && tstateCounter < interruptEnd) return AcceptInterruptExactly();
+    if (AtTapeRoutines(cpuPC)) RunTapeTrap();
+    return StepOneInstruction<true>();
+}
+
+// One frame's instructions, until the counter reaches 0.
 template <bool Exact> void RunFrame() {
     if constexpr (Exact) {
         const int32_t interruptEnd = InterruptLength() - tstatesPerFrame;
-        while (tstateCounter < 0) {
-            if (tstateCounter < interruptEnd && cpuIFF1 && !cpuAfterEI && cpuIM <= 2)
-                SoundTick(AcceptInterruptExactly());
-            else {
-                if (AtTapeRoutines(cpuPC)) RunTapeTrap();
-                SoundTick(StepOneInstruction<true>());
-            }
-        }
+        while (tstateCounter < 0)
+            SoundTick(StepAtBoundary(interruptEnd));
     } else {
         while (tstateCounter < 0) {
             if (AtTapeRoutines(cpuPC)) RunTapeTrap();
@@ -563,8 +565,21 @@ template <bool Exact> int32_t ExecuteOpcode(uint8_t op) {
 }
 template int32_t ExecuteOpcode<true>(uint8_t op);
 
+namespace {
+// Apart, so that the exact executor is not inlined into the simplified one's path.
+__attribute__((noinline)) int32_t StepExactInstruction() {
+    return StepOneInstruction<true>();
+}
+} // namespace
+
+int32_t StepExactBoundary() {
+    return StepAtBoundary(InterruptLength() - tstatesPerFrame);
+}
+
 int32_t StepInstruction() {
-    return exactHardware ? StepOneInstruction<true>() : StepOneInstruction<false>();
+    if (exactHardware) [[unlikely]]
+        return StepExactInstruction();
+    return StepOneInstruction<false>();
 }
 
 // The mode is read at each frame start. Simplified, the interrupt's own T-states are

@@ -28,8 +28,10 @@ void DisplayWidget::SetPictureSize(int width, int height) {
         painter.end();
         picture = resized;
     }
-    setFixedSize(width, height);
+    // The window places and sizes the widget; at the exact sizes it is the picture's size.
+    resize(width, height);
     update();
+    emit PictureResized();
 }
 
 void DisplayWidget::UsePixelBuffer(const uint8_t* pixels, int width, int height,
@@ -65,11 +67,21 @@ void DisplayWidget::BlitPicture(const uint8_t* pixels, int bufferWidth, int buff
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(to, source, from);
     painter.end();
-    update(to);
+    update(size() == picture.size() ? to : rect());
+}
+
+void DisplayWidget::SetSmoothScaling(bool smooth) {
+    smoothScaling = smooth;
+    update();
 }
 
 void DisplayWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QRect area = event->rect();
-    painter.drawImage(area.topLeft(), picture, area);
+    if (size() == picture.size()) {
+        const QRect area = event->rect();
+        painter.drawImage(area.topLeft(), picture, area);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothScaling);
+    painter.drawImage(rect(), picture);
 }

@@ -8,8 +8,11 @@
 #include "shell/general_settings_dialog.h"
 #include "shell/key_translation.h"
 #include "shell/keyboard_window.h"
+#include "shell/picture_fit.h"
 #include "shell/recent_files.h"
 #include "shell/startup.h"
+
+#include "platform/settings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,9 +23,33 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+// The client area: the scene in the border colour (the palette's window colour), black bars
+// wherever the scene's proportions leave room.
+class MainWindow::Stage : public QWidget {
+  public:
+    explicit Stage(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    void SetScene(const QRect& rect) {
+        if (rect == scene) return;
+        scene = rect;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (scene != rect()) painter.fillRect(rect(), Qt::black);
+        painter.fillRect(scene, palette().color(QPalette::Window));
+    }
+
+  private:
+    QRect scene;
+};
 
 namespace {
-constexpr int pictureLeft = 12, pictureTop = 16;
 constexpr int statusHeight = 25, statusTextLeft = 4, statusTextTop = 6;
 
 QFrame* AddEtchedLine(QWidget* parent) {
@@ -42,11 +69,10 @@ MainWindow::MainWindow() : keyTranslationUsesXkb(PlatformGivesXkbKeycodes()) {
     setWindowTitle(QStringLiteral("Mirelt"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
-    borderArea = new QWidget(this);
+    borderArea = new Stage(this);
     borderArea->setObjectName(QStringLiteral("borderArea"));
-    borderArea->setAutoFillBackground(true);
     borderArea->setFocusPolicy(Qt::StrongFocus);
     QPalette borderPalette = borderArea->palette();
     borderPalette.setColor(QPalette::Window, ColourFromValue(backgroundColour));
@@ -55,7 +81,8 @@ MainWindow::MainWindow() : keyTranslationUsesXkb(PlatformGivesXkbKeycodes()) {
 
     menuSeparator = AddEtchedLine(borderArea);
     display = new DisplayWidget(borderArea);
-    display->move(pictureLeft, pictureTop);
+    display->move(pictureOrigin);
+    connect(display, &DisplayWidget::PictureResized, this, &MainWindow::LayOutScene);
 
     // The strip keeps the system's window colour whatever the border is.
     statusStrip = new QWidget(borderArea);
@@ -71,7 +98,9 @@ MainWindow::MainWindow() : keyTranslationUsesXkb(PlatformGivesXkbKeycodes()) {
 
     BuildMenus();
     setAcceptDrops(true);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Any size the user drags it to; the scene scales to fit. Half the smallest scene is as
+    // small as it goes.
+    borderArea->setMinimumSize(140, 110 + statusHeight);
     ResizeClientArea();
 
     qApp->installEventFilter(this);
@@ -92,13 +121,71 @@ void MainWindow::BuildMenus() {
     recentFilesMenu = fileMenu->addMenu(QStringLiteral("Recent &Files"));
     recentFilesMenu->setObjectName(QStringLiteral("recentFiles"));
     connect(recentFilesMenu, &QMenu::aboutToShow, this, &MainWindow::FillRecentFilesMenu);
-    AddMenu(QStringLiteral("&Options"),
-            {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
-            &MainWindow::OptionsMenuClick);
+    AddViewItems(AddMenu(QStringLiteral("&Options"),
+                         {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
+                         &MainWindow::OptionsMenuClick));
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
              QStringLiteral("&About Mirelt...")},
             &MainWindow::HelpMenuClick);
+}
+
+// The window's keys work with the menu bar hidden (full screen) because the items belong to
+// the window as well as to the menu.
+void MainWindow::AddViewItems(QMenu* options) {
+    options->addSeparator();
+    fullScreenItem = options->addAction(QStringLiteral("&Full Screen"));
+    fullScreenItem->setCheckable(true);
+    fullScreenItem->setShortcuts({QKeySequence(Qt::Key_F11), QKeySequence(Qt::ALT | Qt::Key_Return),
+                                  QKeySequence(Qt::ALT | Qt::Key_Enter)});
+    addAction(fullScreenItem);
+    connect(fullScreenItem, &QAction::triggered, this, [this] { SetFullScreen(!fullScreen); });
+    // Escape leaves full screen; otherwise it stays the Spectrum's.
+    leaveFullScreenKey = new QAction(this);
+    leaveFullScreenKey->setShortcut(QKeySequence(Qt::Key_Escape));
+    leaveFullScreenKey->setEnabled(false);
+    addAction(leaveFullScreenKey);
+    connect(leaveFullScreenKey, &QAction::triggered, this, [this] { SetFullScreen(false); });
+
+    smoothScalingItem = options->addAction(QStringLiteral("&Smooth Scaling"));
+    smoothScalingItem->setCheckable(true);
+    connect(smoothScalingItem, &QAction::triggered, this, [this](bool smooth) {
+        SetSmoothScaling(smooth);
+        SaveSettingNumber("SmoothScaling", smooth ? 1 : 0);
+    });
+}
+
+void MainWindow::SetFullScreen(bool full) {
+    if (full == fullScreen) return;
+    fullScreen = full;
+    fullScreenItem->setChecked(full);
+    leaveFullScreenKey->setEnabled(full);
+    menuBar()->setVisible(!full);
+    if (full) {
+        windowedGeometry = geometry();
+        showFullScreen();
+        // Without a window manager that honours the request the window is made the screen's
+        // size itself, once the manager has had time to act.
+        QTimer::singleShot(250, this, [this] {
+            if (fullScreen && geometry() != screen()->geometry()) setGeometry(screen()->geometry());
+        });
+    } else {
+        showNormal();
+        setGeometry(windowedGeometry);
+        // A Display Options size chosen while full screen applies now.
+        if (exactSizePending) ResizeClientArea();
+        exactSizePending = false;
+    }
+    LayOutScene();
+}
+
+void MainWindow::SetSmoothScaling(bool smooth) {
+    smoothScalingItem->setChecked(smooth);
+    display->SetSmoothScaling(smooth);
+}
+
+QSize MainWindow::WindowExtra() const {
+    return frameGeometry().size() - borderArea->size() + QSize(0, statusHeight);
 }
 
 QMenu* MainWindow::AddMenu(const QString& caption, const QStringList& items,
@@ -187,14 +274,36 @@ void MainWindow::SetClientHeight(int height) {
 }
 
 void MainWindow::SetPictureOrigin(int left, int top) {
-    display->move(left, top);
+    pictureOrigin = QPoint(left, top);
+    LayOutScene();
 }
 
+// The window takes the exact size for the scene; the user may resize it afterwards.
 void MainWindow::ResizeClientArea() {
-    borderArea->setFixedSize(clientWidth, clientHeight + statusHeight);
-    menuSeparator->setGeometry(0, 0, clientWidth, 2);
-    statusStrip->setGeometry(0, clientHeight, clientWidth, statusHeight);
-    statusSeparator->setGeometry(0, 0, clientWidth, 2);
+    if (fullScreen) {
+        exactSizePending = true;
+    } else {
+        layout()->activate();
+        const QSize extra = size() - borderArea->size();
+        resize(extra + QSize(clientWidth, clientHeight + statusHeight));
+        layout()->activate();
+    }
+    LayOutScene();
+}
+
+void MainWindow::LayOutScene() {
+    const int width = borderArea->width();
+    const int strip = fullScreen ? 0 : statusHeight;
+    const QSize scene(clientWidth, clientHeight);
+    const QRect fitted = FitScene(QSize(width, borderArea->height() - strip), scene);
+    borderArea->SetScene(fitted);
+    display->setGeometry(
+        MapIntoFit(QRect(pictureOrigin, display->Picture().size()), scene, fitted));
+    menuSeparator->setVisible(!fullScreen);
+    menuSeparator->setGeometry(0, 0, width, 2);
+    statusStrip->setVisible(!fullScreen);
+    statusStrip->setGeometry(0, borderArea->height() - statusHeight, width, statusHeight);
+    statusSeparator->setGeometry(0, 0, width, 2);
 }
 
 void MainWindow::FileMenuClick(int index) {
@@ -242,6 +351,7 @@ KeyboardWindow* MainWindow::OpenKeyboardWindow() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Resize && watched == borderArea) LayOutScene();
     if (type == QEvent::FocusOut) LetGoOfKeysIfTheKeyboardLeft(watched);
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);

@@ -10,6 +10,7 @@ class DisplayWidget;
 class KeyboardWindow;
 class QFrame;
 class QLabel;
+class QAction;
 class QMenu;
 class QMimeData;
 
@@ -27,7 +28,16 @@ class MainWindow : public QMainWindow {
     // The client area around the picture (border included, status strip excluded).
     void SetClientWidth(int width);
     void SetClientHeight(int height);
+    // Where the picture sits on the border at the Display Options size.
     void SetPictureOrigin(int left, int top);
+
+    // Full screen: the scene fitted to the screen with black bars, no menus or status strip.
+    void SetFullScreen(bool full);
+    bool FullScreen() const { return fullScreen; }
+    void SetSmoothScaling(bool smooth);
+    // What the window adds round the client area at its exact size: menu bar, status strip
+    // and the frame.
+    QSize WindowExtra() const;
 
     // The menus as control arrays: one handler each, given the item's index.
     void FileMenuClick(int index);
@@ -50,18 +60,29 @@ class MainWindow : public QMainWindow {
     // The first local file among the dropped items, or empty.
     static QString DroppedFile(const QMimeData* data);
     void ResizeClientArea();
+    // Places the scene (the picture on its border) in whatever the client area now is.
+    void LayOutScene();
+    void AddViewItems(QMenu* options);
     void LetGoOfKeysIfTheKeyboardLeft(QObject* losing);
 
-    QWidget* borderArea;
+    class Stage;
+    Stage* borderArea;
     QFrame* menuSeparator;
     DisplayWidget* display;
     QWidget* statusStrip;
     QFrame* statusSeparator;
     QLabel* statusLabel;
     QMenu* recentFilesMenu;
+    QAction* fullScreenItem;
+    QAction* leaveFullScreenKey;
+    QAction* smoothScalingItem;
     QPointer<KeyboardWindow> keyboardWindow;
     uint32_t backgroundColour = 0xC0C0C0; // Spectrum white until the machine sets a border
     int clientWidth = 280, clientHeight = 220;
+    QPoint pictureOrigin{12, 16};
+    bool fullScreen = false;
+    QRect windowedGeometry;        // restored on leaving full screen
+    bool exactSizePending = false; // a Display Options size chosen while full screen
     bool keyTranslationUsesXkb;
     bool unloaded = false;
 };

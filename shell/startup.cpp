@@ -10,10 +10,13 @@
 #include "processor/registers.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
+#include "shell/picture_fit.h"
 #include "shell/program_icon.h"
 #include "shell/qt_platform.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+
+#include <QScreen>
 
 void StartMachine(QtPlatform& platform, MainWindow& window) {
     currentPlatform = &platform;
@@ -24,9 +27,21 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     window.show();
     platform.AttachWindow(&window);
     InitBitmapInfo();
-    const int32_t width = ReadDisplayWidthSetting();
-    const int32_t height = ReadDisplayHeightSetting();
+    // Read before the display is laid out: the exact mode's picture carries its border.
+    exactHardware = ReadSettingFlag("ExactHardware", false);
+    int32_t width = ReadDisplayWidthSetting();
+    int32_t height = ReadDisplayHeightSetting();
+    if (!ReadSettingInteger("DisplayWidth") && !ReadSettingInteger("DisplayHeight")) {
+        // The first start: a size that suits the screen rather than 1x on any screen.
+        const QScreen* screen = window.screen();
+        const int scale = FirstStartScale(
+            screen->availableGeometry().size(), screen->devicePixelRatio(),
+            exactHardware ? QSize(320, 242) : QSize(280, 220), window.WindowExtra());
+        width = 256 * scale;
+        height = 192 * scale;
+    }
     SetDisplaySize(width, height);
+    window.SetSmoothScaling(ReadSettingFlag("SmoothScaling", false));
     AYInit(1773000.0, 22050);
     interruptDelay = ReadInterruptDelaySetting();
     BuildParityTable();

@@ -48,12 +48,14 @@ template <size_t N> bool RomHolds(uint16_t address, const std::array<uint8_t, N>
 // The byte loop of LD-BYTES, from LD-MARKER on, run over the block's bytes instead of its
 // edges. Every exit is one of the routine's: RET NZ on a wrong flag or a verify mismatch, RET NC
 // from LD-8-BITS when the bytes run out (the edge wait times out with B at 0), and the final
-// LD A,H; CP 01; RET with carry set when the parity is zero.
-void RunLoadByteLoop(std::span<const uint8_t> bytes) {
+// LD A,H; CP 01; RET with carry set when the parity is zero. When the bytes run out the
+// ROM still sees the edge that starts the block's pause, if there is one.
+void RunLoadByteLoop(std::span<const uint8_t> bytes, bool edgeAfterData) {
     size_t next = 0;
     SetL(1);
     for (;;) {
         if (next == bytes.size()) {
+            if (edgeAfterData) cpuC = uint8_t(~cpuC);
             cpuB = 0;
             cpuA = 0;
             SetFlagsByte(0x50); // INC B to zero after AND A: Z and H
@@ -121,7 +123,8 @@ void TrapLoadBytes() {
     OpXor(0x03); // the border colours of the data
     cpuC = cpuA;
     SetH(0);
-    RunLoadByteLoop(b.Data());
+    // The level drops a millisecond into a pause, well within LD-EDGE's wait.
+    RunLoadByteLoop(b.Data(), levelAfter && b.pauseMs > 0);
     cpuPC = romLoadSaveReturn;
 }
 

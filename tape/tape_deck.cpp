@@ -2,6 +2,7 @@
 
 #include "machine/models.h"
 #include "processor/frame.h"
+#include "tape/auto_load.h"
 
 #include <algorithm>
 
@@ -21,7 +22,8 @@ namespace {
 // program that reads the keyboard does so a few times a frame.
 constexpr uint32_t pollingReadsPerFrame = 300;
 constexpr uint32_t quietReadsPerFrame = 100;
-constexpr int quietFramesBeforeStop = 2;
+// The ROM's loader itself waits a second without reading once it hears the first edge.
+constexpr int quietFramesBeforeStop = 100;
 
 bool startedByItself = false;
 // Once stopped, polling may start the motor again only after the program has been quiet
@@ -29,24 +31,37 @@ bool startedByItself = false;
 bool quietSinceStop = true;
 int quietFrames = 0;
 int64_t stoppedRemaining = 0; // of the pending step, while the motor is off
-std::string shownStatus;
+int64_t shownStatus = -1;
 
 bool AtEnd() {
     return size_t(tapePlayer.block) >= tapeBlocks.size();
 }
 
+// The strip is rewritten only when what it shows changes: this runs at every frame end.
 void ShowTapeStatus() {
-    const std::string status = TapeStatusText();
-    if (status == shownStatus) return;
-    shownStatus = status;
+    const int64_t shown = tapeInserted ? (int64_t(tapePlayer.block) << 33 |
+                                          int64_t(tapeBlocks.size()) << 1 | int64_t(tapePlaying))
+                                       : -1;
+    if (shown == shownStatus) return;
+    shownStatus = shown;
     ShowStatusText(statusModelText);
 }
 
-void FollowMotor() {
-    if (tapePlaying && tapeFastLoading)
+// The request is changed only when the deck's wish changes, so that it is only ever this
+// deck's own request that it takes back.
+void FollowSpeed() {
+    static bool unpaced = false;
+    const bool wanted = (tapePlaying || TapeAutoLoading()) && tapeFastLoading;
+    if (wanted == unpaced) return;
+    unpaced = wanted;
+    if (wanted)
         unpacedRequests |= unpacedByTapeLoading;
     else
         unpacedRequests &= ~uint32_t(unpacedByTapeLoading);
+}
+
+void FollowMotor() {
+    FollowSpeed();
     ShowTapeStatus();
 }
 
@@ -176,11 +191,16 @@ int32_t TapeCurrentBlock() {
 void TapeEndOfFrame() {
     const uint32_t reads = tapeEarReads;
     tapeEarReads = 0;
+    TapeAutoLoadFrame();
+    FollowSpeed();
     if (!tapeInserted) return;
     if (tapePlaying) {
         AdvanceTape(MachineTstates());
         if (startedByItself && reads < quietReadsPerFrame) {
-            if (++quietFrames >= quietFramesBeforeStop) StopMotor();
+            if (++quietFrames >= quietFramesBeforeStop) {
+                StopMotor();
+                quietSinceStop = true; // the next loader to poll starts it again
+            }
         } else {
             quietFrames = 0;
         }

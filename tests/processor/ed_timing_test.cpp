@@ -1,4 +1,5 @@
 // T-states of every ED opcode, the reported and the silent undefined codes.
+#include "exact_mode.h"
 #include "prefixed_fixture.h"
 
 #include <string>
@@ -101,6 +102,25 @@ TEST_F(EdTimingTest, UndefinedCodesAreReportedAndChangeOnlyPCAndR) {
             EXPECT_EQ(TestPlatform().messages[0].icon, MessageIcon::None);
         } else {
             EXPECT_TRUE(TestPlatform().messages.empty()) << "ED " << std::hex << op;
+        }
+    }
+}
+
+// The chip knows no unknown ED code: each is an 8-T-state no-operation, ED ED included.
+TEST_F(EdTimingTest, ExactModeTakesThePublishedTStatesAndRunsUndefinedCodesSilently) {
+    ExactModeScope exact;
+    for (int op = 0; op < 256; ++op) {
+        SetUp();
+        TestPlatform().Clear();
+        PrepareOperands();
+        Place({0xED, uint8_t(op), 0x00, 0xC0});
+        const int32_t before = tstateCounter;
+        const int32_t t = StepInstruction();
+        EXPECT_EQ(t, edTStates[op] == 0 ? 8 : edTStates[op]) << "ED " << std::hex << op;
+        EXPECT_EQ(tstateCounter - before, t) << "ED " << std::hex << op;
+        EXPECT_TRUE(TestPlatform().messages.empty()) << "ED " << std::hex << op;
+        if (IsReportedED(op)) {
+            EXPECT_EQ(cpuPC, origin + 2) << "ED " << std::hex << op;
         }
     }
 }

@@ -1,4 +1,5 @@
 // T-states of every DD/FD and DD CB opcode; the prefix-alone set and the reported codes.
+#include "exact_mode.h"
 #include "prefixed_fixture.h"
 
 #include <string>
@@ -106,6 +107,53 @@ TEST_F(IndexedTimingTest, ReportedCodesShowTheirNumberAndChangeOnlyPCAndR) {
                   "Unknown ID instruction " + std::to_string(op) + " at 32770");
         EXPECT_EQ(TestPlatform().messages[0].icon, MessageIcon::None);
     }
+}
+
+// On the chip the IXh/IXl forms take 8 T-states, and a prefix before an opcode without an index
+// form (HALT and FA-FF too) costs 4 T-states and a refresh, then that opcode runs in the same
+// step exactly as it would alone.
+TEST_F(IndexedTimingTest, ExactModeTimesEveryOpcodeAndRunsTheOnesThePrefixLeavesAlone) {
+    ExactModeScope exact;
+    for (int op = 0; op < 256; ++op) {
+        if (op == 0xCB || op == 0xDD || op == 0xFD) continue;
+        SCOPED_TRACE(testing::Message() << "DD " << std::hex << op);
+        const bool alone = indexedTStates[op] == 4 || IsReportedIndexed(op);
+        int32_t aloneTStates = 0;
+        CpuState aloneState{};
+        if (alone) {
+            SetUp();
+            PrepareOperands();
+            Poke(origin, {0x00, uint8_t(op), 0x01, 0xC0, 0x00});
+            cpuPC = origin + 1;
+            aloneTStates = StepInstruction();
+            aloneState = CpuState::Capture();
+        }
+        SetUp();
+        TestPlatform().Clear();
+        PrepareOperands();
+        Place({0xDD, uint8_t(op), 0x01, 0xC0, 0x00});
+        const int32_t t = StepInstruction();
+        EXPECT_TRUE(TestPlatform().messages.empty());
+        if (!alone) {
+            EXPECT_EQ(t, indexedTStates[op] == 9 ? 8 : indexedTStates[op]);
+            continue;
+        }
+        EXPECT_EQ(t, 4 + aloneTStates);
+        CpuState expected = aloneState;
+        expected.rLow = aloneState.rLow + 1;
+        EXPECT_EQ(CpuState::Capture(), expected);
+    }
+}
+
+// Of several prefixes in a row the last one decides, each costing 4 T-states.
+TEST_F(IndexedTimingTest, ExactModeLetsTheLastOfSeveralPrefixesDecide) {
+    ExactModeScope exact;
+    Place({0xDD, 0xFD, 0x21, 0x34, 0x12}); // LD IY,0x1234
+    EXPECT_EQ(StepInstruction(), 18);
+    EXPECT_EQ(cpuIY, 0x1234);
+    EXPECT_EQ(cpuIX, 0);
+    EXPECT_EQ(cpuPC, origin + 5);
+    EXPECT_EQ(cpuRLow, 3u);
 }
 
 TEST_F(IndexedTimingTest, FdFdReportsTheSecondPrefix) {

@@ -1,4 +1,5 @@
 #include "cpu_fixture.h"
+#include "exact_mode.h"
 
 // Published T-states of the unprefixed and CB groups. The unprefixed table is run twice: with
 // every flag clear and B = 2 (NZ, NC, PO and P conditions and DJNZ taken), and with every flag
@@ -91,5 +92,26 @@ TEST_F(TimingTest, CbOpcodesTakeThePublishedTstatesAndTwoRefreshCycles) {
         EXPECT_EQ(Run({0xCB, uint8_t(op)}, 0x00, 0), cbTstates[op]);
         EXPECT_EQ(refreshSteps, 2u);
         EXPECT_EQ(cpuPC, 0x8002);
+    }
+}
+
+// Exact mode counts the time bus cycle by bus cycle; with no contention the sums are the same
+// published figures, HALT included (one fetch per step).
+TEST_F(TimingTest, ExactModeBusCyclesAddUpToThePublishedTstates) {
+    ExactModeScope exact;
+    for (int op = 0; op < 256; ++op) {
+        if (flagsClearTstates[op] == 0) continue;
+        SCOPED_TRACE(testing::Message() << "opcode " << std::hex << op);
+        EXPECT_EQ(Run({uint8_t(op), 0x00, 0x90}, 0x00, 2), flagsClearTstates[op]);
+        EXPECT_EQ(refreshSteps, 1u);
+    }
+    for (auto [op, tstates] : flagsSetTstates) {
+        SCOPED_TRACE(testing::Message() << "opcode " << std::hex << op << " with flags set");
+        EXPECT_EQ(Run({uint8_t(op), 0x00, 0x90}, 0xFF, 1), tstates);
+    }
+    for (int op = 0; op < 256; ++op) {
+        SCOPED_TRACE(testing::Message() << "CB " << std::hex << op);
+        EXPECT_EQ(Run({0xCB, uint8_t(op)}, 0x00, 0), cbTstates[op]);
+        EXPECT_EQ(refreshSteps, 2u);
     }
 }

@@ -72,8 +72,6 @@ class MainWindowTest : public QObject {
             QCOMPARE(window.centralWidget()->size(), QSize(width + 24, height + 28 + 25));
             auto* strip = window.centralWidget()->findChild<QWidget*>("statusStrip");
             QCOMPARE(strip->geometry(), QRect(0, height + 28, width + 24, 25));
-            QCOMPARE(window.size(), window.minimumSize());
-            QCOMPARE(window.size(), window.maximumSize());
         }
     }
 

@@ -1,0 +1,158 @@
+// The ROM's LD-BYTES on the free 48K ROM, run twice for each block: once trapped (the block
+// loads at once) and once in real time through the EAR bit (a block with a pilot a T-state
+// longer than the ROM's, which the trap leaves to the ROM). Both must leave the processor and
+// memory alike, for success and for every failure.
+#include "tape_builder.h"
+
+#include "machine/machine_state.h"
+#include "processor/execute.h"
+#include "processor/flags.h"
+#include "processor/frame.h"
+#include "processor/registers.h"
+#include "support/test_platform.h"
+#include "tape/tape_deck.h"
+#include "tape/tape_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+const std::string freeROM = "/usr/share/spectrum-roms/opense.rom";
+constexpr uint16_t returnAddress = 0x8000; // DI; JR $
+constexpr uint16_t destination = 0x9000;
+
+struct Outcome {
+    uint16_t af, bc, de, hl, ix, altAF, sp, pc;
+    bool iff1;
+    Bytes memory; // at the destination
+    int64_t tstates;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "AF %04X BC %04X DE %04X HL %04X IX %04X AF' %04X SP %04X PC %04X IFF1 %d", o.af,
+                  o.bc, o.de, o.hl, o.ix, o.altAF, o.sp, o.pc, o.iff1);
+    return out << text;
+}
+
+class RomLoadingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(freeROM)) GTEST_SKIP() << freeROM << " is not installed";
+        ResetMachineState();
+        BuildParityTable();
+        std::ifstream in(freeROM, std::ios::binary);
+        in.read(reinterpret_cast<char*>(memBanks[8]), 16384);
+        EjectTape();
+        tapeFastLoading = false;
+        TestPlatform().onProcessEvents = [this] {
+            if (cpuPC == returnAddress + 1 || ++frames > 2000) machineStopRequested = true;
+        };
+    }
+    void TearDown() override {
+        EjectTape();
+        exactHardware = false;
+        TestPlatform().onProcessEvents = nullptr;
+    }
+
+    // Calls LD-BYTES with A = flag, IX = destination, DE = length, carry = load, over memory
+    // that holds the given bytes at the destination.
+    Outcome Call(const Bytes& block, bool instant, uint8_t flag, uint16_t length, bool load,
+                 const Bytes& memory) {
+        TapeBlock tapeBlock;
+        std::vector<TapeBlock> blocks;
+        std::string reason;
+        TurboTimings slow;
+        slow.pilot = 2169;
+        slow.pilotPulses = 3223;
+        const Bytes image =
+            Cat({TzxHeader(), instant ? TzxStandard(block) : TzxTurbo(block, slow)});
+        EXPECT_TRUE(ReadTapeImage(image, true, blocks, reason)) << reason;
+        InsertTape(std::move(blocks), "test.tzx");
+
+        ClearRegisters();
+        cpuIY = 0x5C3A;
+        cpuIM = 1;
+        for (size_t i = 0; i < memory.size(); ++i)
+            WriteByte(uint16_t(destination + i), memory[i]);
+        WriteByte(returnAddress, 0xF3);
+        WriteByte(returnAddress + 1, 0x18);
+        WriteByte(returnAddress + 2, 0xFE);
+        cpuSP = 0xFF00;
+        WriteByte(0xFEFE, returnAddress & 0xFF);
+        WriteByte(0xFEFF, returnAddress >> 8);
+        cpuSP = 0xFEFE;
+        cpuA = flag;
+        cpuIX = destination;
+        cpuDE = length;
+        flagC = load;
+        cpuPC = 0x0556;
+        frames = 0;
+        const int64_t start = MachineTstates();
+        RunMachine();
+        machineStopRequested = false;
+
+        Outcome o{GetAF(), GetBC(), cpuDE, cpuHL, cpuIX, cpuAltAF, cpuSP, cpuPC, cpuIFF1, {}, 0};
+        for (size_t i = 0; i < memory.size(); ++i)
+            o.memory.push_back(ReadByte(uint16_t(destination + i)));
+        o.tstates = MachineTstates() - start;
+        return o;
+    }
+
+    int frames = 0;
+};
+
+TEST_F(RomLoadingTest, InstantLoadingLeavesWhatTheRomLeaves) {
+    const Bytes payload = {0x10, 0x20, 0x30, 0x40, 0x50};
+    const Bytes data = RomBlock(0xFF, payload);
+    Bytes badParity = data;
+    badParity.back() ^= 1;
+    const Bytes header = RomHeader(3, "code", 5, destination, 32768);
+    const struct {
+        const char* what;
+        Bytes block;
+        uint8_t flag;
+        uint16_t length;
+        bool load;
+        Bytes memory;
+    } cases[] = {
+        {"load", data, 0xFF, 5, true, Bytes(8, 0xEE)},
+        {"header", header, 0x00, 17, true, Bytes(18, 0xEE)},
+        {"verify", data, 0xFF, 5, false, payload},
+        {"verify mismatch", data, 0xFF, 5, false, {0x10, 0x20, 0x31, 0x40, 0x50}},
+        {"wrong flag", data, 0x00, 5, true, Bytes(6, 0xEE)},
+        {"bad checksum", badParity, 0xFF, 5, true, Bytes(6, 0xEE)},
+        {"shorter than asked", data, 0xFF, 9, true, Bytes(10, 0xEE)},
+        {"longer than asked", data, 0xFF, 3, true, Bytes(6, 0xEE)},
+        {"no length", data, 0xFF, 0, true, Bytes(2, 0xEE)},
+    };
+    for (const auto& c : cases) {
+        const Outcome realTime = Call(c.block, false, c.flag, c.length, c.load, c.memory);
+        ASSERT_EQ(realTime.pc, returnAddress + 1) << c.what << ": the ROM did not return";
+        const Outcome instant = Call(c.block, true, c.flag, c.length, c.load, c.memory);
+        Outcome expected = realTime;
+        expected.tstates = instant.tstates;
+        EXPECT_EQ(instant, expected) << c.what;
+        // Loading through the EAR bit takes the tape's time; the trap takes none of it.
+        EXPECT_GT(realTime.tstates, 3223 * 2168) << c.what;
+        EXPECT_LT(instant.tstates, 70000 * 2) << c.what;
+    }
+}
+
+TEST_F(RomLoadingTest, ExactTimingLoadsInstantlyAndInRealTimeAlike) {
+    exactHardware = true;
+    const Bytes data = RomBlock(0xFF, {1, 2, 3, 4});
+    const Outcome realTime = Call(data, false, 0xFF, 4, true, Bytes(5, 0));
+    ASSERT_EQ(realTime.pc, returnAddress + 1) << "the ROM did not return";
+    EXPECT_TRUE(realTime.af & 1) << "carry: loaded";
+    Outcome instant = Call(data, true, 0xFF, 4, true, Bytes(5, 0));
+    instant.tstates = realTime.tstates;
+    EXPECT_EQ(instant, realTime);
+}
+
+} // namespace
