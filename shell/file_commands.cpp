@@ -8,6 +8,7 @@
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
 #include "sound/wave_output.h"
+#include "tape/tape_file.h"
 
 #include <QFileInfo>
 
@@ -62,6 +63,8 @@ bool OpenChosenFile(const QString& path) {
     const QString ending = Ending(path);
     if (ending == QLatin1String(".z80")) return LoadZ80(file);
     if (ending == QLatin1String(".rom")) return OpenROMImage(file);
+    if (ending == QLatin1String(".tap") || ending == QLatin1String(".tzx"))
+        return OpenTapeFile(file);
     return LoadSNA(file);
 }
 
@@ -76,10 +79,10 @@ bool SaveChosenFile(const QString& path) {
     return SaveZ80(file);
 }
 
-void OpenNamedFile(const QString& path) {
+void OpenNamedFile(const QString& path, bool remember) {
     StopWaveDevice();
     IgnoringErrors([&] {
-        if (OpenChosenFile(path)) RememberRecentFile(path);
+        if (OpenChosenFile(path) && remember) RememberRecentFile(path);
     });
     RestartWaveQueue();
 }
