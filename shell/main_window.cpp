@@ -12,6 +12,7 @@
 #include "shell/recent_files.h"
 #include "shell/screenshots.h"
 #include "shell/startup.h"
+#include "shell/tape_menu.h"
 
 #include "platform/settings.h"
 
@@ -127,6 +128,7 @@ void MainWindow::BuildMenus() {
     AddViewItems(AddMenu(QStringLiteral("&Options"),
                          {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
                          &MainWindow::OptionsMenuClick));
+    AddTapeMenu(this, fileMenu);
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
              QStringLiteral("&About Mirelt...")},
