@@ -11,6 +11,7 @@
 #include "shell/picture_fit.h"
 #include "shell/recent_files.h"
 #include "shell/startup.h"
+#include "shell/tape_menu.h"
 
 #include "platform/settings.h"
 
@@ -124,6 +125,7 @@ void MainWindow::BuildMenus() {
     AddViewItems(AddMenu(QStringLiteral("&Options"),
                          {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
                          &MainWindow::OptionsMenuClick));
+    AddTapeMenu(this, fileMenu);
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
              QStringLiteral("&About Mirelt...")},
