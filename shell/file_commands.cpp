@@ -80,10 +80,10 @@ bool SaveChosenFile(const QString& path) {
     return SaveZ80(file);
 }
 
-void OpenNamedFile(const QString& path) {
+void OpenNamedFile(const QString& path, bool remember) {
     StopWaveDevice();
     IgnoringErrors([&] {
-        if (OpenChosenFile(path)) RememberRecentFile(path);
+        if (OpenChosenFile(path) && remember) RememberRecentFile(path);
     });
     RestartWaveQueue();
 }

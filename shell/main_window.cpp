@@ -10,6 +10,8 @@
 #include "shell/keyboard_window.h"
 #include "shell/picture_fit.h"
 #include "shell/recent_files.h"
+#include "shell/run_controls.h"
+#include "shell/screenshots.h"
 #include "shell/startup.h"
 #include "shell/tape_menu.h"
 
@@ -33,6 +35,7 @@
 class MainWindow::Stage : public QWidget {
   public:
     explicit Stage(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    QRect Scene() const { return scene; }
     void SetScene(const QRect& rect) {
         if (rect == scene) return;
         scene = rect;
@@ -122,14 +125,35 @@ void MainWindow::BuildMenus() {
     recentFilesMenu = fileMenu->addMenu(QStringLiteral("Recent &Files"));
     recentFilesMenu->setObjectName(QStringLiteral("recentFiles"));
     connect(recentFilesMenu, &QMenu::aboutToShow, this, &MainWindow::FillRecentFilesMenu);
-    AddViewItems(AddMenu(QStringLiteral("&Options"),
-                         {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
-                         &MainWindow::OptionsMenuClick));
+    AddFileItems(fileMenu);
+    QMenu* options =
+        AddMenu(QStringLiteral("&Options"),
+                {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
+                &MainWindow::OptionsMenuClick);
+    AddViewItems(options);
+    runControls = new RunControls(this, options);
     AddTapeMenu(this, fileMenu);
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
              QStringLiteral("&About Mirelt...")},
             &MainWindow::HelpMenuClick);
+}
+
+void MainWindow::AddFileItems(QMenu* file) {
+    QAction* screenshot = file->addAction(QStringLiteral("Save Screens&hot..."));
+    connect(screenshot, &QAction::triggered, this, [this] {
+        SaveScreenshotAs(*this);
+        RestartWaveQueue();
+    });
+    file->addSeparator();
+    QAction* save = file->addAction(QStringLiteral("&Quick Save"));
+    save->setShortcut(QKeySequence(Qt::Key_F2));
+    addAction(save);
+    connect(save, &QAction::triggered, this, [this] { QuickSave(this); });
+    QAction* load = file->addAction(QStringLiteral("Quick &Load"));
+    load->setShortcut(QKeySequence(Qt::Key_F3));
+    addAction(load);
+    connect(load, &QAction::triggered, this, [this] { QuickLoad(this); });
 }
 
 // The window's keys work with the menu bar hidden (full screen) because the items belong to
@@ -184,6 +208,10 @@ void MainWindow::SetFullScreen(bool full) {
 void MainWindow::SetSmoothScaling(bool smooth) {
     smoothScalingItem->setChecked(smooth);
     display->SetSmoothScaling(smooth);
+}
+
+QImage MainWindow::SceneImage() const {
+    return borderArea->grab(borderArea->Scene()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QSize MainWindow::WindowExtra() const {
@@ -357,11 +385,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::FocusOut) LetGoOfKeysIfTheKeyboardLeft(watched);
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
-    // Keys for this window, except while the menu bar has taken the keyboard (after Alt).
+    // Keys for this window, except while the menu bar has taken the keyboard (after Alt, or
+    // Escape from a menu); the keys it leaves unused come on to the window itself.
     auto* receiver = static_cast<QWidget*>(watched);
-    if (receiver->window() != this || receiver == menuBar() || menuBar()->isAncestorOf(receiver))
+    if (receiver->window() != this || receiver == menuBar() || menuBar()->isAncestorOf(receiver) ||
+        menuBar()->hasFocus())
         return QMainWindow::eventFilter(watched, event);
     const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (runControls->TakesKey(key)) return true;
     // Qt repeats a held key as release and press pairs; only the presses reach the Spectrum,
     // so a held key stays down.
     if (type == QEvent::KeyRelease && key.isAutoRepeat()) return true;
@@ -381,8 +412,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::LetGoOfKeysIfTheKeyboardLeft(QObject* losing) {
     if (!losing->isWidgetType()) return;
     auto* widget = static_cast<QWidget*>(losing);
-    if (widget->window() == this && widget != menuBar() && !menuBar()->isAncestorOf(widget))
+    if (widget->window() == this && widget != menuBar() && !menuBar()->isAncestorOf(widget)) {
         LiftAllKeys();
+        runControls->LetGoOfKeys();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

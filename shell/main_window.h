@@ -13,6 +13,7 @@ class QLabel;
 class QAction;
 class QMenu;
 class QMimeData;
+class RunControls;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -38,6 +39,8 @@ class MainWindow : public QMainWindow {
     // What the window adds round the client area at its exact size: menu bar, status strip
     // and the frame.
     QSize WindowExtra() const;
+    // The picture on its border as the window shows it now, bars left out.
+    QImage SceneImage() const;
 
     // The menus as control arrays: one handler each, given the item's index.
     void FileMenuClick(int index);
@@ -45,6 +48,7 @@ class MainWindow : public QMainWindow {
     void HelpMenuClick(int index);
 
     KeyboardWindow* OpenKeyboardWindow();
+    RunControls& Controls() { return *runControls; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +67,7 @@ class MainWindow : public QMainWindow {
     // Places the scene (the picture on its border) in whatever the client area now is.
     void LayOutScene();
     void AddViewItems(QMenu* options);
+    void AddFileItems(QMenu* file);
     void LetGoOfKeysIfTheKeyboardLeft(QObject* losing);
 
     class Stage;
@@ -76,6 +81,7 @@ class MainWindow : public QMainWindow {
     QAction* fullScreenItem;
     QAction* leaveFullScreenKey;
     QAction* smoothScalingItem;
+    RunControls* runControls;
     QPointer<KeyboardWindow> keyboardWindow;
     uint32_t backgroundColour = 0xC0C0C0; // Spectrum white until the machine sets a border
     int clientWidth = 280, clientHeight = 220;
