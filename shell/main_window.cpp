@@ -12,6 +12,7 @@
 #include "shell/keyboard_window.h"
 #include "shell/picture_fit.h"
 #include "shell/recent_files.h"
+#include "shell/run_controls.h"
 #include "shell/screenshots.h"
 #include "shell/startup.h"
 #include "shell/tape_menu.h"
@@ -128,9 +129,12 @@ void MainWindow::BuildMenus() {
     recentFilesMenu->setObjectName(QStringLiteral("recentFiles"));
     connect(recentFilesMenu, &QMenu::aboutToShow, this, &MainWindow::FillRecentFilesMenu);
     AddFileItems(fileMenu);
-    AddViewItems(AddMenu(QStringLiteral("&Options"),
-                         {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
-                         &MainWindow::OptionsMenuClick));
+    QMenu* options =
+        AddMenu(QStringLiteral("&Options"),
+                {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
+                &MainWindow::OptionsMenuClick);
+    AddViewItems(options);
+    runControls = new RunControls(this, options);
     AddTapeMenu(this, fileMenu);
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
@@ -420,11 +424,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::FocusOut) LetGoOfKeysIfTheKeyboardLeft(watched);
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
-    // Keys for this window, except while the menu bar has taken the keyboard (after Alt).
+    // Keys for this window, except while the menu bar has taken the keyboard (after Alt, or
+    // Escape from a menu); the keys it leaves unused come on to the window itself.
     auto* receiver = static_cast<QWidget*>(watched);
-    if (receiver->window() != this || receiver == menuBar() || menuBar()->isAncestorOf(receiver))
+    if (receiver->window() != this || receiver == menuBar() || menuBar()->isAncestorOf(receiver) ||
+        menuBar()->hasFocus())
         return QMainWindow::eventFilter(watched, event);
     const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (runControls->TakesKey(key)) return true;
     // Qt repeats a held key as release and press pairs; only the presses reach the Spectrum,
     // so a held key stays down.
     if (type == QEvent::KeyRelease && key.isAutoRepeat()) return true;
@@ -448,6 +455,7 @@ void MainWindow::LetGoOfKeysIfTheKeyboardLeft(QObject* losing) {
     if (widget->window() == this && widget != menuBar() && !menuBar()->isAncestorOf(widget)) {
         LiftAllKeys();
         ReleaseJoystickKeys();
+        runControls->LetGoOfKeys();
     }
 }
 

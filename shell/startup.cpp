@@ -16,6 +16,7 @@
 #include "shell/picture_fit.h"
 #include "shell/program_icon.h"
 #include "shell/qt_platform.h"
+#include "shell/run_controls.h"
 #include "shell/tape_menu.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
@@ -50,6 +51,7 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     cursorKeysDriveJoystick = ReadSettingFlag("JoystickCursorKeys", false);
     // Lives as long as the window; polls SDL's controller events between frames.
     new GameControllers(&window);
+    window.Controls().ReadSettings();
     ReadTapeSettings();
     AYInit(1773000.0, 22050);
     interruptDelay = ReadInterruptDelaySetting();
