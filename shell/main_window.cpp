@@ -4,6 +4,7 @@
 #include "shell/about_box.h"
 #include "shell/display_options_dialog.h"
 #include "shell/display_widget.h"
+#include "shell/exact_hardware_item.h"
 #include "shell/file_commands.h"
 #include "shell/general_settings_dialog.h"
 #include "shell/key_translation.h"
@@ -119,9 +120,12 @@ void MainWindow::BuildMenus() {
     recentFilesMenu = fileMenu->addMenu(QStringLiteral("Recent &Files"));
     recentFilesMenu->setObjectName(QStringLiteral("recentFiles"));
     connect(recentFilesMenu, &QMenu::aboutToShow, this, &MainWindow::FillRecentFilesMenu);
-    AddViewItems(AddMenu(QStringLiteral("&Options"),
-                         {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
-                         &MainWindow::OptionsMenuClick));
+    QMenu* optionsMenu =
+        AddMenu(QStringLiteral("&Options"),
+                {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
+                &MainWindow::OptionsMenuClick);
+    AddViewItems(optionsMenu);
+    AddExactHardwareItem(optionsMenu, statusStrip);
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
              QStringLiteral("&About Mirelt...")},
