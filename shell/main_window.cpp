@@ -25,6 +25,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
 
 // The client area: the scene in the border colour (the palette's window colour), black bars
 // wherever the scene's proportions leave room.
@@ -164,11 +166,19 @@ void MainWindow::SetFullScreen(bool full) {
     leaveFullScreenKey->setEnabled(full);
     menuBar()->setVisible(!full);
     if (full) {
+        windowedGeometry = geometry();
         showFullScreen();
+        // Without a window manager that honours the request the window is made the screen's
+        // size itself, once the manager has had time to act.
+        QTimer::singleShot(250, this, [this] {
+            if (fullScreen && geometry() != screen()->geometry()) setGeometry(screen()->geometry());
+        });
     } else {
         showNormal();
+        setGeometry(windowedGeometry);
         // A Display Options size chosen while full screen applies now.
-        ResizeClientArea();
+        if (exactSizePending) ResizeClientArea();
+        exactSizePending = false;
     }
     LayOutScene();
 }
@@ -274,7 +284,9 @@ void MainWindow::SetPictureOrigin(int left, int top) {
 
 // The window takes the exact size for the scene; the user may resize it afterwards.
 void MainWindow::ResizeClientArea() {
-    if (!fullScreen) {
+    if (fullScreen) {
+        exactSizePending = true;
+    } else {
         layout()->activate();
         const QSize extra = size() - borderArea->size();
         resize(extra + QSize(clientWidth, clientHeight + statusHeight));

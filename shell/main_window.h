@@ -81,6 +81,8 @@ class MainWindow : public QMainWindow {
     int clientWidth = 280, clientHeight = 220;
     QPoint pictureOrigin{12, 16};
     bool fullScreen = false;
+    QRect windowedGeometry;        // restored on leaving full screen
+    bool exactSizePending = false; // a Display Options size chosen while full screen
     bool keyTranslationUsesXkb;
     bool unloaded = false;
 };

@@ -27,14 +27,16 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     window.show();
     platform.AttachWindow(&window);
     InitBitmapInfo();
+    // Read before the display is laid out: the exact mode's picture carries its border.
+    exactHardware = ReadSettingFlag("ExactHardware", false);
     int32_t width = ReadDisplayWidthSetting();
     int32_t height = ReadDisplayHeightSetting();
     if (!ReadSettingInteger("DisplayWidth") && !ReadSettingInteger("DisplayHeight")) {
         // The first start: a size that suits the screen rather than 1x on any screen.
         const QScreen* screen = window.screen();
-        const int scale =
-            FirstStartScale(screen->availableGeometry().size(), screen->devicePixelRatio(),
-                            QSize(280, 220), window.WindowExtra());
+        const int scale = FirstStartScale(
+            screen->availableGeometry().size(), screen->devicePixelRatio(),
+            exactHardware ? QSize(320, 242) : QSize(280, 220), window.WindowExtra());
         width = 256 * scale;
         height = 192 * scale;
     }

@@ -1,5 +1,7 @@
 #include "shell/user_prompts.h"
 
+#include "shell/name_only_icon_provider.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,6 +27,7 @@ class DialogPrompts : public UserPrompts {
         QString folder = request.startFolder.isEmpty() ? QDir::homePath() : request.startFolder;
         for (;;) {
             QFileDialog dialog(parent, request.title, folder);
+            dialog.setIconProvider(&iconProvider);
             dialog.setNameFilters(request.filters);
             dialog.selectNameFilter(request.filters.value(0));
             dialog.setDefaultSuffix(request.defaultSuffix);
@@ -79,6 +82,7 @@ class DialogPrompts : public UserPrompts {
 
   private:
     int chosenFilter = 0;
+    NameOnlyIconProvider iconProvider;
 };
 
 DialogPrompts dialogPrompts;

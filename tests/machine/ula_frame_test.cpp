@@ -4,6 +4,7 @@
 // pixels a T-state, the left border's 32 pixels in the 16 T-states before the picture.
 #include "machine/ula_frame.h"
 #include "machine_state.h"
+#include "processor/execute.h"
 #include "processor/frame.h"
 #include "support/test_platform.h"
 
@@ -292,4 +293,151 @@ TEST_F(UlaFrameTest, TheWindowShowsTheFrameInExactModeAndThePictureOnTheBorderOt
     OutAt(30000, 0xFE, 4); // draws the frame's first 70 lines before the window switches
     RefreshScreen();
     EXPECT_EQ(Pixel(24, 32), 2);
+}
+
+namespace {
+// Z80 code of the tests' own, timed by the chip's published T-states. Every access it makes
+// lies outside the ULA's fetch windows, so contention never shifts it.
+class TimedProgram {
+  public:
+    // The program starts at frame T-state 0 with DI.
+    TimedProgram() { Emit({0xF3}, 4); }
+
+    // Runs on for exactly t T-states: LD B,n; DJNZ $ blocks of 13n + 2, then LD A,n (7) and
+    // NOP (4), which together reach every count from 18 on.
+    void Delay(int32_t t) {
+        ASSERT_TRUE(t >= 18 || t == 0 || t == 4 || t == 8 || t == 7 || t == 11) << t;
+        while (t >= 13 * 255 + 2 + 18) {
+            DjnzBlock(255);
+            t -= 13 * 255 + 2;
+        }
+        if (const int32_t n = (t - 20) / 13; t >= 33 && n >= 1) {
+            DjnzBlock(n);
+            t -= 13 * n + 2;
+        }
+        while (t % 4 != 0) {
+            Emit({0x3E, 0x00}, 7);
+            t -= 7;
+        }
+        for (; t > 0; t -= 4)
+            Emit({0x00}, 4);
+    }
+    void DelayUntil(int32_t frameTstate) { Delay(frameTstate - now); }
+
+    // LD A,colour; OUT (0xFE),A, timed so that the port write falls on the given T-state (the
+    // chip puts the port request out one T-state into the output cycle, 8 into the OUT).
+    void BorderAt(int32_t frameTstate, uint8_t colour) {
+        DelayUntil(frameTstate - 15);
+        Emit({0x3E, colour, 0xD3, 0xFE}, 18);
+    }
+    // LD (address),A: its write cycle starts 10 T-states in.
+    void StoreA(uint16_t address) { Emit({0x32, uint8_t(address), uint8_t(address >> 8)}, 13); }
+    void LoadA(uint8_t value) { Emit({0x3E, value}, 7); }
+
+    int32_t Now() const { return now; }
+
+    // Into RAM at 0x8000, uncontended on every model, and started at frame T-state 0.
+    void Start() {
+        Emit({0x76}, 4); // HALT: the rest of the frame
+        for (size_t i = 0; i < code.size(); ++i)
+            WriteByte(uint32_t(0x8000 + i), code[i]);
+        cpuPC = 0x8000;
+        cpuI = 0;
+        tstateCounter = -tstatesPerFrame;
+    }
+
+  private:
+    void Emit(std::initializer_list<uint8_t> bytes, int32_t tstates) {
+        code.insert(code.end(), bytes);
+        now += tstates;
+    }
+    void DjnzBlock(int32_t n) { Emit({0x06, uint8_t(n), 0x10, 0xFE}, 13 * n + 2); }
+
+    std::vector<uint8_t> code;
+    int32_t now = 0;
+};
+
+// One frame as RunMachine runs it in exact mode, its end included.
+void RunExactFrame() {
+    while (tstateCounter < 0)
+        StepInstruction();
+    EndOfFrame();
+    tstateCounter -= tstatesPerFrame;
+}
+} // namespace
+
+TEST_F(UlaFrameTest, AProgramsBorderWritesLandOnThePixelsTheULATimingsPredict) {
+    struct Change {
+        int32_t tstate;
+        int row, x; // the first border pixel in the new colour
+    };
+    struct Case {
+        int model;
+        std::vector<Change> changes;
+    };
+    // 48K: the top left pixel of the 320 x 240 frame is shown at 8944, 224 T-states a line;
+    // the 128 and +3 at 8876, 228 a line. A write in the retrace shows from the next row.
+    const std::vector<Case> cases = {
+        {0,
+         {{9000, 0, 112},
+          {10000, 5, 0},
+          {12345, 15, 82},
+          {14336 + 5 * 224 + 130, 29, 292}, // right border of picture line 5
+          {59900, 227, 216}}},
+        {1, {{9000, 0, 248}, {13000, 18, 40}, {14364 + 10 * 228 + 132, 34, 296}, {62000, 233, 0}}},
+        {4, {{11111, 10, 0}, {14364 + 191 * 228 + 140, 215, 312}}},
+    };
+    for (const Case& c : cases) {
+        UseModel(c.model);
+        DrawQuietFrame(0);
+        TimedProgram program;
+        for (size_t i = 0; i < c.changes.size(); ++i)
+            program.BorderAt(c.changes[i].tstate, uint8_t(i % 2 ? 2 : 5));
+        program.Start();
+        RunExactFrame();
+        for (size_t i = 0; i < c.changes.size(); ++i) {
+            const Change& change = c.changes[i];
+            const uint8_t before = i == 0 ? 0 : (i % 2 ? 5 : 2), after = i % 2 ? 2 : 5;
+            EXPECT_EQ(Pixel(change.row, change.x), after) << c.model << " change " << i;
+            const int previousRow = change.x == 0 ? change.row - 1 : change.row;
+            const int previousX = change.x == 0 ? ulaFrameWidth - 1 : change.x - 1;
+            EXPECT_EQ(Pixel(previousRow, previousX), before) << c.model << " change " << i;
+        }
+    }
+}
+
+TEST_F(UlaFrameTest, AMulticolourRoutineGivesEachLineOfACharacterRowItsOwnColours) {
+    for (const int model : {0, 1}) {
+        UseModel(model);
+        const int32_t line = ulaTiming.lineTstates, firstPixel = ulaTiming.firstPixelTstate;
+        for (int i = 0; i < 0x1800; ++i)
+            memBanks[5][i] = 0x00; // all paper
+        for (int i = 0x1800; i < 0x1B00; ++i)
+            memBanks[5][i] = 0x38; // white paper
+        DrawQuietFrame(0);
+        // Each line's paper for columns 0..3 of the top character row is written in the
+        // retrace before the line, 132 T-states after the previous line's first fetch.
+        auto paper = [](int y) { return uint8_t(y % 6 + 1); };
+        TimedProgram program;
+        program.DelayUntil(firstPixel - line + 132);
+        for (int y = 0; y < 8; ++y) {
+            const int32_t start = program.Now();
+            program.LoadA(uint8_t(paper(y) << 3));
+            for (uint16_t column = 0; column < 4; ++column)
+                program.StoreA(uint16_t(0x5800 + column));
+            program.DelayUntil(start + line);
+        }
+        program.Start();
+        RunExactFrame();
+        for (int y = 0; y < 8; ++y) {
+            for (int column = 0; column < 4; ++column)
+                EXPECT_EQ(Pixel(24 + y, 32 + 8 * column + 3), paper(y))
+                    << model << " line " << y << " column " << column;
+            EXPECT_EQ(Pixel(24 + y, 32 + 8 * 4), 7) << model << " line " << y;
+        }
+        // The next frame shows the last colours written on all eight lines.
+        RunExactFrame();
+        for (int y = 0; y < 8; ++y)
+            EXPECT_EQ(Pixel(24 + y, 32), paper(7)) << model << " next frame, line " << y;
+    }
 }

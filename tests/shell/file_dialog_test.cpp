@@ -3,12 +3,15 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 void AnswerNextDialog(std::function<void(QDialog&)> action) {
@@ -79,6 +82,39 @@ class FileDialogTest : public QObject {
         QVERIFY(CurrentPrompts().ChooseFile(nullptr, SaveRequest()).isEmpty());
         QCOMPARE(refusal, missing + "\nPath does not exist.\nCheck the path and try again.");
         QVERIFY(!QFileInfo::exists(folder.filePath("missing")));
+    }
+
+    // Guessing a type from a file's bytes can block the dialog for good (a /proc file that
+    // waits for data), so the types shown come from the names: two files of one name pattern
+    // but very different contents show the same type.
+    void FileTypesComeFromNamesWithoutReadingTheFiles() {
+        const std::vector<std::pair<QString, QByteArray>> files = {
+            {"script", "#!/bin/sh\necho hello\n"}, {"document", "%PDF-1.4\n%\xE2\xE3\n"}};
+        for (const auto& [name, bytes] : files) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        QStringList types;
+        bool typesShown = false;
+        AnswerNextDialog([this, &files, &types, &typesShown](QDialog& dialog) {
+            auto* model = dialog.findChild<QFileSystemModel*>();
+            QVERIFY(model);
+            typesShown = QTest::qWaitFor([&] {
+                types.clear();
+                for (const auto& file : files)
+                    types << model->type(model->index(folder.filePath(file.first)));
+                return !types.contains(QString());
+            });
+            dialog.reject();
+        });
+        FileDialogRequest request;
+        request.title = "Open";
+        request.startFolder = folder.path();
+        request.filters = TranslateFileFilter("All files (*)|*");
+        CurrentPrompts().ChooseFile(nullptr, request);
+        QVERIFY(typesShown);
+        QVERIFY2(types[0] == types[1], qPrintable(types.join(", ")));
     }
 
     void CancelGivesNoName() {

@@ -1,0 +1,69 @@
+// The real window on a large screen: the first start's size, dragged to another size, full
+// screen with F11 and back with Escape. Screenshots are kept in the build folder.
+#include "real_program.h"
+
+namespace {
+
+using namespace e2e;
+
+const QColor white(192, 192, 192);
+
+// The columns of the screenshot's middle row that show white: the border and the paper
+// after the ROM's start.
+std::pair<int, int> WhiteSpan(const QImage& shot) {
+    int first = -1, last = -1;
+    for (int x = 0; x < shot.width(); ++x)
+        if (QColor(shot.pixel(x, shot.height() / 2)) == white) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    return {first, last};
+}
+
+std::string Geometry(const std::string& window) {
+    return Output("xwininfo -id " + window + " | awk '/Width:|Height:/ {printf \"%s \", $2}'");
+}
+
+class DesktopWindowTest : public RealProgramTest {
+  protected:
+    DesktopWindowTest() {
+        firstDisplay = 200;
+        screenSize = "1920x1080x24";
+    }
+};
+
+TEST_F(DesktopWindowTest, FirstStartResizeAndFullScreen) {
+    StartProgram();
+    // 1920 pixels wide: 1x would be tiny, 3x fits.
+    std::this_thread::sleep_for(2s); // the ROM clears the screen to white
+    const QImage first = Screenshot("desktop-first-start");
+    EXPECT_EQ(first.width(), 768 + 24);
+    EXPECT_EQ(WhiteSpan(first), std::make_pair(0, 768 + 24 - 1));
+
+    // Dragged wider than the scene's proportions: black bars left and right of the border.
+    system(("xdotool windowsize " + window + " 1000 500").c_str());
+    std::this_thread::sleep_for(500ms);
+    const QImage resized = Screenshot("desktop-resized");
+    ASSERT_EQ(resized.size(), QSize(1000, 500));
+    EXPECT_EQ(QColor(resized.pixel(20, 250)), QColor(Qt::black));
+    EXPECT_EQ(QColor(resized.pixel(980, 250)), QColor(Qt::black));
+    const auto [left, right] = WhiteSpan(resized);
+    EXPECT_NEAR(left + right, 1000, 4); // centred
+    EXPECT_GT(right - left, 500);
+
+    Type({"F11"});
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(Geometry(window), "1920 1080 ");
+    const QImage full = Screenshot("desktop-full-screen", "root");
+    EXPECT_EQ(QColor(full.pixel(10, 10)), QColor(Qt::black));
+    const auto [fullLeft, fullRight] = WhiteSpan(full);
+    EXPECT_NEAR(fullLeft + fullRight, 1920, 4);
+    // 1080 high: the 3x scene, 792 x 604, 1.79 times as large.
+    EXPECT_NEAR(fullRight - fullLeft + 1, 1416, 3);
+
+    Type({"Escape"});
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(Geometry(window), "1000 500 ");
+}
+
+} // namespace
