@@ -13,8 +13,7 @@ constexpr int markRightMargin = 4, markTop = 6;
 // Keeps to the strip's right end whatever width the window takes.
 class ExactHardwareMark : public QLabel {
   public:
-    explicit ExactHardwareMark(QWidget* strip)
-        : QLabel(QStringLiteral("Exact timing"), strip) {
+    explicit ExactHardwareMark(QWidget* strip) : QLabel(QStringLiteral("Exact timing"), strip) {
         setObjectName(QStringLiteral("exactHardwareMark"));
         strip->installEventFilter(this);
         Place();
@@ -35,17 +34,23 @@ class ExactHardwareMark : public QLabel {
 } // namespace
 
 void AddExactHardwareItem(QMenu* options, QWidget* statusStrip) {
-    LoadExactHardwareSetting();
     options->addSeparator();
     QAction* item = options->addAction(QStringLiteral("&Exact Hardware Timing"));
     item->setObjectName(QStringLiteral("exactHardwareItem"));
     item->setCheckable(true);
-    item->setChecked(exactHardware);
     auto* mark = new ExactHardwareMark(statusStrip);
-    mark->setVisible(exactHardware);
     // The menu runs within the frame end, so the frame loop sees the change at the next frame.
-    QObject::connect(item, &QAction::toggled, mark, [mark](bool on) {
+    QObject::connect(item, &QAction::triggered, mark, [mark](bool on) {
         ChooseExactHardware(on);
         mark->setVisible(on);
     });
+    item->setChecked(exactHardware);
+    mark->setVisible(exactHardware);
+}
+
+void ShowExactHardwareState(QWidget* window) {
+    if (auto* item = window->findChild<QAction*>(QStringLiteral("exactHardwareItem")))
+        item->setChecked(exactHardware);
+    if (auto* mark = window->findChild<QLabel*>(QStringLiteral("exactHardwareMark")))
+        mark->setVisible(exactHardware);
 }

@@ -4,6 +4,8 @@
 class QMenu;
 class QWidget;
 
-// Reads the stored setting into the machine, then adds the item (after a separator) and the
-// mark (at the strip's right end).
+// Adds the item (after a separator) and the mark (at the strip's right end).
 void AddExactHardwareItem(QMenu* options, QWidget* statusStrip);
+// Shows exactHardware as it now stands in the window's item and mark (once the stored setting
+// has been read at the start).
+void ShowExactHardwareState(QWidget* window);

@@ -8,6 +8,7 @@
 #include "processor/frame.h"
 #include "processor/pacing.h"
 #include "processor/registers.h"
+#include "shell/exact_hardware_item.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/picture_fit.h"
@@ -28,7 +29,8 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     platform.AttachWindow(&window);
     InitBitmapInfo();
     // Read before the display is laid out: the exact mode's picture carries its border.
-    exactHardware = ReadSettingFlag("ExactHardware", false);
+    LoadExactHardwareSetting();
+    ShowExactHardwareState(&window);
     int32_t width = ReadDisplayWidthSetting();
     int32_t height = ReadDisplayHeightSetting();
     if (!ReadSettingInteger("DisplayWidth") && !ReadSettingInteger("DisplayHeight")) {

@@ -3,6 +3,7 @@
 #include "shell_test_support.h"
 
 #include "processor/frame.h"
+#include "shell/exact_hardware_item.h"
 #include "shell/main_window.h"
 
 #include <QAction>
@@ -65,11 +66,14 @@ class ExactHardwareItemTest : public QObject {
         QVERIFY(Mark(window)->isHidden());
     }
 
-    void TheStoredSettingIsReadWhenTheWindowIsBuilt() {
+    // As the start does it: the stored setting read, then shown.
+    void TheStoredSettingIsShownOnceRead() {
         for (auto [stored, on] : {std::pair{"1", true}, std::pair{"yes", true},
                                   std::pair{"0", false}, std::pair{"maybe", false}}) {
-            settings.Set(QStringLiteral("ExactHardware"), QString::fromLatin1(stored));
             MainWindow window;
+            settings.Set(QStringLiteral("ExactHardware"), QString::fromLatin1(stored));
+            LoadExactHardwareSetting();
+            ShowExactHardwareState(&window);
             QCOMPARE(exactHardware, on);
             QCOMPARE(Item(window)->isChecked(), on);
             QCOMPARE(Mark(window)->isHidden(), !on);
