@@ -14,3 +14,17 @@ extern std::array<bool, 12> bankContended;
 // The +2A/+3 way: only memory-request cycles are held (not the internal cycles that leave an
 // address on the bus), and port cycles are not held the ULA way.
 extern bool contentionMemoryCyclesOnly;
+
+// How a model's ULA (or gate array) shares the bus: over the 128 T-states of each of the 192
+// picture lines from firstContendedTstate on, a cycle is held by pattern[t % 8].
+struct ContentionTiming {
+    int32_t firstContendedTstate;
+    int32_t lineTstates;
+    std::array<uint8_t, 8> pattern;
+    std::array<bool, 8> contendedRAM; // RAM banks 0..7; the ROMs never are
+    bool memoryCyclesOnly;
+};
+const ContentionTiming& ContentionTimingOf(int32_t model);
+
+// Fills the tables for a model 0..4; other numbers leave them as they are.
+void SelectContention(int32_t model);

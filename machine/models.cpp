@@ -1,5 +1,7 @@
 #include "machine/models.h"
 
+#include "machine/contention.h"
+#include "machine/paging.h"
 #include "machine/ula_frame.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -75,6 +77,8 @@ void SelectModel(int32_t model) {
     pagingEnabled = row.pagingEnabled;
     screenBank = 5;
     SelectUlaTiming(model);
+    SelectContention(model);
+    last1FFD = 0;
     for (size_t slot = 0; slot < row.slots.size(); ++slot)
         slotBank[slot] = row.slots[slot];
     const std::string folder = currentPlatform->ProgramFolder();

@@ -1,25 +1,108 @@
 #include "machine/ports.h"
 
 #include "machine/display.h"
+#include "machine/floating_bus.h"
 #include "machine/models.h"
+#include "machine/paging.h"
 #include "machine/ula_frame.h"
 #include "platform/platform.h"
+#include "processor/execute.h"
 #include "processor/frame.h"
 #include "processor/memory.h"
 #include "sound/ay.h"
 #include "tape/tape_deck.h"
 
+#include <limits>
+
 std::array<uint8_t, 8> keyRows{255, 255, 255, 255, 255, 255, 255, 255};
 int32_t beeperLevel = 0;
+int32_t beeperLevelBefore = 0;
+int64_t beeperChangeTstate = std::numeric_limits<int64_t>::min();
+int32_t ulaOutput = 0;
 int32_t aySelected = 0;
 
-// aySelected is masked on use too: snapshot loaders set it from file data.
-uint8_t PortIn(uint16_t port) {
-    if (port & 1) return port == 0xFFFD ? uint8_t(ayRegisters[aySelected & 0x0F]) : 0;
-    // Every low address line among A8..A15 selects its keyboard half-row.
+namespace {
+// The speaker hears EAR (bit 4) and, much more quietly, MIC (bit 3) through the one ULA pin:
+// about 0.39, 0.73, 3.66 and 3.79 V, scaled to the beeper's 0..31.
+constexpr int32_t earMicLevels[4] = {0, 3, 28, 31};
+
+bool Plus3Model() {
+    return currentModel == 3 || currentModel == 4;
+}
+
+// The keyboard half-rows on bits 0..4; every low address line among A8..A15 selects its row.
+uint8_t KeyboardBits(uint16_t port) {
     uint8_t result = 255;
     for (int line = 0; line < 8; ++line)
         if (!(port & (0x100 << line))) result &= keyRows[line];
+    return result;
+}
+
+// Exact-hardware mode: the EAR pin reads the tape while it plays; otherwise, as on the issue 3
+// ULA, the level the port's own EAR output puts on it.
+uint8_t ExactUlaPortIn(uint16_t port) {
+    uint8_t result = KeyboardBits(port);
+    ++tapeEarReads;
+    const bool ear = tapePlaying ? TapeEarLevel() : bool(ulaOutput & 0x10);
+    return ear ? result : uint8_t(result & 0xBF);
+}
+
+// The 128K models' AY ports, decoded by A15, A14 and A1 alone.
+bool AYRegisterPort(uint16_t port) {
+    return (port & 0xC002) == 0xC000;
+}
+bool AYDataPort(uint16_t port) {
+    return (port & 0xC002) == 0x8000;
+}
+
+uint8_t ExactPortIn(uint16_t port) {
+    if (!(port & 1)) return ExactUlaPortIn(port);
+    if (currentModel != 0 && AYRegisterPort(port)) return uint8_t(ayRegisters[aySelected & 0x0F]);
+    if (!Plus3Model()) return FloatingBusByte(FrameTstate());
+    // The gate array lets its bus through on the ports 0000 xxxx xxxx xx01 while paging is
+    // unlocked; elsewhere nothing drives the bus.
+    if ((port & 0xF003) == 0x0001 && pagingEnabled) return Plus3FloatingBusByte(FrameTstate());
+    return 0xFF;
+}
+
+// Exact-hardware mode: the border from this T-state on; the beeper level from EAR and MIC,
+// with the T-state of its change kept for the sampling.
+void ExactUlaPortOut(uint8_t value) {
+    DrawBeforeBorderWrite(FrameTstate(), value & 7);
+    SetBorderColour(value & 7);
+    ulaOutput = value;
+    const int32_t level = earMicLevels[(value >> 3) & 3];
+    if (level != beeperLevel) {
+        beeperLevelBefore = beeperLevel;
+        beeperChangeTstate = MachineTstates();
+        beeperLevel = level;
+    }
+}
+
+// The paging ports as the machines decode them: the 128 and +2 take 0x7FFD on A15 = 0 and
+// A1 = 0; the +2A/+3 take 0x7FFD on A15 = 0, A14 = 1, A1 = 0 and 0x1FFD on A15..A12 = 0001,
+// A1 = 0. The lock holds paging only; the AY stays reachable.
+void ExactPortOut(uint16_t port, uint8_t value) {
+    if (!(port & 1)) ExactUlaPortOut(value);
+    if (currentModel == 0) return;
+    if (pagingEnabled) {
+        if (Plus3Model()) {
+            if ((port & 0xC002) == 0x4000) WritePagingPort(value);
+            if ((port & 0xF002) == 0x1000) WritePlus3PagingPort(value);
+        } else if ((port & 0x8002) == 0) {
+            WritePagingPort(value);
+        }
+    }
+    if (AYRegisterPort(port)) aySelected = value & 0x0F;
+    if (AYDataPort(port)) AYWriteRegister(aySelected & 0x0F, value);
+}
+} // namespace
+
+// aySelected is masked on use too: snapshot loaders set it from file data.
+uint8_t PortIn(uint16_t port) {
+    if (exactHardware) return ExactPortIn(port);
+    if (port & 1) return port == 0xFFFD ? uint8_t(ayRegisters[aySelected & 0x0F]) : 0;
+    uint8_t result = KeyboardBits(port);
     // Bit 6 is the EAR input while the tape plays: its level at the machine clock's reading,
     // which is the instruction's first T-state in the simplified timing and the port cycle's
     // own T-state in exact timing (processor/execute.h). The reads are counted for the motor.
@@ -29,29 +112,19 @@ uint8_t PortIn(uint16_t port) {
 }
 
 void PortOut(uint16_t port, uint8_t value) {
+    if (exactHardware) {
+        ExactPortOut(port, value);
+        return;
+    }
     if (!(port & 1)) {
-        if (exactHardware) DrawBeforeBorderWrite(FrameTstate(), value & 7);
         SetBorderColour(value & 7);
+        ulaOutput = value;
         beeperLevel = (value & 0x10) ? 31 : 0;
         return;
     }
     if (!pagingEnabled) return;
     switch (port) {
-    case 0x7FFD:
-        slotBank[3] = value & 7;
-        // The ULA reads the other screen from this T-state on.
-        if (exactHardware && bool(value & 0x08) != (screenBank == 7)) DrawFrameUpTo(FrameTstate());
-        if ((value & 0x08) && screenBank == 5) {
-            screenBank = 7;
-            MarkAllDirty();
-        } else if (!(value & 0x08) && screenBank == 7) {
-            screenBank = 5;
-            MarkAllDirty();
-        }
-        slotBank[0] = slotBank[4] = (value & 0x10) ? 9 : 8;
-        if (value & 0x20) pagingEnabled = false;
-        last7FFD = value;
-        break;
+    case 0x7FFD: WritePagingPort(value); break;
     case 0xFFFD: aySelected = value & 0x0F; break;
     case 0xBFFD:
     case 0xBEFD: AYWriteRegister(aySelected & 0x0F, value); break;

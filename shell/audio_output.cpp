@@ -7,20 +7,23 @@
 #include <QMediaDevices>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
-// Bytes queued toward the device (sink and pending): normally the twelve buffers queued
-// ahead. Frames arrive a fraction slower or faster than the device plays them, so outside
-// the band below a buffer is stretched or squeezed by a few samples; beyond the limit (a
-// machine faster than real time) buffers are skipped. All well within the ring of 50.
-constexpr qsizetype audioLowLevel = 8 * 441;
-constexpr qsizetype audioHighLevel = 14 * 441;
-constexpr qsizetype audioQueueLimit = 16 * 441;
-// One sample in so many is doubled or left out: under 1 %, far below hearing.
-constexpr int audioStretchSpacing = 110;
-// The sink's own buffer; what does not fit waits in audioPending.
-constexpr qsizetype audioSinkBytes = 12 * 441;
+// The queue toward the device (sink and pending) when a frame comes; a frame later it holds
+// that plus the frame. Enough to ride out the unevenness of the frames' timing, short
+// enough that the sound follows the machine within a few frames.
+constexpr int keptLevelMicroseconds = 20000;
+// The sink's own buffer, and so the sound server's share of the queue.
+constexpr int sinkBufferMicroseconds = 30000;
+// Less than this queued and no frame: frames have stopped coming (a dialog, a menu, a pause,
+// unpaced frames).
+constexpr int starvedMicroseconds = 8000;
+// More than this queued when a frame comes: the machine ran ahead (it cannot while paced).
+constexpr int overfullMicroseconds = 150000;
+constexpr int feedIntervalMilliseconds = 5;
 
 // Qt's descriptions of its audio errors.
 std::string DescribeAudioError(QAudio::Error error) {
@@ -37,19 +40,32 @@ std::string DescribeAudioError(QAudio::Error error) {
     return "The audio device could not be started.";
 }
 
-QAudioFormat WaveFormat() {
+QAudioFormat WaveFormat(int rate) {
     QAudioFormat format;
-    format.setSampleRate(22050);
+    format.setSampleRate(rate);
     format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::UInt8);
+    format.setSampleFormat(QAudioFormat::Int16);
     return format;
+}
+
+// 48 000 Hz unless the device runs at 44 100 Hz: the server then resamples nothing.
+std::optional<QAudioFormat> ChooseFormat(const QAudioDevice& device) {
+    std::vector<int> rates = {48000, 44100};
+    if (device.preferredFormat().sampleRate() == 44100) std::swap(rates[0], rates[1]);
+    for (int rate : rates)
+        if (device.isFormatSupported(WaveFormat(rate))) return WaveFormat(rate);
+    return {};
+}
+
+qsizetype SamplesIn(int microseconds, int rate) {
+    return qsizetype(int64_t(microseconds) * rate / 1000000);
 }
 
 } // namespace
 
 AudioOutput::AudioOutput() {
-    audioFeedTimer.setInterval(10);
-    QObject::connect(&audioFeedTimer, &QTimer::timeout, [this] { FeedSink(); });
+    audioFeedTimer.setInterval(feedIntervalMilliseconds);
+    QObject::connect(&audioFeedTimer, &QTimer::timeout, [this] { Feed(); });
 }
 
 AudioOutput::~AudioOutput() {
@@ -63,68 +79,129 @@ bool AudioOutput::Open(std::string& errorText) {
         errorText = "No audio output device is available.";
         return false;
     }
-    QAudioFormat format = WaveFormat();
-    if (!device.isFormatSupported(format)) {
+    std::optional<QAudioFormat> format = ChooseFormat(device);
+    if (!format) {
         errorText = "The audio device " + device.description().toStdString() +
-                    " does not support 22050 Hz mono 8-bit sound.";
+                    " does not support 48000 Hz or 44100 Hz mono 16-bit sound.";
         return false;
     }
-    audioSink = std::make_unique<QAudioSink>(device, format);
-    audioSink->setBufferSize(audioSinkBytes);
+    const int rate = format->sampleRate();
+    audioSink = std::make_unique<QAudioSink>(device, *format);
+    audioSink->setBufferSize(SamplesIn(sinkBufferMicroseconds, rate) * qsizetype(sizeof(int16_t)));
     audioDevice = audioSink->start();
     if (audioDevice == nullptr || audioSink->error() != QAudio::NoError) {
         errorText = DescribeAudioError(audioSink->error());
-        Close();
+        audioSink.reset();
+        audioDevice = nullptr;
         return false;
     }
-    audioPending.reserve(2 * audioQueueLimit);
+    stage = std::make_unique<AudioStage>(rate);
+    stage->SetVolume(volume, muted);
+    audioPending.clear();
+    audioPending.reserve(size_t(SamplesIn(2 * overfullMicroseconds, rate)));
+    lastWritten = 0;
+    levelAtFrame.reset();
+    Feed();
     audioFeedTimer.start();
     return true;
 }
 
-void AudioOutput::Write(const uint8_t* data, int length) {
+qsizetype AudioOutput::QueuedSamples() const {
+    if (audioDevice == nullptr) return 0;
+    return (audioSink->bufferSize() - audioSink->bytesFree()) / qsizetype(sizeof(int16_t)) +
+           qsizetype(audioPending.size());
+}
+
+int64_t AudioOutput::QueuedMicroseconds() const {
+    return audioDevice == nullptr ? 0 : int64_t(QueuedSamples()) * 1000000 / SampleRate();
+}
+
+int AudioOutput::SampleRate() const {
+    return stage ? stage->Rate() : 0;
+}
+
+std::optional<int32_t> AudioOutput::QueueExcess() const {
+    if (audioDevice == nullptr || !levelAtFrame || stage->Interrupted()) return {};
+    const qsizetype kept = SamplesIn(keptLevelMicroseconds, stage->Rate());
+    return int32_t(int64_t(*levelAtFrame - kept) * 1000000 / stage->Rate());
+}
+
+void AudioOutput::PlayFrame(const FrameSound& sound) {
     if (audioDevice == nullptr) return;
-    FeedSink();
-    qsizetype queued =
-        audioSink->bufferSize() - audioSink->bytesFree() + qsizetype(audioPending.size());
-    if (queued + length > audioQueueLimit) return;
-    int adjust = queued < audioLowLevel ? 1 : queued > audioHighLevel ? -1 : 0;
-    for (int i = 0; i < length; ++i) {
-        bool adjusted = i % audioStretchSpacing == audioStretchSpacing - 1;
-        if (adjusted && adjust < 0) continue;
-        audioPending.push_back(data[i]);
-        if (adjusted && adjust > 0) audioPending.push_back(data[i]);
+    Feed();
+    const qsizetype level = QueuedSamples();
+    if (level > SamplesIn(overfullMicroseconds, stage->Rate())) {
+        Interrupt();
+        return;
     }
-    FeedSink();
+    levelAtFrame = level;
+    stage->AddFrame(sound, audioPending);
+    Feed();
 }
 
-void AudioOutput::FeedSink() {
-    if (audioDevice == nullptr || audioPending.empty()) return;
-    qsizetype room = std::min<qsizetype>(audioSink->bytesFree(), audioPending.size());
+void AudioOutput::Interrupt() {
+    audioPending.clear();
+    stage->Interrupt(lastWritten, audioPending);
+    levelAtFrame.reset();
+}
+
+void AudioOutput::Feed() {
+    if (audioDevice == nullptr) return;
+    const int rate = stage->Rate();
+    if (!stage->Interrupted() && QueuedSamples() < SamplesIn(starvedMicroseconds, rate))
+        Interrupt();
+    // While no frames come the device plays silence, so that it never runs dry and the next
+    // frame starts at the level kept.
+    if (stage->Interrupted()) {
+        const qsizetype missing = SamplesIn(keptLevelMicroseconds, rate) - QueuedSamples();
+        if (missing > 0) audioPending.insert(audioPending.end(), size_t(missing), int16_t(0));
+    }
+    MoveToSink();
+}
+
+void AudioOutput::MoveToSink() {
+    if (audioPending.empty()) return;
+    const qsizetype room = std::min<qsizetype>(audioSink->bytesFree() / qsizetype(sizeof(int16_t)),
+                                               qsizetype(audioPending.size()));
     if (room <= 0) return;
-    qint64 written = audioDevice->write(reinterpret_cast<const char*>(audioPending.data()), room);
-    if (written > 0) audioPending.erase(audioPending.begin(), audioPending.begin() + written);
-}
-
-std::optional<int32_t> AudioOutput::QueueExcess() {
-    if (audioDevice == nullptr) return {};
-    qsizetype queued =
-        audioSink->bufferSize() - audioSink->bytesFree() + qsizetype(audioPending.size());
-    return int32_t((queued - (audioLowLevel + audioHighLevel) / 2) * 1000000 / 22050);
+    const qint64 written = audioDevice->write(reinterpret_cast<const char*>(audioPending.data()),
+                                              room * qsizetype(sizeof(int16_t))) /
+                           qint64(sizeof(int16_t));
+    if (written <= 0) return;
+    lastWritten = audioPending[size_t(written - 1)];
+    audioPending.erase(audioPending.begin(), audioPending.begin() + written);
 }
 
 void AudioOutput::Reset() {
-    if (!audioSink) return;
-    audioPending.clear();
-    audioSink->reset();
-    audioDevice = audioSink->start();
+    if (audioDevice == nullptr) return;
+    Interrupt();
+    Feed();
+}
+
+void AudioOutput::SetVolume(int newVolume, bool newMuted) {
+    volume = newVolume;
+    muted = newMuted;
+    if (stage) stage->SetVolume(volume, muted);
 }
 
 void AudioOutput::Close() {
     audioFeedTimer.stop();
+    if (audioDevice != nullptr) {
+        if (!stage->Interrupted()) Interrupt();
+        // The fade has to reach the device before it stops; the silence behind it need not.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (!audioPending.empty() && std::chrono::steady_clock::now() < giveUp) {
+            MoveToSink();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const auto played =
+            std::chrono::steady_clock::now() + std::chrono::microseconds(QueuedMicroseconds());
+        std::this_thread::sleep_until(std::min(played, giveUp));
+    }
     audioPending.clear();
     if (!audioSink) return;
     audioSink->reset();
     audioSink.reset();
     audioDevice = nullptr;
+    stage.reset();
 }

@@ -1,6 +1,10 @@
 #pragma once
-// The wave device on Qt Multimedia: a QAudioSink in push mode on the default output,
-// 22 050 Hz, mono, unsigned 8-bit.
+// The wave device on Qt Multimedia: a QAudioSink in push mode on the default output, mono
+// 16-bit signed at 48 000 Hz (44 100 Hz where the device prefers it), fed by the output stage
+// with each frame's sound. The queue toward the device is kept short and never runs dry: when
+// frames stop coming (a dialog, a menu, a pause) the sound fades out and silence follows.
+#include "shell/audio_stage.h"
+
 #include <QTimer>
 
 #include <cstdint>
@@ -21,25 +25,38 @@ class AudioOutput {
 
     // Opens the default output device; on failure errorText says why.
     bool Open(std::string& errorText);
-    // Queues the bytes unless a second of sound is queued already, so that a machine running
-    // faster than real time neither blocks nor builds up latency; never waits.
-    void Write(const uint8_t* data, int length);
-    // Drops everything queued; the device stays open for the next Write.
+    // Queues one frame's sound, to be played in exactly the frame's real time.
+    void PlayFrame(const FrameSound& sound);
+    // Fades out what plays and drops what waits; the next frame fades in.
     void Reset();
+    // Fades out, lets the fade play, and closes the device.
     void Close();
-    // How far the queue lies above (positive) or below the middle of the band it is kept in,
-    // in microseconds of sound; nothing while the device is closed.
-    std::optional<int32_t> QueueExcess();
+    bool IsOpen() const { return audioDevice != nullptr; }
+    void SetVolume(int volume, bool muted);
+    // Moves waiting sound into the device, and fills in silence (after a fade) when frames
+    // have stopped coming. Called between frames, while sleeping and from a timer.
+    void Feed();
+    // How far the queue stood above (positive) or below the level kept, in microseconds, when
+    // the last frame came; nothing while the device is closed or no frames come.
+    std::optional<int32_t> QueueExcess() const;
+    // Sound queued toward the device now, in microseconds.
+    int64_t QueuedMicroseconds() const;
+    int SampleRate() const;
 
   private:
-    // Moves as much of the pending sound into the sink as it has room for.
-    void FeedSink();
+    qsizetype QueuedSamples() const;
+    void Interrupt();
+    void MoveToSink();
 
     std::unique_ptr<QAudioSink> audioSink;
     QIODevice* audioDevice = nullptr;
-    // Sound the sink had no room for yet. Sound servers take their data in bursts, so the
-    // sink alone would refuse buffers at real speed now and then.
-    std::vector<uint8_t> audioPending;
-    // Keeps feeding the sink between frames, whenever Qt processes events.
+    std::unique_ptr<AudioStage> stage;
+    int volume = 100;
+    bool muted = false;
+    // Sound the sink had no room for yet.
+    std::vector<int16_t> audioPending;
+    int16_t lastWritten = 0;               // the last sample the sink took
+    std::optional<qsizetype> levelAtFrame; // QueuedSamples() when the last frame came
+    // Keeps feeding the sink while Qt processes events (in dialogs and menus too).
     QTimer audioFeedTimer;
 };

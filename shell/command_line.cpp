@@ -80,7 +80,7 @@ QString UsageText(const QString& programName) {
                "A ZX Spectrum emulator: 48K, 128, +2, +2A and +3.\n"
                "\n"
                "FILE is opened once the machine has started, as File > Open would open it:\n"
-               "an SNA or Z80 snapshot, or a ROM image (.rom).\n"
+               "an SNA or Z80 snapshot, a TAP or TZX tape, or a ROM image (.rom).\n"
                "\n"
                "  -h, --help     show this text and end\n"
                "  -v, --version  show the version and end\n")

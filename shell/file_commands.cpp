@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "processor/frame.h"
 #include "shell/recent_files.h"
+#include "shell/tape_menu.h"
 #include "shell/user_prompts.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
@@ -16,8 +17,9 @@
 namespace {
 
 const QString openFilter = QStringLiteral(
-    "All Spectrum Files (*.sna;*.z80;*.rom)|*.sna;*.z80;*.rom|SNA snapshots (*.sna)|*.sna|"
-    "Z80 snapshots (*.z80)|*.z80|ROM images (*.rom)|*.rom|All Files|*.*");
+    "All Spectrum Files (*.sna;*.z80;*.rom;*.tap;*.tzx)|*.sna;*.z80;*.rom;*.tap;*.tzx|"
+    "SNA snapshots (*.sna)|*.sna|Z80 snapshots (*.z80)|*.z80|ROM images (*.rom)|*.rom|"
+    "Tape files (*.tap;*.tzx)|*.tap;*.tzx|All Files|*.*");
 const QString saveFilter = QStringLiteral(
     "Z80 snapshot (*.z80)|*.z80|SNA snapshot (*.sna)|*.sna|ROM images (*.rom)|*.rom");
 
@@ -62,6 +64,8 @@ bool OpenChosenFile(const QString& path) {
     const QString ending = Ending(path);
     if (ending == QLatin1String(".z80")) return LoadZ80(file);
     if (ending == QLatin1String(".rom")) return OpenROMImage(file);
+    if (ending == QLatin1String(".tap") || ending == QLatin1String(".tzx"))
+        return OpenTapeChosen(path);
     return LoadSNA(file);
 }
 
@@ -76,10 +80,10 @@ bool SaveChosenFile(const QString& path) {
     return SaveZ80(file);
 }
 
-void OpenNamedFile(const QString& path) {
+void OpenNamedFile(const QString& path, bool remember) {
     StopWaveDevice();
     IgnoringErrors([&] {
-        if (OpenChosenFile(path)) RememberRecentFile(path);
+        if (OpenChosenFile(path) && remember) RememberRecentFile(path);
     });
     RestartWaveQueue();
 }

@@ -17,6 +17,6 @@ bool SaveChosenFile(const QString& path);
 
 // Open without the dialog, for a file named on the command line, dropped on the window or
 // chosen from the recent files: the same loaders, messages and wave-queue restart.
-void OpenNamedFile(const QString& path);
+void OpenNamedFile(const QString& path, bool remember = true);
 // A recent file that no longer exists is reported and taken off the list.
 void OpenRecentFile(QWidget* parent, const QString& path);

@@ -11,7 +11,9 @@
 #include "shell/keyboard_window.h"
 #include "shell/picture_fit.h"
 #include "shell/recent_files.h"
+#include "shell/screenshots.h"
 #include "shell/startup.h"
+#include "shell/tape_menu.h"
 
 #include "platform/settings.h"
 
@@ -33,6 +35,7 @@
 class MainWindow::Stage : public QWidget {
   public:
     explicit Stage(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    QRect Scene() const { return scene; }
     void SetScene(const QRect& rect) {
         if (rect == scene) return;
         scene = rect;
@@ -122,16 +125,35 @@ void MainWindow::BuildMenus() {
     recentFilesMenu = fileMenu->addMenu(QStringLiteral("Recent &Files"));
     recentFilesMenu->setObjectName(QStringLiteral("recentFiles"));
     connect(recentFilesMenu, &QMenu::aboutToShow, this, &MainWindow::FillRecentFilesMenu);
+    AddFileItems(fileMenu);
     QMenu* optionsMenu =
         AddMenu(QStringLiteral("&Options"),
                 {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
                 &MainWindow::OptionsMenuClick);
     AddViewItems(optionsMenu);
     AddExactHardwareItem(optionsMenu, statusStrip);
+    AddTapeMenu(this, fileMenu);
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
              QStringLiteral("&About Mirelt...")},
             &MainWindow::HelpMenuClick);
+}
+
+void MainWindow::AddFileItems(QMenu* file) {
+    QAction* screenshot = file->addAction(QStringLiteral("Save Screens&hot..."));
+    connect(screenshot, &QAction::triggered, this, [this] {
+        SaveScreenshotAs(*this);
+        RestartWaveQueue();
+    });
+    file->addSeparator();
+    QAction* save = file->addAction(QStringLiteral("&Quick Save"));
+    save->setShortcut(QKeySequence(Qt::Key_F2));
+    addAction(save);
+    connect(save, &QAction::triggered, this, [this] { QuickSave(this); });
+    QAction* load = file->addAction(QStringLiteral("Quick &Load"));
+    load->setShortcut(QKeySequence(Qt::Key_F3));
+    addAction(load);
+    connect(load, &QAction::triggered, this, [this] { QuickLoad(this); });
 }
 
 // The window's keys work with the menu bar hidden (full screen) because the items belong to
@@ -186,6 +208,10 @@ void MainWindow::SetFullScreen(bool full) {
 void MainWindow::SetSmoothScaling(bool smooth) {
     smoothScalingItem->setChecked(smooth);
     display->SetSmoothScaling(smooth);
+}
+
+QImage MainWindow::SceneImage() const {
+    return borderArea->grab(borderArea->Scene()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QSize MainWindow::WindowExtra() const {

@@ -38,6 +38,8 @@ class MainWindow : public QMainWindow {
     // What the window adds round the client area at its exact size: menu bar, status strip
     // and the frame.
     QSize WindowExtra() const;
+    // The picture on its border as the window shows it now, bars left out.
+    QImage SceneImage() const;
 
     // The menus as control arrays: one handler each, given the item's index.
     void FileMenuClick(int index);
@@ -63,6 +65,7 @@ class MainWindow : public QMainWindow {
     // Places the scene (the picture on its border) in whatever the client area now is.
     void LayOutScene();
     void AddViewItems(QMenu* options);
+    void AddFileItems(QMenu* file);
     void LetGoOfKeysIfTheKeyboardLeft(QObject* losing);
 
     class Stage;

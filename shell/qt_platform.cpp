@@ -1,5 +1,6 @@
 #include "shell/qt_platform.h"
 
+#include "platform/settings.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
 #include "shell/user_prompts.h"
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -61,12 +63,14 @@ void QtPlatform::SetWindowClientHeight(int height) {
 }
 
 bool QtPlatform::OpenWaveDevice(std::string& errorText) {
+    audioOutput.SetVolume(ReadSettingInRange("Volume", 100, 0, 100),
+                          ReadSettingFlag("Muted", false));
     return audioOutput.Open(errorText);
 }
 
-void QtPlatform::WriteWaveBuffer(const uint8_t* data, int length) {
-    audioOutput.Write(data, length);
-}
+// The ring's 441-byte buffers stay the machine's record of its sound; what the device plays
+// is each frame's whole sample run, handed to PlayFrameSound.
+void QtPlatform::WriteWaveBuffer(const uint8_t*, int) {}
 
 void QtPlatform::ResetWaveDevice() {
     audioOutput.Reset();
@@ -76,8 +80,8 @@ void QtPlatform::CloseWaveDevice() {
     audioOutput.Close();
 }
 
-void QtPlatform::PlayFrameSound(const FrameSound&) {
-    // The device still plays the ring's 441-byte buffers handed to WriteWaveBuffer.
+void QtPlatform::PlayFrameSound(const FrameSound& sound) {
+    audioOutput.PlayFrame(sound);
 }
 
 std::optional<int32_t> QtPlatform::WaveQueueExcess() {
@@ -89,9 +93,14 @@ int64_t QtPlatform::Microseconds() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The device is fed while the frame waits: a slow speed's long frame must not let it run dry.
 void QtPlatform::SleepUntil(int64_t microseconds) {
-    std::this_thread::sleep_until(
-        std::chrono::steady_clock::time_point(std::chrono::microseconds(microseconds)));
+    constexpr int64_t feedInterval = 5000;
+    for (int64_t now = Microseconds(); now < microseconds; now = Microseconds()) {
+        audioOutput.Feed();
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+            std::chrono::microseconds(std::min(microseconds, now + feedInterval))));
+    }
 }
 
 // The application names the settings file and the section its group, so the five values

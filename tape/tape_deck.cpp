@@ -2,6 +2,7 @@
 
 #include "machine/models.h"
 #include "processor/frame.h"
+#include "tape/auto_load.h"
 
 #include <algorithm>
 
@@ -30,24 +31,37 @@ bool startedByItself = false;
 bool quietSinceStop = true;
 int quietFrames = 0;
 int64_t stoppedRemaining = 0; // of the pending step, while the motor is off
-std::string shownStatus;
+int64_t shownStatus = -1;
 
 bool AtEnd() {
     return size_t(tapePlayer.block) >= tapeBlocks.size();
 }
 
+// The strip is rewritten only when what it shows changes: this runs at every frame end.
 void ShowTapeStatus() {
-    const std::string status = TapeStatusText();
-    if (status == shownStatus) return;
-    shownStatus = status;
+    const int64_t shown = tapeInserted ? (int64_t(tapePlayer.block) << 33 |
+                                          int64_t(tapeBlocks.size()) << 1 | int64_t(tapePlaying))
+                                       : -1;
+    if (shown == shownStatus) return;
+    shownStatus = shown;
     ShowStatusText(statusModelText);
 }
 
-void FollowMotor() {
-    if (tapePlaying && tapeFastLoading)
+// The request is changed only when the deck's wish changes, so that it is only ever this
+// deck's own request that it takes back.
+void FollowSpeed() {
+    static bool unpaced = false;
+    const bool wanted = (tapePlaying || TapeAutoLoading()) && tapeFastLoading;
+    if (wanted == unpaced) return;
+    unpaced = wanted;
+    if (wanted)
         unpacedRequests |= unpacedByTapeLoading;
     else
         unpacedRequests &= ~uint32_t(unpacedByTapeLoading);
+}
+
+void FollowMotor() {
+    FollowSpeed();
     ShowTapeStatus();
 }
 
@@ -177,6 +191,8 @@ int32_t TapeCurrentBlock() {
 void TapeEndOfFrame() {
     const uint32_t reads = tapeEarReads;
     tapeEarReads = 0;
+    TapeAutoLoadFrame();
+    FollowSpeed();
     if (!tapeInserted) return;
     if (tapePlaying) {
         AdvanceTape(MachineTstates());

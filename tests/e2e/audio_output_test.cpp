@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr int sampleRate = 22050;
-constexpr int framesPerTone = 100; // two seconds each
+constexpr int sampleRate = 48000; // the null sink's rate, which the output stage takes
+constexpr int frameOutput = 960;  // output samples a frame at 100%
 
 // The recording platform with real time and the real wave device. RunMachine returns after
 // the number of frames asked for.
@@ -40,10 +40,16 @@ class SoundServerPlatform : public RecordingPlatform {
     AudioOutput audio;
     int framesLeft = 0;
 
+    std::vector<int64_t> queueLevels; // microseconds queued as each frame came
+
     bool OpenWaveDevice(std::string& errorText) override { return audio.Open(errorText); }
-    void WriteWaveBuffer(const uint8_t* data, int length) override { audio.Write(data, length); }
+    void WriteWaveBuffer(const uint8_t*, int) override {}
     void ResetWaveDevice() override { audio.Reset(); }
     void CloseWaveDevice() override { audio.Close(); }
+    void PlayFrameSound(const FrameSound& sound) override {
+        queueLevels.push_back(audio.QueuedMicroseconds());
+        audio.PlayFrame(sound);
+    }
     std::optional<int32_t> WaveQueueExcess() override { return audio.QueueExcess(); }
     int64_t Microseconds() override {
         return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -51,8 +57,11 @@ class SoundServerPlatform : public RecordingPlatform {
             .count();
     }
     void SleepUntil(int64_t microseconds) override {
-        std::this_thread::sleep_until(
-            std::chrono::steady_clock::time_point(std::chrono::microseconds(microseconds)));
+        for (int64_t now = Microseconds(); now < microseconds; now = Microseconds()) {
+            audio.Feed();
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+                std::chrono::microseconds(std::min(microseconds, now + 5000))));
+        }
     }
     void ProcessEvents() override {
         QCoreApplication::processEvents();
@@ -60,7 +69,7 @@ class SoundServerPlatform : public RecordingPlatform {
     }
 };
 
-// A private PulseAudio server with a 22 050 Hz mono null sink, in its own runtime folder.
+// A private PulseAudio server with a 48 000 Hz mono null sink, in its own runtime folder.
 class PrivateSoundServer {
   public:
     std::string failure; // empty once the server answers
@@ -95,7 +104,7 @@ class PrivateSoundServer {
         server.start(program, {"-n", "--daemonize=no", "--system=no", "--disallow-exit",
                                "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
                                "--log-target=stderr", "-L",
-                               "module-null-sink sink_name=mirelt_e2e rate=22050 channels=1", "-L",
+                               "module-null-sink sink_name=mirelt_e2e rate=48000 channels=1", "-L",
                                "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
         if (!server.waitForStarted(5000)) {
             failure = "pulseaudio did not start: " + server.errorString().toStdString();
@@ -120,11 +129,20 @@ class PrivateSoundServer {
 
     QString Address() const { return "unix:" + socket; }
 
+    // What the server says about the streams playing into it.
+    std::string SinkInputs() const {
+        QProcess client;
+        client.setProcessEnvironment(ClientEnvironment());
+        client.start("pactl", {"list", "sink-inputs"});
+        client.waitForFinished(3000);
+        return client.readAll().toStdString();
+    }
+
     // Starts parec on the sink's monitor, writing raw 16-bit samples to the file.
     bool StartRecording(QProcess& recorder, const QString& file) const {
         recorder.setProcessEnvironment(ClientEnvironment());
         recorder.setStandardOutputFile(file);
-        recorder.start("parec", {"--raw", "--format=s16le", "--rate=22050", "--channels=1",
+        recorder.start("parec", {"--raw", "--format=s16le", "--rate=48000", "--channels=1",
                                  "--latency-msec=20", "--device=mirelt_e2e.monitor"});
         return recorder.waitForStarted(5000);
     }
@@ -177,6 +195,9 @@ std::vector<uint8_t> BeeperProgram(uint8_t n) {
     };
 }
 
+// The beeper held at its high level, the AY silent.
+const std::vector<uint8_t> steadyLevelProgram = {0xF3, 0x3E, 0x10, 0xD3, 0xFE, 0x18, 0xFE};
+
 // Channel A alone playing tone period `period` at level `level`, beeper silent.
 std::vector<uint8_t> AYToneProgram(uint16_t period, uint8_t level) {
     std::vector<uint8_t> program = {0xF3, 0xAF, 0xD3, 0xFE, 0x0E, 0xFD}; // DI; XOR A; OUT; LD C
@@ -193,34 +214,52 @@ std::vector<uint8_t> AYToneProgram(uint16_t period, uint8_t level) {
     return program;
 }
 
-// The frequency with the most energy, 1 Hz steps (Goertzel).
-double DominantFrequency(const std::vector<double>& samples, int lowest, int highest) {
-    double bestFrequency = 0, bestPower = -1;
-    for (int frequency = lowest; frequency <= highest; ++frequency) {
-        double coefficient = 2 * std::cos(2 * M_PI * frequency / sampleRate);
-        double s1 = 0, s2 = 0;
-        for (double sample : samples) {
-            double s0 = sample + coefficient * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-        if (power > bestPower) bestPower = power, bestFrequency = frequency;
+// The amplitude of the signal's component at `frequency` (Goertzel).
+double Amplitude(const std::vector<int16_t>& recording, size_t from, size_t to, double frequency) {
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / sampleRate);
+    double s1 = 0, s2 = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double s0 = recording[i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
     }
-    return bestFrequency;
+    return 2 * std::sqrt(s1 * s1 + s2 * s2 - coefficient * s1 * s2) / double(to - from);
 }
 
-// The recorded samples turned back into the machine's unsigned 8-bit levels.
-std::vector<double> Levels(const std::vector<int16_t>& recording, size_t from, size_t to) {
-    std::vector<double> levels;
-    for (size_t i = from; i < to; ++i)
-        levels.push_back((recording[i] + 32768) / 256.0);
-    return levels;
+// The frequency with the most energy, in 1 Hz steps.
+double DominantFrequency(const std::vector<int16_t>& recording, size_t from, size_t to, int lowest,
+                         int highest) {
+    int best = lowest;
+    for (int frequency = lowest; frequency <= highest; ++frequency)
+        if (Amplitude(recording, from, to, frequency) > Amplitude(recording, from, to, best))
+            best = frequency;
+    return best;
 }
 
-double PeakToPeak(const std::vector<double>& levels) {
-    auto [low, high] = std::minmax_element(levels.begin(), levels.end());
-    return *high - *low;
+// A square wave's swing in the machine's 8-bit levels, from its fundamental's amplitude
+// (measured at its exact frequency): the coupling's droop and the band limit's ringing leave
+// the fundamental as it was.
+double SquareSwing(const std::vector<int16_t>& recording, size_t from, size_t to,
+                   double frequency) {
+    return Amplitude(recording, from, to, frequency) * M_PI / 2 / 256;
+}
+
+// Where the signal rises through zero, in samples, interpolated between the two around it.
+std::vector<double> RisingCrossings(const std::vector<int16_t>& recording, size_t from, size_t to) {
+    std::vector<double> crossings;
+    for (size_t i = from + 1; i < to; ++i)
+        if (recording[i - 1] < 0 && recording[i] >= 0)
+            crossings.push_back(double(i - 1) + double(-recording[i - 1]) /
+                                                    double(recording[i] - recording[i - 1]));
+    return crossings;
+}
+
+// The largest change from one sample to the next.
+int LargestStep(const std::vector<int16_t>& recording, size_t from, size_t to) {
+    int largest = 0;
+    for (size_t i = from + 1; i < to; ++i)
+        largest = std::max(largest, std::abs(recording[i] - recording[i - 1]));
+    return largest;
 }
 
 class AudioOutputTest : public ::testing::Test {
@@ -249,7 +288,11 @@ class AudioOutputTest : public ::testing::Test {
 
 std::unique_ptr<PrivateSoundServer> AudioOutputTest::soundServer;
 
-TEST_F(AudioOutputTest, PlaysTheBeeperAndTheAYAtTheirFrequenciesAndLevelsWithoutGaps) {
+// Twenty seconds of a beeper tone, then two of an AY tone, recorded from the sink: each at its
+// frequency and level, every second of the beeper within 0.1 % of it, every one of its cycles
+// as long as the next (no frame cut, stretched or dropped), and no click where the device is
+// reset as menu commands do.
+TEST_F(AudioOutputTest, PlaysSteadyTonesAtTheirFrequenciesAndLevelsWithoutGapsOrClicks) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QString recordingFile = folder.path() + "/monitor.raw";
@@ -257,95 +300,117 @@ TEST_F(AudioOutputTest, PlaysTheBeeperAndTheAYAtTheirFrequenciesAndLevelsWithout
     ASSERT_TRUE(soundServer->StartRecording(recorder, recordingFile)) << "parec did not start";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    AYInit(1773000.0, sampleRate);
+    AYInit(1773000.0, 22050);
     interruptDelay = 20;
+    SelectModel(0);
+    LoadProgram(steadyLevelProgram);
     ASSERT_TRUE(OpenWaveOutput()) << (platform.messages.empty() ? "" : platform.messages[0].text);
     QueueFirstWaveBuffers();
     StartPacing(platform.Microseconds() + 20000);
 
-    // A new stream on a freshly woken null sink is taken up only after a second or two, so
-    // the machine first runs silent, as while it boots; then a menu command restarts the
-    // queue (which also drops what piled up meanwhile) and the tones play.
-    SelectModel(0);
-    LoadProgram(AYToneProgram(1, 0));
+    // A new stream on a freshly woken null sink is taken up only after a second or two, so the
+    // machine first holds a steady level, as while it boots; resets of the device then come
+    // with it playing.
     RunFrames(platform, 150);
-    currentPlatform->ResetWaveDevice();
-    QueueFirstWaveBuffers();
+    for (int reset = 0; reset < 3; ++reset) {
+        currentPlatform->ResetWaveDevice();
+        QueueFirstWaveBuffers();
+        RunFrames(platform, 10);
+    }
 
-    // Both sounds are measured as cycles per emulated frame at 50 frames per second: each
-    // frame's first 441 samples are played, so the rest of the frame is skipped.
-    // 48K: the beeper toggled every 13 * 132 + 32 T-states.
-    const uint8_t delay = 132;
+    // 48K: the beeper toggled every 13 * 192 + 32 = 2528 T-states, sixteen sample periods
+    // exactly, so that every cycle the sampling makes is as long as the next.
+    const uint8_t delay = 192;
+    constexpr int beeperFrames = 1000;
     LoadProgram(BeeperProgram(delay));
-    auto beeperStart = std::chrono::steady_clock::now();
-    RunFrames(platform, framesPerTone);
-    double framePeriod =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - beeperStart)
-            .count() /
-        framesPerTone;
+    platform.queueLevels.clear();
+    RunFrames(platform, beeperFrames);
+    std::vector<int64_t> queueLevels = platform.queueLevels;
+    const std::string sinkInputs = soundServer->SinkInputs();
     const double beeperFrequency = 50.0 * tstatesPerFrame / (2 * (13 * delay + 32));
 
-    // 128: tone period 74 on channel A at level 13 (volume 42, 21 at the output). The AY
-    // runs one sample of its time per sample taken.
+    // 128: tone period 74 on channel A at level 13 (volume 42, 21 at the output). The AY runs
+    // one sample of its time per sample taken.
     SelectModel(1);
     const uint16_t tone = 74;
+    constexpr int ayFrames = 100;
     LoadProgram(AYToneProgram(tone, 13));
-    RunFrames(platform, framesPerTone);
+    RunFrames(platform, ayFrames);
     const double toneFrequency =
-        1773000.0 / (16 * tone) * (50.0 * tstatesPerFrame / tstatesPerSample) / sampleRate;
+        1773000.0 / (16 * tone) * (50.0 * tstatesPerFrame / tstatesPerSample) / 22050;
 
     // Silence, then time for the queue to play out.
     LoadProgram(AYToneProgram(tone, 0));
     RunFrames(platform, 10);
-    for (int i = 0; i < 150; ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     CloseWaveOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     recorder.terminate();
     ASSERT_TRUE(recorder.waitForFinished(5000));
 
     QFile file(recordingFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray bytes = file.readAll();
-    std::vector<int16_t> recording(bytes.size() / 2);
+    std::vector<int16_t> recording(size_t(bytes.size() / 2));
     std::memcpy(recording.data(), bytes.data(), recording.size() * 2);
 
-    // The tones start at the first sample above the machine's zero level. Before that the
-    // device plays its twelve silent buffers; the server's silence is level 128.
-    auto isMachineSilence = [](int16_t s) { return s == -32768; };
+    // The beeper's first edge is the first loud sample.
+    constexpr int loud = 2000;
     size_t start = 0;
-    while (start < recording.size() &&
-           (isMachineSilence(recording[start]) || recording[start] == 0))
+    while (start < recording.size() && std::abs(recording[start]) < loud)
         ++start;
-    const size_t frame = 441, toneLength = framesPerTone * frame;
-    ASSERT_GE(recording.size(), start + 2 * toneLength) << "recorded " << recording.size();
+    const size_t beeperLength = beeperFrames * frameOutput, ayLength = ayFrames * frameOutput;
+    ASSERT_GE(recording.size(), start + beeperLength + ayLength) << "recorded " << recording.size();
 
-    // No gap: every sample of both tones is one the machine made, never the server's silence.
-    size_t serverSilence = 0;
-    for (size_t i = start; i < start + 2 * toneLength; ++i)
-        serverSilence += recording[i] == 0;
-    EXPECT_EQ(serverSilence, 0u);
-    // No buffer skipped: the AY tone ends where two hundred frames end.
-    size_t end = start + 2 * toneLength + 20 * frame;
-    end = std::min(end, recording.size());
-    while (end > start && (isMachineSilence(recording[end - 1]) || recording[end - 1] == 0))
+    // Before it: the steady level and the device resets, all silence within a few percent of
+    // full scale, whatever the machine's level and the server's silence.
+    const int click = 32768 * 3 / 100;
+    EXPECT_LT(LargestStep(recording, 0, start - 1), click);
+
+    // Every second of the beeper at its frequency; every cycle as long as the next.
+    std::vector<double> crossings =
+        RisingCrossings(recording, start + frameOutput, start + beeperLength - frameOutput);
+    ASSERT_GT(crossings.size(), 1000u);
+    const double cycle = sampleRate / beeperFrequency;
+    double worstSecond = 0, worstCycle = 0;
+    for (size_t i = 1, secondStart = 0; i < crossings.size(); ++i) {
+        worstCycle = std::max(worstCycle, std::abs(crossings[i] - crossings[i - 1] - cycle));
+        if (crossings[i] - crossings[secondStart] >= sampleRate || i + 1 == crossings.size()) {
+            const double measured =
+                sampleRate * double(i - secondStart) / (crossings[i] - crossings[secondStart]);
+            worstSecond = std::max(worstSecond, std::abs(measured / beeperFrequency - 1));
+            secondStart = i;
+        }
+    }
+    EXPECT_LT(worstSecond, 0.001);
+    EXPECT_LT(worstCycle, 0.25) << "samples off a cycle of " << cycle;
+    const size_t beeperFrom = start + 5 * frameOutput, beeperTo = start + 95 * frameOutput;
+    const double beeperMeasured = DominantFrequency(recording, beeperFrom, beeperTo, 100, 5000);
+    const double beeperSwing = SquareSwing(recording, beeperFrom, beeperTo, beeperFrequency);
+    EXPECT_NEAR(beeperMeasured, beeperFrequency, 1.5);
+    EXPECT_NEAR(beeperSwing, 31.0, 31.0 * 0.03);
+
+    // The AY follows the beeper's last frame with no sample missing or added.
+    const size_t ayStart = start + beeperLength;
+    const size_t ayFrom = ayStart + 5 * frameOutput, ayTo = ayStart + 95 * frameOutput;
+    const double ayMeasured = DominantFrequency(recording, ayFrom, ayTo, 100, 5000);
+    const double aySwing = SquareSwing(recording, ayFrom, ayTo, toneFrequency);
+    EXPECT_NEAR(ayMeasured, toneFrequency, 1.5);
+    EXPECT_NEAR(aySwing, 21.0, 21.0 * 0.03);
+    size_t end = std::min(recording.size(), ayStart + ayLength + 20 * frameOutput);
+    while (end > ayStart && std::abs(recording[end - 1]) < loud)
         --end;
-    EXPECT_NEAR(double(end - start), double(2 * toneLength), 20.0);
+    EXPECT_NEAR(double(end), double(ayStart + ayLength), 0.005 * sampleRate); // a frame: 0.02
+    EXPECT_LT(LargestStep(recording, ayStart + ayLength + frameOutput, recording.size()), click);
 
-    std::vector<double> beeper = Levels(recording, start + 5 * frame, start + 95 * frame);
-    std::vector<double> ay =
-        Levels(recording, start + toneLength + 5 * frame, start + toneLength + 95 * frame);
-    double beeperMeasured = DominantFrequency(beeper, 100, 5000);
-    double ayMeasured = DominantFrequency(ay, 100, 5000);
-    EXPECT_NEAR(beeperMeasured, beeperFrequency, beeperFrequency * 0.02);
-    EXPECT_NEAR(ayMeasured, toneFrequency, toneFrequency * 0.02);
-    EXPECT_NEAR(PeakToPeak(beeper), 31.0, 31.0 * 0.03);
-    EXPECT_NEAR(PeakToPeak(ay), 21.0, 21.0 * 0.03);
-    std::printf("beeper %.1f Hz (expected %.1f), level %.1f; AY %.1f Hz (expected %.1f), level "
-                "%.1f; tones end %d samples from 200 frames; frames of %.3f ms\n",
-                beeperMeasured, beeperFrequency, PeakToPeak(beeper), ayMeasured, toneFrequency,
-                PeakToPeak(ay), int(end - start) - int(2 * toneLength), framePeriod);
+    std::sort(queueLevels.begin() + 50, queueLevels.end());
+    std::printf("beeper %.1f Hz (expected %.2f), worst second %.4f %%, worst cycle %.3f samples, "
+                "swing %.2f; AY %.1f Hz (expected %.2f), swing %.2f; tones end %d samples from "
+                "1100 frames; queue at a frame: least %.1f ms, median %.1f ms, most %.1f ms\n",
+                beeperMeasured, beeperFrequency, worstSecond * 100, worstCycle, beeperSwing,
+                ayMeasured, toneFrequency, aySwing, int(end) - int(ayStart + ayLength),
+                queueLevels[50] / 1000.0, queueLevels[(50 + queueLevels.size()) / 2] / 1000.0,
+                queueLevels.back() / 1000.0);
+    std::printf("%s", sinkInputs.c_str());
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "sound/wave_output.h"
+#include "tape/auto_load.h"
+#include "tape/tape_deck.h"
 
 #include <QtTest>
 
@@ -51,8 +53,9 @@ class FileCommandsTest : public QObject {
         QCOMPARE(request.title, QString("Open Snapshot or ROM image"));
         QCOMPARE(request.defaultSuffix, QString("sna"));
         QCOMPARE(request.filters,
-                 (QStringList{"All Spectrum Files (*.sna *.z80 *.rom)", "SNA snapshots (*.sna)",
-                              "Z80 snapshots (*.z80)", "ROM images (*.rom)", "All Files (*)"}));
+                 (QStringList{"All Spectrum Files (*.sna *.z80 *.rom *.tap *.tzx)",
+                              "SNA snapshots (*.sna)", "Z80 snapshots (*.z80)",
+                              "ROM images (*.rom)", "Tape files (*.tap *.tzx)", "All Files (*)"}));
         window->FileMenuClick(2);
         const FileDialogRequest& save = prompts->requests[1];
         QVERIFY(save.save);
@@ -74,6 +77,25 @@ class FileCommandsTest : public QObject {
             QCOMPARE(window->windowTitle(), "Mirelt - " + name);
             QCOMPARE(window->BackgroundColour(), 0x0000C0u); // border 2, red
         }
+    }
+
+    // A tape goes into the deck; only auto-load resets the machine and starts loading.
+    void OpenInsertsATapeAndAutoLoadLoadsIt() {
+        const QByteArray tap("\x03\x00\xFF\x01\xFE", 5); // one block: flag, byte, parity
+        Write(PathOf("game.TAP"), tap);
+        tapeAutoLoad = false;
+        cpuPC = 0x1234;
+        prompts->answers = {PathOf("game.TAP")};
+        window->FileMenuClick(1);
+        QVERIFY(tapeInserted);
+        QCOMPARE(cpuPC, uint16_t(0x1234));
+        QVERIFY(window->StatusText().endsWith(QString("Tape: block 1 of 1, stopped")));
+        tapeAutoLoad = true;
+        prompts->answers = {PathOf("game.TAP")};
+        window->FileMenuClick(1);
+        QCOMPARE(cpuPC, uint16_t(0));
+        QVERIFY(TapeAutoLoading());
+        EjectTape();
     }
 
     void SaveAsDispatchesByTheEnding() {

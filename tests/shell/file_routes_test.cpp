@@ -8,6 +8,7 @@
 #include "shell/main_window.h"
 #include "shell/recent_files.h"
 #include "sound/wave_output.h"
+#include "tape/tape_deck.h"
 
 #include <QDir>
 #include <QMenu>
@@ -93,6 +94,22 @@ class FileRoutesTest : public QObject {
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &enter);
         QVERIFY(!enter.isAccepted());
+    }
+
+    // A tape goes into the deck by its ending, whichever way it comes.
+    void DroppedTapeIsInserted() {
+        EjectTape();
+        // One standard header block: flag 0, 17 bytes, checksum.
+        QByteArray header(19, '\0');
+        header[0] = 0;
+        header[1] = 3;
+        const QByteArray tap = QByteArray("\x13\x00", 2) + header;
+        Write(PathOf("game.TAP"), tap);
+        Drop({QUrl::fromLocalFile(PathOf("game.TAP"))});
+        QVERIFY(tapeInserted);
+        QCOMPARE(tapeBlocks.size(), size_t(1));
+        QCOMPARE(ReadRecentFiles(), QStringList{PathOf("game.TAP")});
+        EjectTape();
     }
 
     // Opened and saved files join the list at the top, once each, at most eight; a refused

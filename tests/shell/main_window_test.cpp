@@ -31,17 +31,18 @@ class MainWindowTest : public QObject {
         QStringList captions;
         for (QAction* menu : menus)
             captions << menu->text();
-        QCOMPARE(captions, (QStringList{"&File", "&Options", "&Help"}));
+        QCOMPARE(captions, (QStringList{"&File", "&Options", "&Tape", "&Help"}));
 
         const std::array<QStringList, 3> items = {
             QStringList{"&Open...", "&Save As...", "-", "&Reset Spectrum", "-", "E&xit"},
             QStringList{"&General Settings...", "&Display..."},
             QStringList{"Spectrum &Keyboard...", "-", "&About Mirelt..."}};
+        const std::array<int, 3> menuOf = {0, 1, 3}; // the Tape menu stands before Help
         for (int m = 0; m < 3; ++m) {
             const QStringList& specified = items[size_t(m)];
             QStringList found;
             int position = 0;
-            for (QAction* item : menus[m]->menu()->actions()) {
+            for (QAction* item : menus[menuOf[size_t(m)]]->menu()->actions()) {
                 found << (item->isSeparator() ? QStringLiteral("-") : item->text());
                 // The control-array index of an item is its position, separators counted.
                 ++position;

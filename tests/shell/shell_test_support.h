@@ -51,6 +51,7 @@ class ScriptedPrompts : public UserPrompts {
     void ShowMessage(QWidget*, const QString& text, MessageIcon icon) override {
         messages.push_back({text, icon});
     }
+    int ChosenFilter() const override { return chosenFilter; }
 
     struct Message {
         QString text;
@@ -59,6 +60,7 @@ class ScriptedPrompts : public UserPrompts {
     std::deque<QString> answers; // an empty answer is a cancel
     std::vector<FileDialogRequest> requests;
     std::vector<Message> messages;
+    int chosenFilter = 0; // the type the answers are chosen with
 };
 
 // Points the per-user settings at an empty temporary folder for as long as it lives.

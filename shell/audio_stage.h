@@ -1,0 +1,40 @@
+#pragma once
+// The output stage's signal path, free of any device: each frame's 8-bit sample run
+// resampled to the device rate, AC-coupled, scaled by the volume and turned into 16-bit
+// signed samples; every start and stop of the stream a few milliseconds' fade.
+#include "platform/platform.h"
+#include "shell/audio_resampler.h"
+#include "shell/dc_blocker.h"
+
+#include <cstdint>
+#include <vector>
+
+class AudioStage {
+  public:
+    explicit AudioStage(int rate);
+
+    int Rate() const { return rate; }
+    // Samples in a fade: a few milliseconds, short enough to pass unnoticed, long enough to
+    // carry no click.
+    int FadeLength() const { return fadeLength; }
+
+    // Volume 0 to 100; the gain glides to a new setting over a fade's length.
+    void SetVolume(int volume, bool muted);
+    // Appends one frame's sound. The first frame after Interrupt fades in from silence.
+    void AddFrame(const FrameSound& sound, std::vector<int16_t>& out);
+    // The stream stops where `lastPlayed` was the last sample the device got: a fade from it
+    // to silence is appended, and the next frame starts afresh.
+    void Interrupt(int16_t lastPlayed, std::vector<int16_t>& out);
+    // No frame since the last Interrupt (or since the stage was made).
+    bool Interrupted() const { return interrupted; }
+
+  private:
+    int rate;
+    int fadeLength;
+    FrameResampler resampler;
+    DcBlocker dcBlocker;
+    std::vector<float> resampled;
+    bool interrupted = true;
+    float gain = 0;       // what the samples are scaled by now
+    float targetGain = 1; // what the volume asks for
+};

@@ -1,0 +1,83 @@
+#include "shell/tape_browser.h"
+
+#include "tape/tape_block.h"
+#include "tape/tape_deck.h"
+
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// What a block holds, in words.
+QString Contents(const TapeBlock& block) {
+    const std::string header = TapeHeaderDescription(block);
+    if (!header.empty()) return QString::fromStdString(header);
+    QStringList texts;
+    for (const std::string& text : block.texts)
+        texts << QString::fromStdString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (block.id == 0x28) return QStringLiteral("Choices: ") + texts.join(QStringLiteral("; "));
+    if (block.id == 0x20)
+        return block.pauseMs == 0 ? QStringLiteral("Stops the tape")
+                                  : QStringLiteral("%1 ms").arg(block.pauseMs);
+    if ((block.id == 0x10 || block.id == 0x11) && block.dataLength > 0)
+        return QStringLiteral("Flag %1").arg(block.Data()[0], 2, 16, QLatin1Char('0')).toUpper();
+    return texts.join(QStringLiteral("; "));
+}
+
+QString Length(const TapeBlock& block) {
+    if (block.dataLength > 0) return QStringLiteral("%1 bytes").arg(block.dataLength);
+    return QStringLiteral("%1 bytes").arg(block.body.size());
+}
+
+} // namespace
+
+TapeBrowser::TapeBrowser(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Tape Browser"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    blocks = new QTreeWidget(this);
+    blocks->setObjectName(QStringLiteral("tapeBlocks"));
+    blocks->setRootIsDecorated(false);
+    blocks->setUniformRowHeights(true);
+    blocks->setHeaderLabels({QStringLiteral("Block"), QStringLiteral("Kind"),
+                             QStringLiteral("Contents"), QStringLiteral("Length")});
+    blocks->header()->setStretchLastSection(false);
+    blocks->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(blocks);
+    resize(560, 320);
+    connect(blocks, &QTreeWidget::itemDoubleClicked, this, &TapeBrowser::MoveTo);
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &TapeBrowser::Refresh);
+    timer->start(200);
+    Refresh();
+}
+
+void TapeBrowser::Refresh() {
+    if (shownTape != tapeBlocks.data() || shownCount != tapeBlocks.size()) {
+        shownTape = tapeBlocks.data();
+        shownCount = tapeBlocks.size();
+        shownCurrent = -1;
+        blocks->clear();
+        for (size_t i = 0; i < tapeBlocks.size(); ++i) {
+            const TapeBlock& block = tapeBlocks[i];
+            blocks->addTopLevelItem(new QTreeWidgetItem(
+                {QString::number(i + 1), QString::fromStdString(TapeBlockKindName(block.id)),
+                 Contents(block), Length(block)}));
+        }
+        for (int column = 0; column < 4; ++column)
+            if (column != 2) blocks->resizeColumnToContents(column);
+    }
+    const int current = tapeInserted ? TapeCurrentBlock() : -1;
+    if (current == shownCurrent) return;
+    shownCurrent = current;
+    QTreeWidgetItem* item = blocks->topLevelItem(current);
+    blocks->setCurrentItem(item);
+    if (item) blocks->scrollToItem(item);
+}
+
+void TapeBrowser::MoveTo(QTreeWidgetItem* item) {
+    MoveTapeTo(blocks->indexOfTopLevelItem(item));
+    Refresh();
+}
