@@ -15,13 +15,17 @@ constexpr int rightBorderStart = ulaBorderWidth + pictureWidth;
 constexpr int bottomBorderStart = ulaBorderHeight + pictureHeight;
 constexpr int32_t leftBorderTstates = ulaBorderWidth / 2;
 
-// 48K: 224 T-states a line and 312 lines; the 128K models: 228 and 311.
+// 48K: 224 T-states a line and 312 lines; the 128K models: 228 and 311. A group pair is read
+// inside the window in which the ULA holds the processor off the screen banks: 14335..14340
+// on the 48K, 14361..14366 on the 128 and +2; the +2A/+3 gate array holds it from 14367 to
+// 14373 (its contention pattern 1, 0, 7, 6, 5, 4, 3, 2 from 14365). So a screen write in the
+// free T-states just before a window reaches the pair read in it, and one just after does not.
 constexpr std::array<UlaTiming, 5> modelTimings = {{
     {224, 14336, 14336}, // 48K
     {228, 14364, 14364}, // 128
     {228, 14364, 14364}, // +2
-    {228, 14364, 14364}, // +2A
-    {228, 14364, 14364}, // +3
+    {228, 14364, 14367}, // +2A
+    {228, 14364, 14367}, // +3
 }};
 
 // The frame T-state at which the top left border pixel is shown.

@@ -385,9 +385,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::FocusOut) LetGoOfKeysIfTheKeyboardLeft(watched);
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
-    // Keys for this window, except while the menu bar has taken the keyboard (after Alt).
+    // Keys for this window, except while the menu bar has taken the keyboard (after Alt, or
+    // Escape from a menu); the keys it leaves unused come on to the window itself.
     auto* receiver = static_cast<QWidget*>(watched);
-    if (receiver->window() != this || receiver == menuBar() || menuBar()->isAncestorOf(receiver))
+    if (receiver->window() != this || receiver == menuBar() || menuBar()->isAncestorOf(receiver) ||
+        menuBar()->hasFocus())
         return QMainWindow::eventFilter(watched, event);
     const auto& key = static_cast<const QKeyEvent&>(*event);
     // Qt repeats a held key as release and press pairs; only the presses reach the Spectrum,

@@ -7,6 +7,7 @@
 #include "processor/execute.h"
 #include "processor/frame.h"
 #include "support/test_platform.h"
+#include "tape/tape_deck.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,7 @@ TEST_F(UlaFrameTest, AScreenByteWrittenBeforeTheULAReadsItShowsFromThatLineOn) {
         int lastLine;
     };
     // Line y reads the bytes of groups 2k and 2k + 1 from 14336 + 224 y + 8 k (48K),
-    // 14364 + 228 y + 8 k (128).
+    // 14364 + 228 y + 8 k (128), 14367 + 228 y + 8 k (+3).
     const std::vector<Case> cases = {
         {0, 0x5820, 16127, 8, 15},                // attribute row 1, column 0: before line 8
         {0, 0x5820, 16133, 9, 15},                // after line 8 read it
@@ -164,6 +165,9 @@ TEST_F(UlaFrameTest, AScreenByteWrittenBeforeTheULAReadsItShowsFromThatLineOn) {
         {1, 0x5820, 16191, 9, 15},
         {1, 0x5821, 16191, 9, 15},
         {1, 0x5822, 16191, 8, 15},
+        // The +3 reads line 8's first pair in 16191..16197; 16190 is free for the processor.
+        {4, 0x5820, 16190, 8, 15},
+        {4, 0x5820, 16192, 9, 15},
     };
     for (const Case& c : cases) {
         UseModel(c.model);
@@ -363,6 +367,7 @@ void RunExactFrame() {
         StepInstruction();
     EndOfFrame();
     tstateCounter -= tstatesPerFrame;
+    tstateFrameBase += tstatesPerFrame;
 }
 } // namespace
 
@@ -440,4 +445,49 @@ TEST_F(UlaFrameTest, AMulticolourRoutineGivesEachLineOfACharacterRowItsOwnColour
         for (int y = 0; y < 8; ++y)
             EXPECT_EQ(Pixel(24 + y, 32), paper(7)) << model << " next frame, line " << y;
     }
+}
+
+TEST_F(UlaFrameTest, ATapePlayedInRealTimeStripesTheBorderAsALoaderFollowsIt) {
+    // A loader's edge loop of our own: the border cyan while EAR is high, black while low, 53
+    // T-states a round.
+    const std::vector<uint8_t> loader = {
+        0xDB, 0xFE, // 8000 loop: in a,(0xFE)
+        0x17, 0x17, // 8002 rla; rla: EAR into carry
+        0x9F,       // 8004 sbc a,a
+        0xE6, 0x05, // 8005 and 5
+        0xD3, 0xFE, // 8007 out (0xFE),a
+        0x18, 0xF5, // 8009 jr loop
+    };
+    for (size_t i = 0; i < loader.size(); ++i)
+        WriteByte(uint32_t(0x8000 + i), loader[i]);
+    TapeBlock tone;
+    tone.id = 0x12;
+    tone.pilotPulse = 2168; // the ROM's pilot pulse
+    tone.pilotPulses = 20000;
+    InsertTape({tone}, "tone");
+    DrawQuietFrame(0);
+    cpuPC = 0x8000;
+    tstateCounter = -tstatesPerFrame;
+    PlayTape();
+    RunExactFrame();
+    RunExactFrame();
+    EjectTape();
+
+    // Every change of colour along the beam's path round the border, as the T-state at which
+    // it shows: a pulse apart, late by up to a loop round, or by a picture line or a retrace
+    // that hides it.
+    std::vector<int32_t> changes;
+    uint8_t previous = Pixel(0, 0);
+    for (int row = 0; row < ulaFrameHeight; ++row)
+        for (int x = 0; x < ulaFrameWidth; ++x) {
+            if (InPicture(row, x)) continue;
+            const uint8_t colour = Pixel(row, x);
+            ASSERT_TRUE(colour == 0 || colour == 5) << row << "," << x;
+            if (colour != previous) changes.push_back(row * 224 + x / 2);
+            previous = colour;
+        }
+    ASSERT_GE(changes.size(), 23u);
+    EXPECT_LE(changes.size(), 26u);
+    for (size_t i = 1; i < changes.size(); ++i)
+        EXPECT_NEAR(changes[i] - changes[i - 1], 2168, 200) << "stripe " << i;
 }

@@ -176,6 +176,13 @@ class MainWindowTest : public QObject {
         QCOMPARE(keyRows[0], uint8_t(0xFF));
         QVERIFY(QApplication::activePopupWidget()); // the File menu opened
         send(QApplication::activePopupWidget(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        // Escape leaves the menu bar holding the keyboard; the keys it does not use travel on
+        // to the main window itself, and still are not the Spectrum's.
+        QVERIFY(window.menuBar()->hasFocus());
+        send(window.menuBar(), QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier);
+        QCOMPARE(keyRows[2], uint8_t(0xFF));
+        send(window.menuBar(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(!window.menuBar()->hasFocus());
 
         send(window.Display().parentWidget(), QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCOMPARE(keyRows[6], uint8_t(0xFE));
