@@ -3,6 +3,7 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/models.h"
+#include "machine/unpaced_keys.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
 #include "processor/execute.h"
@@ -73,6 +74,7 @@ int32_t EndOfFrame() {
     }
     int32_t result = exactHardware ? 0 : AcceptInterrupt();
     HandOverFrameSamples(FramePeriod());
+    LimitUnpacedKeyPresses(!FramesArePaced());
     KeyboardFrameEnd();
     TapeEndOfFrame();
     currentPlatform->ProcessEvents();

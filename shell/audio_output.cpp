@@ -63,6 +63,8 @@ qsizetype SamplesIn(int microseconds, int rate) {
 
 } // namespace
 
+OutputVolume outputVolume;
+
 AudioOutput::AudioOutput() {
     audioFeedTimer.setInterval(feedIntervalMilliseconds);
     QObject::connect(&audioFeedTimer, &QTimer::timeout, [this] { Feed(); });
@@ -96,7 +98,7 @@ bool AudioOutput::Open(std::string& errorText) {
         return false;
     }
     stage = std::make_unique<AudioStage>(rate);
-    stage->SetVolume(volume, muted);
+    stage->SetVolume(outputVolume.volume, outputVolume.muted);
     audioPending.clear();
     audioPending.reserve(size_t(SamplesIn(2 * overfullMicroseconds, rate)));
     lastWritten = 0;
@@ -135,6 +137,7 @@ void AudioOutput::PlayFrame(const FrameSound& sound) {
         return;
     }
     levelAtFrame = level;
+    stage->SetVolume(outputVolume.volume, outputVolume.muted);
     stage->AddFrame(sound, audioPending);
     Feed();
 }
@@ -176,12 +179,6 @@ void AudioOutput::Reset() {
     if (audioDevice == nullptr) return;
     Interrupt();
     Feed();
-}
-
-void AudioOutput::SetVolume(int newVolume, bool newMuted) {
-    volume = newVolume;
-    muted = newMuted;
-    if (stage) stage->SetVolume(volume, muted);
 }
 
 void AudioOutput::Close() {

@@ -16,6 +16,13 @@
 class QAudioSink;
 class QIODevice;
 
+// What every output plays at: a volume of 0 to 100 and the mute, as the Options menu sets them.
+struct OutputVolume {
+    int volume = 100;
+    bool muted = false;
+};
+extern OutputVolume outputVolume;
+
 class AudioOutput {
   public:
     AudioOutput();
@@ -32,7 +39,6 @@ class AudioOutput {
     // Fades out, lets the fade play, and closes the device.
     void Close();
     bool IsOpen() const { return audioDevice != nullptr; }
-    void SetVolume(int volume, bool muted);
     // Moves waiting sound into the device, and fills in silence (after a fade) when frames
     // have stopped coming. Called between frames, while sleeping and from a timer.
     void Feed();
@@ -51,8 +57,6 @@ class AudioOutput {
     std::unique_ptr<QAudioSink> audioSink;
     QIODevice* audioDevice = nullptr;
     std::unique_ptr<AudioStage> stage;
-    int volume = 100;
-    bool muted = false;
     // Sound the sink had no room for yet.
     std::vector<int16_t> audioPending;
     int16_t lastWritten = 0;               // the last sample the sink took

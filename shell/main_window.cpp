@@ -11,6 +11,7 @@
 #include "shell/keyboard_window.h"
 #include "shell/picture_fit.h"
 #include "shell/recent_files.h"
+#include "shell/run_controls.h"
 #include "shell/screenshots.h"
 #include "shell/startup.h"
 #include "shell/tape_menu.h"
@@ -126,12 +127,13 @@ void MainWindow::BuildMenus() {
     recentFilesMenu->setObjectName(QStringLiteral("recentFiles"));
     connect(recentFilesMenu, &QMenu::aboutToShow, this, &MainWindow::FillRecentFilesMenu);
     AddFileItems(fileMenu);
-    QMenu* optionsMenu =
+    QMenu* options =
         AddMenu(QStringLiteral("&Options"),
                 {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
                 &MainWindow::OptionsMenuClick);
-    AddViewItems(optionsMenu);
-    AddExactHardwareItem(optionsMenu, statusStrip);
+    AddViewItems(options);
+    runControls = new RunControls(this, options);
+    AddExactHardwareItem(options, statusStrip);
     AddTapeMenu(this, fileMenu);
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
@@ -392,6 +394,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         menuBar()->hasFocus())
         return QMainWindow::eventFilter(watched, event);
     const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (runControls->TakesKey(key)) return true;
     // Qt repeats a held key as release and press pairs; only the presses reach the Spectrum,
     // so a held key stays down.
     if (type == QEvent::KeyRelease && key.isAutoRepeat()) return true;
@@ -411,8 +414,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::LetGoOfKeysIfTheKeyboardLeft(QObject* losing) {
     if (!losing->isWidgetType()) return;
     auto* widget = static_cast<QWidget*>(losing);
-    if (widget->window() == this && widget != menuBar() && !menuBar()->isAncestorOf(widget))
+    if (widget->window() == this && widget != menuBar() && !menuBar()->isAncestorOf(widget)) {
         LiftAllKeys();
+        runControls->LetGoOfKeys();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

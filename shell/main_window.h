@@ -13,6 +13,7 @@ class QLabel;
 class QAction;
 class QMenu;
 class QMimeData;
+class RunControls;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -47,6 +48,7 @@ class MainWindow : public QMainWindow {
     void HelpMenuClick(int index);
 
     KeyboardWindow* OpenKeyboardWindow();
+    RunControls& Controls() { return *runControls; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +81,7 @@ class MainWindow : public QMainWindow {
     QAction* fullScreenItem;
     QAction* leaveFullScreenKey;
     QAction* smoothScalingItem;
+    RunControls* runControls;
     QPointer<KeyboardWindow> keyboardWindow;
     uint32_t backgroundColour = 0xC0C0C0; // Spectrum white until the machine sets a border
     int clientWidth = 280, clientHeight = 220;

@@ -1,6 +1,5 @@
 #include "shell/qt_platform.h"
 
-#include "platform/settings.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
 #include "shell/user_prompts.h"
@@ -63,8 +62,6 @@ void QtPlatform::SetWindowClientHeight(int height) {
 }
 
 bool QtPlatform::OpenWaveDevice(std::string& errorText) {
-    audioOutput.SetVolume(ReadSettingInRange("Volume", 100, 0, 100),
-                          ReadSettingFlag("Muted", false));
     return audioOutput.Open(errorText);
 }
 

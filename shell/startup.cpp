@@ -14,6 +14,7 @@
 #include "shell/picture_fit.h"
 #include "shell/program_icon.h"
 #include "shell/qt_platform.h"
+#include "shell/run_controls.h"
 #include "shell/tape_menu.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
@@ -45,6 +46,7 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     }
     SetDisplaySize(width, height);
     window.SetSmoothScaling(ReadSettingFlag("SmoothScaling", false));
+    window.Controls().ReadSettings();
     ReadTapeSettings();
     AYInit(1773000.0, 22050);
     interruptDelay = ReadInterruptDelaySetting();

@@ -1,3 +1,6 @@
+#include "machine/keyboard.h"
+#include "machine/ports.h"
+#include "machine/unpaced_keys.h"
 #include "machine_state.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
@@ -194,4 +197,38 @@ TEST_F(FrameTest, ResetClearsTheProcessorAndSelectsTheStoredModel) {
     frameCounter = 77;
     EndOfFrame();
     EXPECT_EQ(frameCounter, 78);
+}
+
+// Unpaced, a held key lasts a few frames, so that typing gives one character; a new key-down
+// presses it again. Paced frames leave a held key held, and so does the fast-forward key's
+// end: the count starts afresh.
+TEST_F(FrameTest, UnpacedFramesCutAHeldKeyPressShort) {
+    ReleaseAllKeys();
+    const uint8_t letterA = 0x01; // half-row 1, bit 0
+    // The frames that run with the key down.
+    auto aHeldFor = [&](int frames) {
+        int held = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            held += (keyRows[1] & letterA) == 0;
+            EndOfFrame();
+        }
+        return held;
+    };
+    for (uint32_t request : {0u, uint32_t(unpacedByFastForwardKey)}) {
+        interruptDelay = request ? 20 : 0;
+        unpacedRequests = request;
+        ApplyKeyEvent(true, 'A', 0);
+        EXPECT_EQ(aHeldFor(50), unpacedPressFrames);
+        ApplyKeyEvent(true, 'A', 0); // the PC's own repeat, or a second press
+        EXPECT_EQ(aHeldFor(50), unpacedPressFrames);
+        ApplyKeyEvent(false, 'A', 0);
+    }
+    unpacedRequests = 0;
+    interruptDelay = 20;
+    TestPlatform().clock = 0;
+    RestartPacing();
+    ApplyKeyEvent(true, 'A', 0);
+    EXPECT_EQ(aHeldFor(50), 50);
+    ApplyKeyEvent(false, 'A', 0);
+    ReleaseAllKeys();
 }
