@@ -31,8 +31,12 @@ void AudioStage::SetVolume(int volume, bool muted) {
 
 void AudioStage::AddFrame(const FrameSound& sound, std::vector<int16_t>& out) {
     if (interrupted) {
-        // The stream starts settled at the frame's first level: silence after the coupling.
-        const float level = sound.count > 0 ? float(sound.samples[0]) : 0.0f;
+        // The stream starts settled at the frame's mean level: a steady level is silence after
+        // the coupling, and a tone starts centred rather than off to one side.
+        float level = 0;
+        for (int i = 0; i < sound.count; ++i)
+            level += float(sound.samples[i]);
+        if (sound.count > 0) level /= float(sound.count);
         resampler.Restart(level);
         dcBlocker.Settle(level);
         gain = 0;

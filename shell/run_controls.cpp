@@ -105,8 +105,8 @@ void RunControls::SetPaused(bool paused) {
     pauseItem->setChecked(paused);
     if (paused == machinePaused) return;
     machinePaused = paused;
-    RestartWaveQueue();
     if (paused) {
+        RestartWaveQueue();
         statusBeforePause = window->StatusText();
         window->SetStatusText(pausedText);
     } else if (window->StatusText() == pausedText) {

@@ -139,9 +139,9 @@ class AudioStageTest : public QObject {
         QVERIFY(std::abs(FitSine(tone, 4800, tone.size(), 200).amplitude - 50) < 50 * 0.01);
     }
 
-    // The stage starts from silence with a fade in, stops with a fade from the last sample
-    // played to silence, and glides to a new volume: no step anywhere is larger than the
-    // tone's own, and a steady level is silence.
+    // The stage starts from silence with a fade in, centred on silence, stops with a fade from the
+    // last sample played to silence, and glides to a new volume: no step anywhere is larger than
+    // the tone's own, and a steady level is silence.
     void FadesAndVolumeGlideWithoutSteps() {
         AudioStage stage(outputRate);
         std::vector<uint8_t> levels(442, 200);
@@ -155,7 +155,7 @@ class AudioStageTest : public QObject {
         auto toneFrame = [&](int frame) {
             for (int i = 0; i < 442; ++i)
                 levels[size_t(i)] = uint8_t(
-                    std::lround(128 + 60 * std::sin(2 * M_PI * cycles * (frame * 442 + i))));
+                    std::lround(128 + 60 * std::cos(2 * M_PI * cycles * (frame * 442 + i))));
             return FrameSound{levels.data(), 442, 442, 20000};
         };
         const int toneStep =
@@ -178,6 +178,11 @@ class AudioStageTest : public QObject {
         for (int frame = 1; frame < 5; ++frame)
             stage.AddFrame(toneFrame(frame), out);
         QVERIFY(largestStep(out, 0) <= toneStep);
+        // It starts centred on silence, though its first sample is at its peak.
+        double mean = 0;
+        for (size_t i = 0; i < 1920; ++i)
+            mean += out[i];
+        QVERIFY(std::abs(mean / 1920) < 60 * 256 * 0.05);
 
         // Stopping at a loud sample: the fade down is as gentle.
         const int16_t last = out.back();
