@@ -278,9 +278,15 @@ TEST_F(UlaFrameTest, TheWindowShowsTheFrameInExactModeAndThePictureOnTheBorderOt
     ASSERT_FALSE(platform.blits.empty());
     EXPECT_EQ(platform.blits.back().bufferWidth, ulaFrameWidth);
     EXPECT_EQ(platform.blits.back().scaleX, 2);
+    // The frame carries the border: the window's background stays as it was.
+    const int backgroundChanges = platform.backgroundChanges;
+    OutAt(20000, 0xFE, 2);
+    OutAt(20100, 0xFE, 3);
+    EXPECT_EQ(platform.backgroundChanges, backgroundChanges);
 
     exactHardware = false;
     RefreshScreen();
+    EXPECT_EQ(platform.BackgroundColour(), borderColours[3]);
     EXPECT_EQ(platform.clientWidth, 536);
     EXPECT_EQ(platform.clientHeight, 412);
     EXPECT_EQ(platform.pictureWidth, 512);
