@@ -4,9 +4,12 @@
 #include "machine/ports.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
+#include "sound/wave_output.h"
 #include "support/test_platform.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_reader.h"
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,28 @@ TEST_F(TapeDeckTest, EarBitIsTheLevelAtTheReadsTstate) {
     EXPECT_FALSE(tapePlaying);
     EXPECT_TRUE(EarAt(resumed + 1501));
     EXPECT_EQ(TapeStatusText(), "Tape: block 3 of 3, stopped");
+}
+
+// The playing tape is heard in the samples (a 500 Hz tone: the level changes every 3500
+// T-states), and only while it plays with the loading noise on.
+TEST_F(TapeDeckTest, LoadingNoiseIsHeardWhileTheTapePlays) {
+    Insert({TzxTone(3500, 1000)});
+    auto levels = [] {
+        frameSampleCount = 0;
+        sampleTstates = 0;
+        for (int i = 0; i < 400; ++i) {
+            tstateCounter += 158;
+            SoundTick(158);
+        }
+        return std::set<uint8_t>(frameSamples.begin(), frameSamples.begin() + frameSampleCount);
+    };
+    tapeLoadingNoise = true;
+    EXPECT_EQ(levels().size(), 1u) << "a stopped tape is silent";
+    PlayTape();
+    EXPECT_EQ(levels().size(), 2u);
+    tapeLoadingNoise = false;
+    EXPECT_EQ(levels().size(), 1u);
+    tapeLoadingNoise = true;
 }
 
 TEST_F(TapeDeckTest, MotorFollowsTheProgramsPolling) {
