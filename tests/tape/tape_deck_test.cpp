@@ -130,6 +130,18 @@ TEST_F(TapeDeckTest, MotorFollowsTheProgramsPolling) {
     Frame(500);
     EXPECT_FALSE(tapePlaying);
 
+    // Before a standard block, only the ROM's loader polling starts the tape: the trap takes
+    // the block when the ROM is entered, and a game waiting for a key must not run it on.
+    Insert({TzxStandard({0xFF, 1, 0xFE})});
+    cpuPC = 0x9000;
+    Frame(10);
+    Frame(500);
+    EXPECT_FALSE(tapePlaying);
+    cpuPC = 0x05ED; // LD-SAMPLE
+    Frame(500);
+    EXPECT_TRUE(tapePlaying);
+    Insert({TzxTone(2168, 60000)});
+
     // Played by hand, the tape plays on while nothing reads it, to its end.
     PlayTape();
     for (int i = 0; i < 200; ++i)
