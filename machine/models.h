@@ -4,6 +4,10 @@
 #include <string>
 
 extern int32_t currentModel; // 0 48K, 1 128, 2 +2, 3 +2A, 4 +3
+// The +2A and +3: the gate array, ROMs 2 and 3, port 0x1FFD.
+inline bool Plus3Model() {
+    return currentModel == 3 || currentModel == 4;
+}
 extern int32_t tstatesPerFrame;
 extern int32_t tstatesPerSample;
 extern bool pagingEnabled;

@@ -20,10 +20,6 @@ constexpr std::array<Plus3Map, 4> allRAMMaps = {{
     {{4, 7, 6, 3}},
 }};
 
-bool Plus3Model() {
-    return currentModel == 3 || currentModel == 4;
-}
-
 void ShowScreenBank(bool second) {
     // The ULA reads the other screen from this T-state on.
     if (exactHardware && second != (screenBank == 7)) DrawFrameUpTo(FrameTstate());

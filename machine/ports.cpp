@@ -27,10 +27,6 @@ namespace {
 // about 0.39, 0.73, 3.66 and 3.79 V, scaled to the beeper's 0..31.
 constexpr int32_t earMicLevels[4] = {0, 3, 28, 31};
 
-bool Plus3Model() {
-    return currentModel == 3 || currentModel == 4;
-}
-
 // The keyboard half-rows on bits 0..4; every low address line among A8..A15 selects its row.
 uint8_t KeyboardBits(uint16_t port) {
     uint8_t result = 255;
