@@ -15,7 +15,6 @@
 
 extern int32_t tstatesPerFrame; // machine/models.h
 extern int32_t screenBank;      // processor/memory.h, which includes this header
-extern bool exactHardware;      // processor/frame.h
 
 inline constexpr int ulaFrameWidth = 320, ulaFrameHeight = 240;
 inline constexpr int ulaBorderWidth = 32, ulaBorderHeight = 24;
@@ -57,10 +56,10 @@ HOT_INLINE int32_t FrameTstate() {
     return tstateCounter + tstatesPerFrame;
 }
 
-// A write at a frame T-state of the screen byte at offset 0..0x1AFF of the shown bank: what the
-// ULA read of it before is drawn first with the old value, then the byte is marked to be drawn
-// anew where the ULA reads it later.
-HOT_INLINE void WriteScreenByteAt(uint32_t offset, int32_t frameTstate) {
+// Before a write at a frame T-state into the screen byte at offset 0..0x1AFF of the shown bank:
+// what the ULA read of it before is drawn with the old value. The write's mark then has the
+// byte drawn anew where the ULA reads it later.
+HOT_INLINE void DrawBeforeScreenWrite(uint32_t offset, int32_t frameTstate) {
     int32_t firstLine, lastLine;
     if (offset < 0x1800) {
         firstLine = lastLine = screenBitmapLines[(offset >> 5) & 0xFF];
@@ -74,16 +73,6 @@ HOT_INLINE void WriteScreenByteAt(uint32_t offset, int32_t frameTstate) {
         if (pair + lastLine * ulaTiming.lineTstates >= ulaDrawnTstate) DrawFrameUpTo(frameTstate);
         ulaMarksAfterFetch = true;
     }
-    MarkScreenWrite(0x4000 + offset);
-}
-
-// WriteByte calls this before it stores a byte at offset 0..0x1AFF of the shown bank, wherever
-// that bank is paged in. Only screen writes pay for the mode test.
-HOT_INLINE void ScreenByteWritten(uint32_t offset) {
-    if (exactHardware)
-        WriteScreenByteAt(offset, FrameTstate());
-    else
-        MarkScreenWrite(0x4000 + offset);
 }
 
 // A border write at a frame T-state: the old colour is drawn up to there.

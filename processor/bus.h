@@ -65,7 +65,7 @@ template <bool Exact> HOT_INLINE uint8_t ReadCycle(uint32_t address) {
 template <bool Exact> HOT_INLINE void WriteCycle(uint32_t address, uint8_t value) {
     if constexpr (Exact) {
         HoldIfContended(address);
-        WriteByte(address, value);
+        WriteByteSeenByULA(address, value);
         tstateCounter += 3;
     } else {
         WriteByte(address, value);

@@ -1,7 +1,8 @@
 #pragma once
 // Memory as twelve 16 KB banks seen through five slots; slot 4 mirrors slot 0 for the second
 // byte of a word access at 0xFFFF. The ROM banks are read-only wherever they are paged.
-#include "machine/ula_frame.h" // ScreenByteWritten, inline: it runs for every screen write
+#include "machine/screen_marks.h" // MarkScreenWrite, inline: it runs for every screen write
+#include "machine/ula_frame.h"    // DrawBeforeScreenWrite, for the exact write cycles
 #include "processor/hot_inline.h"
 #include "processor/registers.h"
 
@@ -25,9 +26,24 @@ HOT_INLINE void WriteByte(uint32_t address, uint8_t value) {
         if (slotBank[slot] < firstROMBank) memBanks[slotBank[slot]][address & 0x3FFF] = value;
         return;
     }
-    const uint32_t bank = slotBank[slot], offset = address & 0x3FFF;
-    if (int32_t(bank) == screenBank && offset < 0x1B00) ScreenByteWritten(offset);
-    memBanks[bank][offset] = value;
+    memBanks[slotBank[slot]][address & 0x3FFF] = value;
+    // The shown bank sits at 0x4000 or 0xC000 in every map.
+    if (address < 0x5B00) {
+        if (slotBank[1] == screenBank) MarkScreenWrite(address);
+    } else if (address >= 0xC000 && address <= 0xDAFF && slotBank[3] == screenBank) {
+        MarkScreenWrite(address & 0x7FFF);
+    }
+}
+
+// The exact processor's write cycles: what the ULA has read this frame of a screen byte is
+// drawn before the byte changes.
+HOT_INLINE void WriteByteSeenByULA(uint32_t address, uint8_t value) {
+    if (address >= 0x4000 && address < 0x5B00) {
+        if (slotBank[1] == screenBank) DrawBeforeScreenWrite(address - 0x4000, FrameTstate());
+    } else if (address >= 0xC000 && address <= 0xDAFF && slotBank[3] == screenBank) {
+        DrawBeforeScreenWrite(address - 0xC000, FrameTstate());
+    }
+    WriteByte(address, value);
 }
 
 HOT_INLINE uint16_t ReadWord(uint32_t address) {

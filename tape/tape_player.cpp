@@ -12,16 +12,16 @@ const TapeBlock& Current(const TapePlayer& p) {
     return (*p.blocks)[size_t(p.block)];
 }
 
-TapeEvent Pulse(TapePlayer& p, uint32_t tstates, TapeStep& step) {
-    p.level = !p.level;
-    step = {tstates, p.level};
-    return TapeEvent::Step;
-}
-
+// Time passing ends a run of flow moves: only moves with no signal between them are counted.
 TapeEvent Hold(TapePlayer& p, uint32_t tstates, bool level, TapeStep& step) {
     p.level = level;
     step = {tstates, level};
+    if (tstates > 0) p.jumps = 0;
     return TapeEvent::Step;
+}
+
+TapeEvent Pulse(TapePlayer& p, uint32_t tstates, TapeStep& step) {
+    return Hold(p, tstates, !p.level, step);
 }
 
 void EndBlock(TapePlayer& p) {
@@ -65,7 +65,7 @@ TapeEvent EnterBlock(TapePlayer& p) {
             break;
         case 0x25:
             if (p.loopStart >= 0 && --p.loopLeft > 0) {
-                p.block = p.loopStart;
+                if (!Jump(p, p.loopStart)) return TapeEvent::End;
             } else {
                 p.loopStart = -1;
                 ++p.block;

@@ -32,7 +32,8 @@ enum class TapePhase : uint8_t {
     PauseLow,
 };
 
-// Jumps and calls followed before the player gives up on a tape that only goes round.
+// Jumps, calls, returns and loop repeats followed with no time passing before the player gives
+// up on a tape that only goes round.
 inline constexpr uint32_t tapeLargestJumpCount = 65536;
 
 struct TapePlayer {
@@ -52,7 +53,7 @@ struct TapePlayer {
     uint32_t loopLeft = 0;
     int32_t callBlock = -1; // the call sequence being followed
     uint32_t callNext = 0;
-    uint32_t jumps = 0;
+    uint32_t jumps = 0; // since time last passed
 };
 
 // Puts the player at the start of a block, with a low level and no flow pending.

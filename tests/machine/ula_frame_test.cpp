@@ -2,6 +2,7 @@
 // frame T-states. The expected pixels come from the published ULA timings: 48K 224 T-states a
 // line, the picture's first pixel shown at 14336; the 128K models 228 a line, 14364. Two
 // pixels a T-state, the left border's 32 pixels in the 16 T-states before the picture.
+#include "machine/contention.h"
 #include "machine/ula_frame.h"
 #include "machine_state.h"
 #include "processor/execute.h"
@@ -28,12 +29,13 @@ class UlaFrameTest : public ::testing::Test {
         ApplyDisplayLayout();
     }
 
-    // The model's timing and memory map without reading its ROM files.
+    // The model's timing, contention and memory map without reading its ROM files.
     static void UseModel(int model) {
         tstatesPerFrame = model == 0 ? 69888 : 70908;
         if (model != 0) UseMachine128();
         currentModel = model;
         SelectUlaTiming(model);
+        SelectContention(model);
     }
 
     // A whole frame drawn in one border colour, so the next frame starts from a known picture.
@@ -50,7 +52,7 @@ class UlaFrameTest : public ::testing::Test {
 
     static void WriteAt(int32_t frameTstate, uint16_t address, uint8_t value) {
         tstateCounter = frameTstate - tstatesPerFrame;
-        WriteByte(address, value);
+        WriteByteSeenByULA(address, value);
     }
 
     static uint8_t Pixel(int row, int x) {
@@ -458,6 +460,7 @@ TEST_F(UlaFrameTest, ATapePlayedInRealTimeStripesTheBorderAsALoaderFollowsIt) {
         0xD3, 0xFE, // 8007 out (0xFE),a
         0x18, 0xF5, // 8009 jr loop
     };
+    UseModel(0);
     for (size_t i = 0; i < loader.size(); ++i)
         WriteByte(uint32_t(0x8000 + i), loader[i]);
     TapeBlock tone;

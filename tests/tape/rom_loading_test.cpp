@@ -144,6 +144,53 @@ TEST_F(RomLoadingTest, InstantLoadingLeavesWhatTheRomLeaves) {
     }
 }
 
+// SA-BYTES trapped (the block goes onto the tape) and run by the ROM through the MIC bit,
+// entered past the trap's address with its first two instructions done by hand.
+TEST_F(RomLoadingTest, InstantSavingLeavesWhatTheRomLeaves) {
+    const Bytes source = {0x21, 0x43, 0x65, 0x87, 0xA9, 0xCB};
+    for (const auto& [flag, length] :
+         {std::pair<uint8_t, uint16_t>{0xFF, 6}, {0x00, 4}, {0xFF, 0}}) {
+        Outcome outcomes[2];
+        for (bool instant : {false, true}) {
+            EjectTape();
+            ClearRegisters();
+            cpuIY = 0x5C3A;
+            cpuIM = 1;
+            for (size_t i = 0; i < source.size(); ++i)
+                WriteByte(uint16_t(destination + i), source[i]);
+            WriteByte(returnAddress, 0xF3);
+            WriteByte(returnAddress + 1, 0x18);
+            WriteByte(returnAddress + 2, 0xFE);
+            WriteByte(0xFEFE, returnAddress & 0xFF);
+            WriteByte(0xFEFF, returnAddress >> 8);
+            cpuSP = 0xFEFE;
+            cpuA = flag;
+            cpuIX = destination;
+            cpuDE = length;
+            cpuPC = 0x04C2;
+            if (!instant) { // LD HL,SA/LD-RET; PUSH HL
+                cpuHL = 0x053F;
+                cpuSP = 0xFEFC;
+                WriteByte(0xFEFC, 0x3F);
+                WriteByte(0xFEFD, 0x05);
+                cpuPC = 0x04C6;
+            }
+            frames = 0;
+            RunMachine();
+            machineStopRequested = false;
+            outcomes[instant] = {GetAF(), GetBC(), cpuDE,   cpuHL, cpuIX, cpuAltAF,
+                                 cpuSP,   cpuPC,   cpuIFF1, {},    0};
+        }
+        EXPECT_EQ(outcomes[0].pc, returnAddress + 1) << "the ROM did not return";
+        EXPECT_EQ(outcomes[1], outcomes[0]) << "flag " << int(flag) << ", " << length << " bytes";
+        ASSERT_EQ(tapeBlocks.size(), 1u);
+        Bytes expected = RomBlock(flag, Bytes(source.begin(), source.begin() + length));
+        const std::span<const uint8_t> saved = tapeBlocks[0].Data();
+        EXPECT_EQ(Bytes(saved.begin(), saved.end()), expected);
+        EXPECT_TRUE(tapeChanged);
+    }
+}
+
 TEST_F(RomLoadingTest, ExactTimingLoadsInstantlyAndInRealTimeAlike) {
     exactHardware = true;
     const Bytes data = RomBlock(0xFF, {1, 2, 3, 4});

@@ -119,6 +119,14 @@ TEST(TapePlayer, TapesThatOnlyGoRoundEnd) {
     // Two jumps between each other, and a call sequence whose blocks call it again.
     EXPECT_EQ(Play(Tzx({TzxRelative(0x23, 1), TzxRelative(0x23, -1)})).end, TapeEvent::End);
     EXPECT_EQ(Play(Tzx({TzxCall({1}), TzxRelative(0x23, -1)})).end, TapeEvent::End);
+    // A jump back before a long loop of nothing: every repeat counts.
+    EXPECT_EQ(Play(Tzx({TzxLoop(65535), Bytes{0x22}, Bytes{0x25}, TzxRelative(0x23, -3)})).end,
+              TapeEvent::End);
+    // Time passing between moves: a tone looped 100000 times over plays every time.
+    EXPECT_EQ(Play(Tzx({TzxLoop(50000), TzxTone(1, 1), Bytes{0x25}, TzxLoop(50000), TzxTone(1, 1),
+                        Bytes{0x25}}))
+                  .steps.size(),
+              100000u);
     // An empty pure data block and a pause-less empty recording make no steps and end.
     const Played p = Play(Tzx({TzxPureData({}, 1, 1, 8, 0), TzxCsw({}, 44100, 1, 0)}));
     EXPECT_TRUE(p.steps.empty());
