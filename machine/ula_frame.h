@@ -67,12 +67,16 @@ HOT_INLINE void DrawBeforeScreenWrite(uint32_t offset, int32_t frameTstate) {
         firstLine = int32_t((offset - 0x1800) >> 5) * 8; // an attribute serves eight lines
         lastLine = firstLine + 7;
     }
+    const int32_t line = ulaTiming.lineTstates;
     const int32_t pair = ulaTiming.firstFetchTstate + 8 * int32_t((offset & 0x1F) >> 1);
-    const int32_t firstFetch = pair + firstLine * ulaTiming.lineTstates;
-    if (firstFetch < frameTstate) {
-        if (pair + lastLine * ulaTiming.lineTstates >= ulaDrawnTstate) DrawFrameUpTo(frameTstate);
-        ulaMarksAfterFetch = true;
-    }
+    const int32_t firstFetch = pair + firstLine * line;
+    if (firstFetch >= frameTstate) return;
+    ulaMarksAfterFetch = true;
+    if (pair + lastLine * line < ulaDrawnTstate) return;
+    // Only a read of the byte since the frame was last drawn needs drawing now.
+    int32_t fetch = firstFetch;
+    if (fetch < ulaDrawnTstate) fetch += (ulaDrawnTstate - fetch + line - 1) / line * line;
+    if (fetch < frameTstate) DrawFrameUpTo(frameTstate);
 }
 
 // A border write at a frame T-state: the old colour is drawn up to there.
