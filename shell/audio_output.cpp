@@ -13,14 +13,14 @@
 namespace {
 
 // The queue toward the device (sink and pending) when a frame comes; a frame later it holds
-// that plus the frame. Enough to ride out the unevenness of the frames' timing, short
-// enough that the sound follows the machine within a few frames.
-constexpr int keptLevelMicroseconds = 20000;
+// that plus the frame. Enough to ride out a frame 25 ms late on a busy system, short enough
+// that the sound leaves the program well within 60 ms of the machine making it.
+constexpr int keptLevelMicroseconds = 30000;
 // The sink's own buffer, and so the sound server's share of the queue.
-constexpr int sinkBufferMicroseconds = 30000;
-// Less than this queued and no frame: frames have stopped coming (a dialog, a menu, a pause,
-// unpaced frames).
-constexpr int starvedMicroseconds = 8000;
+constexpr int sinkBufferMicroseconds = 40000;
+// Less than this queued and no frame: frames have stopped coming (a dialog, a pause, unpaced
+// frames).
+constexpr int starvedMicroseconds = 5000;
 // More than this queued when a frame comes: the machine ran ahead (it cannot while paced).
 constexpr int overfullMicroseconds = 150000;
 constexpr int feedIntervalMilliseconds = 5;
