@@ -2,6 +2,7 @@
 
 #include "machine/display.h"
 #include "machine/floating_bus.h"
+#include "machine/joystick.h"
 #include "machine/models.h"
 #include "machine/paging.h"
 #include "machine/ula_frame.h"
@@ -34,7 +35,7 @@ bool Plus3Model() {
 uint8_t KeyboardBits(uint16_t port) {
     uint8_t result = 255;
     for (int line = 0; line < 8; ++line)
-        if (!(port & (0x100 << line))) result &= keyRows[line];
+        if (!(port & (0x100 << line))) result &= keyRows[line] & joystickRows[line];
     return result;
 }
 
@@ -57,6 +58,8 @@ bool AYDataPort(uint16_t port) {
 
 uint8_t ExactPortIn(uint16_t port) {
     if (!(port & 1)) return ExactUlaPortIn(port);
+    // The Kempston interface decodes A5 low alone.
+    if (joystickType == joystickKempston && !(port & 0x20)) return KempstonByte();
     if (currentModel != 0 && AYRegisterPort(port)) return uint8_t(ayRegisters[aySelected & 0x0F]);
     if (!Plus3Model()) return FloatingBusByte(FrameTstate());
     // The gate array lets its bus through on the ports 0000 xxxx xxxx xx01 while paging is
@@ -101,7 +104,10 @@ void ExactPortOut(uint16_t port, uint8_t value) {
 // aySelected is masked on use too: snapshot loaders set it from file data.
 uint8_t PortIn(uint16_t port) {
     if (exactHardware) return ExactPortIn(port);
-    if (port & 1) return port == 0xFFFD ? uint8_t(ayRegisters[aySelected & 0x0F]) : 0;
+    if (port & 1) {
+        if (joystickType == joystickKempston && (port & 0xFF) == 0x1F) return KempstonByte();
+        return port == 0xFFFD ? uint8_t(ayRegisters[aySelected & 0x0F]) : 0;
+    }
     uint8_t result = KeyboardBits(port);
     // Bit 6 is the EAR input while the tape plays: its level at the machine clock's reading,
     // which is the instruction's first T-state in the simplified timing and the port cycle's

@@ -1,11 +1,13 @@
 #include "shell/main_window.h"
 
+#include "machine/joystick.h"
 #include "machine/keyboard.h"
 #include "shell/about_box.h"
 #include "shell/display_options_dialog.h"
 #include "shell/display_widget.h"
 #include "shell/file_commands.h"
 #include "shell/general_settings_dialog.h"
+#include "shell/joystick_keys.h"
 #include "shell/key_translation.h"
 #include "shell/keyboard_window.h"
 #include "shell/picture_fit.h"
@@ -17,6 +19,7 @@
 
 #include "platform/settings.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -173,11 +176,47 @@ void MainWindow::AddViewItems(QMenu* options) {
     addAction(leaveFullScreenKey);
     connect(leaveFullScreenKey, &QAction::triggered, this, [this] { SetFullScreen(false); });
 
+    AddJoystickMenu(options);
     smoothScalingItem = options->addAction(QStringLiteral("&Smooth Scaling"));
     smoothScalingItem->setCheckable(true);
     connect(smoothScalingItem, &QAction::triggered, this, [this](bool smooth) {
         SetSmoothScaling(smooth);
         SaveSettingNumber("SmoothScaling", smooth ? 1 : 0);
+    });
+}
+
+// The joystick's type and whether the cursor keys drive it, each kept in the settings as soon
+// as it is chosen.
+void MainWindow::AddJoystickMenu(QMenu* options) {
+    QMenu* menu = options->addMenu(QStringLiteral("&Joystick"));
+    menu->setObjectName(QStringLiteral("joystick"));
+    auto* types = new QActionGroup(menu);
+    const QStringList captions = {QStringLiteral("&None"), QStringLiteral("&Kempston"),
+                                  QStringLiteral("Sinclair &1"), QStringLiteral("Sinclair &2"),
+                                  QStringLiteral("&Cursor")};
+    for (int type = 0; type < int(captions.size()); ++type) {
+        QAction* item = menu->addAction(captions[type]);
+        item->setCheckable(true);
+        item->setData(type);
+        types->addAction(item);
+        connect(item, &QAction::triggered, this, [type] {
+            SelectJoystick(type);
+            SaveSettingNumber("Joystick", type);
+        });
+    }
+    menu->addSeparator();
+    QAction* cursorKeys = menu->addAction(QStringLiteral("Cursor Keys &Drive the Joystick"));
+    cursorKeys->setCheckable(true);
+    connect(cursorKeys, &QAction::triggered, this, [](bool drive) {
+        ReleaseJoystickKeys();
+        cursorKeysDriveJoystick = drive;
+        SaveSettingNumber("JoystickCursorKeys", drive ? 1 : 0);
+    });
+    // The checks follow the machine's state whenever the menu opens.
+    connect(menu, &QMenu::aboutToShow, this, [types, cursorKeys] {
+        for (QAction* item : types->actions())
+            item->setChecked(item->data().toInt() == joystickType);
+        cursorKeys->setChecked(cursorKeysDriveJoystick);
     });
 }
 
@@ -396,6 +435,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Qt repeats a held key as release and press pairs; only the presses reach the Spectrum,
     // so a held key stays down.
     if (type == QEvent::KeyRelease && key.isAutoRepeat()) return true;
+    if (JoystickKeyEvent(key, type == QEvent::KeyPress)) return true;
     const uint16_t virtualKey = VirtualKeyFromEvent(key, keyTranslationUsesXkb);
     const uint16_t shiftState = ShiftStateFromEvent(key, virtualKey);
     const bool down = type == QEvent::KeyPress;
@@ -414,6 +454,7 @@ void MainWindow::LetGoOfKeysIfTheKeyboardLeft(QObject* losing) {
     auto* widget = static_cast<QWidget*>(losing);
     if (widget->window() == this && widget != menuBar() && !menuBar()->isAncestorOf(widget)) {
         LiftAllKeys();
+        ReleaseJoystickKeys();
         runControls->LetGoOfKeys();
     }
 }

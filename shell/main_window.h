@@ -68,6 +68,7 @@ class MainWindow : public QMainWindow {
     void LayOutScene();
     void AddViewItems(QMenu* options);
     void AddFileItems(QMenu* file);
+    void AddJoystickMenu(QMenu* options);
     void LetGoOfKeysIfTheKeyboardLeft(QObject* losing);
 
     class Stage;

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "machine/display.h"
+#include "machine/joystick.h"
 #include "machine/keyboard.h"
 #include "machine/models.h"
 #include "platform/settings.h"
@@ -9,6 +10,8 @@
 #include "processor/pacing.h"
 #include "processor/registers.h"
 #include "shell/file_commands.h"
+#include "shell/game_controller.h"
+#include "shell/joystick_keys.h"
 #include "shell/main_window.h"
 #include "shell/picture_fit.h"
 #include "shell/program_icon.h"
@@ -44,6 +47,10 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     }
     SetDisplaySize(width, height);
     window.SetSmoothScaling(ReadSettingFlag("SmoothScaling", false));
+    SelectJoystick(ReadSettingInRange("Joystick", joystickNone, joystickNone, lastJoystickType));
+    cursorKeysDriveJoystick = ReadSettingFlag("JoystickCursorKeys", false);
+    // Lives as long as the window; polls SDL's controller events between frames.
+    new GameControllers(&window);
     window.Controls().ReadSettings();
     ReadTapeSettings();
     AYInit(1773000.0, 22050);

@@ -17,7 +17,7 @@ QString Contents(const TapeBlock& block) {
     QStringList texts;
     for (const std::string& text : block.texts)
         texts << QString::fromStdString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (block.id == 0x28) return QStringLiteral("Choices: ") + texts.join(QStringLiteral("; "));
+    if (block.id == 0x28) return QStringLiteral("Choose where the tape goes on:");
     if (block.id == 0x20)
         return block.pauseMs == 0 ? QStringLiteral("Stops the tape")
                                   : QStringLiteral("%1 ms").arg(block.pauseMs);
@@ -62,9 +62,22 @@ void TapeBrowser::Refresh() {
         blocks->clear();
         for (size_t i = 0; i < tapeBlocks.size(); ++i) {
             const TapeBlock& block = tapeBlocks[i];
-            blocks->addTopLevelItem(new QTreeWidgetItem(
-                {QString::number(i + 1), QString::fromStdString(TapeBlockKindName(block.id)),
-                 Contents(block), Length(block)}));
+            auto* item = new QTreeWidgetItem({QString::number(i + 1),
+                                              QString::fromStdString(TapeBlockKindName(block.id)),
+                                              Contents(block), Length(block)});
+            item->setData(0, Qt::UserRole, int(i));
+            // A select block's choices, each a place to move the tape to.
+            if (block.id == 0x28)
+                for (size_t c = 0; c < block.targets.size(); ++c) {
+                    auto* choice =
+                        new QTreeWidgetItem({QString(), QStringLiteral("Choice"),
+                                             QString::fromStdString(block.texts[c]),
+                                             QStringLiteral("block %1").arg(block.targets[c] + 1)});
+                    choice->setData(0, Qt::UserRole, block.targets[c]);
+                    item->addChild(choice);
+                }
+            blocks->addTopLevelItem(item);
+            item->setExpanded(true);
         }
         for (int column = 0; column < 4; ++column)
             if (column != 2) blocks->resizeColumnToContents(column);
@@ -78,6 +91,6 @@ void TapeBrowser::Refresh() {
 }
 
 void TapeBrowser::MoveTo(QTreeWidgetItem* item) {
-    MoveTapeTo(blocks->indexOfTopLevelItem(item));
+    MoveTapeTo(item->data(0, Qt::UserRole).toInt());
     Refresh();
 }

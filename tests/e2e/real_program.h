@@ -79,16 +79,26 @@ class RealProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(configFolder.isValid());
-        int number = firstDisplay;
-        while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-               std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-            ++number;
-        display = ":" + std::to_string(number);
-        xvfb = Spawn({"Xvfb", display, "-screen", "0", screenSize, "-nolisten", "tcp"},
-                     configFolder.filePath("xvfb.log").toStdString());
-        setenv("DISPLAY", display.c_str(), 1);
-        for (int i = 0; i < 100 && system("xdpyinfo >/dev/null 2>&1") != 0; ++i)
-            std::this_thread::sleep_for(100ms);
+        // Another test may take the same free number at the same moment: then our server
+        // ends at once and the next number is tried.
+        for (int number = firstDisplay; number < firstDisplay + 40 && xvfb < 0; ++number) {
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+                continue;
+            display = ":" + std::to_string(number);
+            xvfb = Spawn({"Xvfb", display, "-screen", "0", screenSize, "-nolisten", "tcp"},
+                         configFolder.filePath("xvfb.log").toStdString());
+            setenv("DISPLAY", display.c_str(), 1);
+            bool ended = false;
+            for (int i = 0; i < 100 && !ended && system("xdpyinfo >/dev/null 2>&1") != 0; ++i) {
+                std::this_thread::sleep_for(100ms);
+                ended = waitpid(xvfb, nullptr, WNOHANG) == xvfb;
+            }
+            // Answering is not enough: the server answering may be someone else's.
+            std::this_thread::sleep_for(200ms);
+            if (ended || waitpid(xvfb, nullptr, WNOHANG) == xvfb) xvfb = -1;
+        }
+        ASSERT_GT(xvfb, 0) << "Xvfb did not start";
         ASSERT_EQ(system("xdpyinfo >/dev/null 2>&1"), 0) << "Xvfb did not start";
     }
 

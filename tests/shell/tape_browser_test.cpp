@@ -1,0 +1,69 @@
+// The tape browser: a row per block with what it holds, the block the tape is at selected,
+// and a double-click on a block or on a select block's choice moves the tape there.
+#include "shell/tape_browser.h"
+
+#include "platform/recording_platform.h"
+#include "tape/tape_deck.h"
+#include "tape/tape_reader.h"
+
+#include <QTreeWidget>
+#include <QtTest>
+
+class TapeBrowserTest : public QObject {
+    Q_OBJECT
+    RecordingPlatform platform;
+
+  private slots:
+    void init() { currentPlatform = &platform; }
+    void cleanup() { EjectTape(); }
+
+    void ListsTheBlocksAndMovesTheTape() {
+        const QByteArray image = QByteArray("ZXTape!\x1A\x01\x14", 10) +
+                                 // a ROM header for a program called "hello"
+                                 QByteArray("\x10\xE8\x03\x13\x00\x00\x00hello     \x0A\x00"
+                                            "\x0A\x00\x0A\x00\x0E",
+                                            24) +
+                                 QByteArray("\x30\x06Side A", 8) +
+                                 // select: two choices, to blocks 1 and 4
+                                 QByteArray("\x28\x0D\x00\x02\xFE\xFF\x03One\x01\x00\x03Two", 16) +
+                                 QByteArray("\x12\x78\x08\x10\x00", 5);
+        std::vector<TapeBlock> blocks;
+        std::string reason;
+        QVERIFY2(ReadTapeImage(std::span(reinterpret_cast<const uint8_t*>(image.data()),
+                                         size_t(image.size())),
+                               true, blocks, reason),
+                 reason.c_str());
+        InsertTape(std::move(blocks), "side.tzx");
+
+        TapeBrowser browser(nullptr);
+        QTreeWidget* list = browser.Blocks();
+        QCOMPARE(list->topLevelItemCount(), 4);
+        auto row = [&](int i) {
+            QStringList texts;
+            for (int c = 0; c < 4; ++c)
+                texts << list->topLevelItem(i)->text(c);
+            return texts;
+        };
+        QCOMPARE(row(0), (QStringList{"1", "Standard speed data", "Program: hello", "19 bytes"}));
+        QCOMPARE(row(1)[2], QString("Side A"));
+        QCOMPARE(row(3)[1], QString("Pure tone"));
+        QTreeWidgetItem* select = list->topLevelItem(2);
+        QCOMPARE(select->childCount(), 2);
+        QCOMPARE(select->child(1)->text(2), QString("Two"));
+        QCOMPARE(select->child(1)->text(3), QString("block 4"));
+        QCOMPARE(list->currentItem(), list->topLevelItem(0));
+
+        emit list->itemDoubleClicked(select->child(1), 0);
+        QCOMPARE(TapeCurrentBlock(), 3);
+        QCOMPARE(list->currentItem(), list->topLevelItem(3));
+        emit list->itemDoubleClicked(list->topLevelItem(1), 0);
+        QCOMPARE(TapeCurrentBlock(), 1);
+
+        EjectTape();
+        browser.Refresh();
+        QCOMPARE(list->topLevelItemCount(), 0);
+    }
+};
+
+QTEST_MAIN(TapeBrowserTest)
+#include "tape_browser_test.moc"
