@@ -590,11 +590,13 @@ void RunMachine() {
     tstateFrameBase += tstateCounter + tstatesPerFrame; // the clock never runs backwards
     tstateCounter = -tstatesPerFrame;
     for (;;) {
-        if (exactHardware)
+        const bool exact = exactHardware;
+        if (exact)
             RunFrame<true>();
         else
             RunFrame<false>();
         int32_t interruptTstates = EndOfFrame();
+        if (exactHardware != exact) ForgetInstructionHistory();
         const int32_t restart = interruptTstates + tstatesPerFrame;
         tstateCounter -= restart;
         tstateFrameBase += restart + interruptTstates; // the interrupt's own time passes too

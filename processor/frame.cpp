@@ -48,6 +48,15 @@ void WaitWhilePaused() {
 }
 } // namespace
 
+void LoadExactHardwareSetting() {
+    exactHardware = ReadSettingFlag("ExactHardware", false);
+}
+
+void ChooseExactHardware(bool on) {
+    exactHardware = on;
+    SaveSettingNumber("ExactHardware", on ? 1 : 0);
+}
+
 int32_t InterruptLength() {
     return currentModel == 0 ? 32 : 36;
 }
@@ -99,9 +108,7 @@ void ResetMachine() {
     cpuIFF2 = false;
     cpuIM = 0;
     cpuWZ = 0;
-    cpuQ = 0;
-    cpuAfterEI = false;
-    cpuHalted = false;
+    ForgetInstructionHistory();
     SelectModel(ReadModelSetting());
     AYInit(1773000.0, 22050);
     currentPlatform->SetCaption("Mirelt");

@@ -8,6 +8,10 @@ extern int32_t frameCounter;
 // The machine as the silicon behaves (contention, exact interrupt and flags); read at every
 // frame start, so a change takes effect at the next frame. Off: the simplified machine.
 extern bool exactHardware;
+// The stored ExactHardware setting into exactHardware (off when missing or unreadable).
+void LoadExactHardwareSetting();
+// Sets the mode from the next frame on and stores it.
+void ChooseExactHardware(bool on);
 extern int32_t interruptDelay; // real milliseconds per emulated frame; 0 runs unpaced
 constexpr int32_t longestInterruptDelay = 1000;
 // Reasons to run frames unpaced for a while, whatever the speed setting (one bit each).

@@ -35,11 +35,11 @@ int64_t TrimmedPeriod(int64_t period) {
         paceQueueExcess.reset();
         return period;
     }
-    paceQueueExcess = paceQueueExcess ? *paceQueueExcess + (*excess - *paceQueueExcess) *
-                                                               excessSmoothing
-                                      : double(*excess);
-    double trim = std::clamp(*paceQueueExcess / fullTrimExcess * largestTrim, -largestTrim,
-                             largestTrim);
+    paceQueueExcess = paceQueueExcess
+                          ? *paceQueueExcess + (*excess - *paceQueueExcess) * excessSmoothing
+                          : double(*excess);
+    double trim =
+        std::clamp(*paceQueueExcess / fullTrimExcess * largestTrim, -largestTrim, largestTrim);
     return period + std::lround(double(period) * trim);
 }
 } // namespace

@@ -20,6 +20,12 @@ bool cpuHalted;
 
 std::array<bool, 256> parityTable;
 
+void ForgetInstructionHistory() {
+    cpuQ = 0;
+    cpuAfterEI = false;
+    cpuHalted = false;
+}
+
 void BuildParityTable() {
     for (int i = 0; i < 256; ++i) {
         bool even = true;

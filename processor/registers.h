@@ -32,6 +32,9 @@ extern bool cpuAfterEI;
 // The last instruction was HALT, which leaves PC on itself to be fetched again; an accepted
 // interrupt moves PC past it before pushing.
 extern bool cpuHalted;
+// Clears Q, the EI hold and the HALT state: for a new register set (a snapshot, a reset) and a
+// change of timing mode, after which none of them describes the instruction before.
+void ForgetInstructionHistory();
 
 // True for byte values with an even number of 1 bits.
 extern std::array<bool, 256> parityTable;

@@ -5,6 +5,7 @@
 #include "shell/about_box.h"
 #include "shell/display_options_dialog.h"
 #include "shell/display_widget.h"
+#include "shell/exact_hardware_item.h"
 #include "shell/file_commands.h"
 #include "shell/general_settings_dialog.h"
 #include "shell/joystick_keys.h"
@@ -135,6 +136,7 @@ void MainWindow::BuildMenus() {
                 &MainWindow::OptionsMenuClick);
     AddViewItems(options);
     runControls = new RunControls(this, options);
+    AddExactHardwareItem(options, statusStrip);
     AddTapeMenu(this, fileMenu);
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),

@@ -9,6 +9,7 @@
 #include "processor/frame.h"
 #include "processor/pacing.h"
 #include "processor/registers.h"
+#include "shell/exact_hardware_item.h"
 #include "shell/file_commands.h"
 #include "shell/game_controller.h"
 #include "shell/joystick_keys.h"
@@ -33,7 +34,8 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     platform.AttachWindow(&window);
     InitBitmapInfo();
     // Read before the display is laid out: the exact mode's picture carries its border.
-    exactHardware = ReadSettingFlag("ExactHardware", false);
+    LoadExactHardwareSetting();
+    ShowExactHardwareState(&window);
     int32_t width = ReadDisplayWidthSetting();
     int32_t height = ReadDisplayHeightSetting();
     if (!ReadSettingInteger("DisplayWidth") && !ReadSettingInteger("DisplayHeight")) {

@@ -23,4 +23,5 @@ void ApplySnapshotRegisters(const SnapshotRegisters& registers) {
     cpuIFF1 = registers.interruptsEnabled;
     cpuIFF2 = registers.interruptsEnabled;
     cpuIM = registers.interruptMode;
+    ForgetInstructionHistory();
 }

@@ -3,6 +3,7 @@
 #include "cpu_fixture.h"
 #include "exact_mode.h"
 #include "machine/ports.h"
+#include "snapshots/snapshot_registers.h"
 #include "support/test_platform.h"
 
 #include <functional>
@@ -538,6 +539,23 @@ TEST_F(ExactInterruptTest, HaltRefetchesUntilTheInterruptThenReturnsPastIt) {
     EXPECT_EQ(ReadByte(0xEFFE), 0x02); // the address after the HALT
     EXPECT_EQ(ReadByte(0xEFFF), 0x80);
     EXPECT_FALSE(cpuHalted);
+}
+
+// A register set from a snapshot owes nothing to the HALT or EI before it.
+TEST_F(ExactInterruptTest, ASnapshotLoadedWhileHaltedResumesAtItsOwnPC) {
+    Poke(0x8000, {0x76});
+    StepInstruction(); // halted on 0x8000
+    cpuAfterEI = true;
+    SnapshotRegisters registers;
+    registers.pc = 0x9000;
+    registers.sp = 0xF000;
+    registers.interruptsEnabled = true;
+    registers.interruptMode = 1;
+    ApplySnapshotRegisters(registers);
+    AtFrameTstate(0);
+    EXPECT_EQ(StepExactBoundary(), 13);
+    EXPECT_EQ(ReadByte(0xEFFE), 0x00);
+    EXPECT_EQ(ReadByte(0xEFFF), 0x90);
 }
 
 // Contention cycle by cycle. With every contended cycle held one T-state, an instruction's
