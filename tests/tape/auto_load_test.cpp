@@ -90,4 +90,28 @@ TEST_F(AutoLoadTest, RefusedTapeLeavesTheDeckAsItWas) {
     EXPECT_EQ(tapeBlocks.size(), 1u);
 }
 
+// The tape goes to disk only when saved: as TAP with standard blocks only, otherwise as TZX;
+// a refused save leaves the file there as it was.
+TEST_F(AutoLoadTest, TapeIsSavedAsTapOrTzx) {
+    const Bytes tap =
+        Cat({TapBlock(RomHeader(3, "code", 1, 0x8000, 32768)), TapBlock(RomBlock(0xFF, {9}))});
+    folder.Write("in.tap", tap);
+    ASSERT_TRUE(OpenTapeFile(folder.File("in.tap")));
+    AppendTapeBlock(MakeStandardBlock(RomBlock(0xFF, {7}), 1000));
+    EXPECT_TRUE(tapeChanged);
+    EXPECT_EQ(folder.Read("in.tap"), tap) << "the file is not changed without a save";
+    ASSERT_TRUE(SaveTapeFile(folder.File("out.tap")));
+    EXPECT_FALSE(tapeChanged);
+    EXPECT_EQ(folder.Read("out.tap"), Cat({tap, TapBlock(RomBlock(0xFF, {7}))}));
+
+    tapeBlocks.insert(tapeBlocks.begin(), tapeBlocks[0]);
+    tapeBlocks[0].id = 0x30; // a text block: no TAP can hold it
+    EXPECT_FALSE(SaveTapeFile(folder.File("out.tap")));
+    EXPECT_EQ(folder.Read("out.tap").size(), tap.size() + 5);
+    ASSERT_EQ(TestPlatform().messages.size(), 1u);
+    EXPECT_NE(TestPlatform().messages[0].text.find("Save it as a TZX file"), std::string::npos);
+    ASSERT_TRUE(SaveTapeFile(folder.File("out.tzx")));
+    EXPECT_EQ(folder.Read("out.tzx"), TzxImage(tapeBlocks));
+}
+
 } // namespace

@@ -10,11 +10,13 @@
 #include "processor/frame.h"
 #include "processor/registers.h"
 #include "support/test_platform.h"
+#include "tape/rom_traps.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -189,6 +191,28 @@ TEST_F(RomLoadingTest, InstantSavingLeavesWhatTheRomLeaves) {
         EXPECT_EQ(Bytes(saved.begin(), saved.end()), expected);
         EXPECT_TRUE(tapeChanged);
     }
+}
+
+// The trap acts only where the 48K BASIC ROM is paged in: bank 8 on the 48K, ROM 1 (bank 9)
+// on the 128 and +2, ROM 3 (bank 11) on the +2A and +3.
+TEST_F(RomLoadingTest, TrapFollowsTheBasicRomsBank) {
+    InsertTape({MakeStandardBlock(RomBlock(0xFF, {1}), 0)}, "one.tap");
+    const struct {
+        int32_t model, bank;
+        bool traps;
+    } cases[] = {{0, 8, true},  {1, 9, true},  {1, 8, false}, {2, 9, true},
+                 {3, 11, true}, {4, 11, true}, {4, 9, false}};
+    for (const auto& c : cases) {
+        std::memcpy(memBanks[c.bank], memBanks[8], 16384);
+        currentModel = c.model;
+        slotBank[0] = slotBank[4] = uint8_t(c.bank);
+        RewindTape();
+        cpuPC = 0x0556;
+        RunTapeTrap();
+        EXPECT_EQ(cpuPC == 0x053F, c.traps) << "model " << c.model << ", bank " << c.bank;
+    }
+    currentModel = 0;
+    slotBank[0] = slotBank[4] = 8;
 }
 
 TEST_F(RomLoadingTest, ExactTimingLoadsInstantlyAndInRealTimeAlike) {
