@@ -196,6 +196,7 @@ void ApplyDisplayLayout() {
         // The window keeps 12 px left and right of the picture, 16 above and 12 below; a scale
         // that was never set leaves its size as it is.
         currentPlatform->SetPictureOrigin(12, 16);
+        ShowBorderAsBackground();
         if (displayScaleX > 0) currentPlatform->SetWindowClientWidth(256 * displayScaleX + 24);
         if (displayScaleY > 0) currentPlatform->SetWindowClientHeight(192 * displayScaleY + 28);
         currentPlatform->SetPictureSize(displayWidth, displayHeight);
@@ -205,7 +206,13 @@ void ApplyDisplayLayout() {
 
 void SetBorderColour(int32_t colour) {
     SetUlaBorder(colour);
-    const uint32_t background = borderColours[colour];
+    // The exact mode's frame carries the border, which may change hundreds of times a frame;
+    // the window's background follows again when the mode changes back.
+    if (!exactHardware) ShowBorderAsBackground();
+}
+
+void ShowBorderAsBackground() {
+    const uint32_t background = borderColours[ulaBorder];
     // Touch the window only when the border really changes.
     if (currentPlatform->BackgroundColour() != background)
         currentPlatform->SetBackgroundColour(background);

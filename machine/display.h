@@ -27,8 +27,11 @@ void InitBitmapInfo();
 void SetDisplaySize(int32_t width, int32_t height);
 // Sizes the window and the picture for the display size and the mode, and redraws it all.
 void ApplyDisplayLayout();
-// The border colour 0..7: the window's background, and the ULA's border from now on.
+// The border colour 0..7: the ULA's border from now on, and in the simplified mode the window's
+// background.
 void SetBorderColour(int32_t colour);
+// The window's background in the border colour last set.
+void ShowBorderAsBackground();
 // The stored DisplayWidth and DisplayHeight as the picture sizes the window is made for: 1, 2
 // or 3 times 256 by 192, whichever is nearest to the stored size; no number reads as 1.
 int32_t ReadDisplayWidthSetting();

@@ -5,6 +5,7 @@
 #include "machine/ula_frame.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "processor/frame.h"
 #include "processor/memory.h"
 #include "tape/tape_deck.h"
 
@@ -79,6 +80,9 @@ void SelectModel(int32_t model) {
     SelectUlaTiming(model);
     SelectContention(model);
     last1FFD = 0;
+    // Exact, the paging registers are the hardware's, which the map above has just cleared; a
+    // later 0x1FFD write must not bring back an earlier program's 0x7FFD bits.
+    if (exactHardware) last7FFD = 0;
     for (size_t slot = 0; slot < row.slots.size(); ++slot)
         slotBank[slot] = row.slots[slot];
     const std::string folder = currentPlatform->ProgramFolder();

@@ -43,7 +43,7 @@ uint8_t KeyboardBits(uint16_t port) {
 // ULA, the level the port's own EAR output puts on it.
 uint8_t ExactUlaPortIn(uint16_t port) {
     uint8_t result = KeyboardBits(port);
-    ++tapeEarReads;
+    CountTapeRead();
     const bool ear = tapePlaying ? TapeEarLevel() : bool(ulaOutput & 0x10);
     return ear ? result : uint8_t(result & 0xBF);
 }
@@ -112,7 +112,7 @@ uint8_t PortIn(uint16_t port) {
     // Bit 6 is the EAR input while the tape plays: its level at the machine clock's reading,
     // which is the instruction's first T-state in the simplified timing and the port cycle's
     // own T-state in exact timing (processor/execute.h). The reads are counted for the motor.
-    ++tapeEarReads;
+    CountTapeRead();
     if (tapePlaying && !TapeEarLevel()) result &= 0xBF;
     return result;
 }

@@ -174,6 +174,7 @@ void SetUlaBorder(int32_t colour) {
 
 void ForgetUlaFrame() {
     frameStale = true;
+    ulaDrawnTstate = 0; // the simplified display finished the frame
 }
 
 void RedrawWholeUlaFrame() {

@@ -502,7 +502,8 @@ template <bool Exact> HOT_INLINE int32_t StepOneInstruction() {
         cpuAfterEI = false;
         cpuHalted = false;
         ExecuteUnprefixed<true>(FetchOpcode<true>());
-        cpuQ = cpuFlagsWritten ? GetFlagsByte() : 0;
+        cpuQIsF = cpuFlagsWritten;
+        cpuQ = 0;
         return tstateCounter - start;
     } else {
         ++cpuRLow;
@@ -532,6 +533,7 @@ int32_t AcceptInterruptExactly() {
         cpuPC = 0x0038;
     cpuWZ = cpuPC;
     cpuQ = 0;
+    cpuQIsF = false;
     return tstateCounter - start;
 }
 

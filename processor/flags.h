@@ -188,7 +188,8 @@ HOT_INLINE void OpNeg() {
 // the instruction before did not write the flags.
 template <bool Exact> HOT_INLINE void SetFlags53OfCarryOperation() {
     if constexpr (Exact) {
-        const uint8_t source = uint8_t((cpuQ ^ GetFlagsByte()) | cpuA);
+        // Q XOR F is 0 where Q is F.
+        const uint8_t source = cpuQIsF ? cpuA : uint8_t((cpuQ ^ GetFlagsByte()) | cpuA);
         flag5 = source & 0x20;
         flag3 = source & 0x08;
     } else {

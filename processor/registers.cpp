@@ -14,6 +14,7 @@ uint8_t cpuIM;
 bool flagS, flagZ, flag5, flagH, flag3, flagPV, flagN, flagC;
 uint16_t cpuWZ;
 uint8_t cpuQ;
+bool cpuQIsF;
 bool cpuFlagsWritten;
 bool cpuAfterEI;
 bool cpuHalted;
@@ -22,6 +23,7 @@ std::array<bool, 256> parityTable;
 
 void ForgetInstructionHistory() {
     cpuQ = 0;
+    cpuQIsF = false;
     cpuAfterEI = false;
     cpuHalted = false;
 }

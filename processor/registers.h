@@ -23,8 +23,11 @@ extern bool flagS, flagZ, flag5, flagH, flag3, flagPV, flagN, flagC;
 // WZ, the internal address latch known as MEMPTR: bits 13 and 11 show in BIT n,(HL).
 extern uint16_t cpuWZ;
 // Q: F as the last instruction left it if that instruction wrote the flags, else 0. SCF and
-// CCF take bits 5 and 3 from (Q XOR F) OR A.
+// CCF take bits 5 and 3 from (Q XOR F) OR A. Kept as cpuQIsF, set when the last instruction
+// wrote F (which then still holds Q), and otherwise the byte cpuQ (0 after an instruction), so
+// that no instruction has to assemble F for it; GetQ() gives the value.
 extern uint8_t cpuQ;
+extern bool cpuQIsF;
 // Whether the instruction now running writes F (set by the executors as they dispatch).
 extern bool cpuFlagsWritten;
 // The last instruction was EI: no interrupt is accepted at this boundary.
@@ -43,6 +46,9 @@ void BuildParityTable();
 HOT_INLINE uint8_t GetFlagsByte() {
     return (flagS ? 0x80 : 0) | (flagZ ? 0x40 : 0) | (flag5 ? 0x20 : 0) | (flagH ? 0x10 : 0) |
            (flag3 ? 0x08 : 0) | (flagPV ? 0x04 : 0) | (flagN ? 0x02 : 0) | (flagC ? 0x01 : 0);
+}
+HOT_INLINE uint8_t GetQ() {
+    return cpuQIsF ? GetFlagsByte() : cpuQ;
 }
 HOT_INLINE void SetFlagsByte(uint8_t f) {
     flagS = f & 0x80;

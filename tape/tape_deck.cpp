@@ -13,7 +13,7 @@ TapePlayer tapePlayer;
 std::string tapeName;
 bool tapeChanged = false;
 bool tapeFastLoading = true, tapeLoadingNoise = true;
-uint32_t tapeEarReads = 0;
+uint32_t tapeEarReads = 0, tapeRomLoaderReads = 0;
 int64_t tapeNextChange = tapeNever;
 bool tapeLevel = false, tapePendingLevel = false;
 
@@ -104,6 +104,15 @@ void Position(int32_t block) {
     quietSinceStop = true;
     ShowTapeStatus();
 }
+// The next block with a signal is one the ROM's loader (and so the trap) cannot read.
+bool NextBlockNeedsItsLoader() {
+    TapePlayer ahead = tapePlayer;
+    const TapePhase phase = ahead.phase;
+    const bool between =
+        phase == TapePhase::BlockStart || phase == TapePhase::Pause || phase == TapePhase::PauseLow;
+    const int32_t block = between ? SeekSignalBlock(ahead) : ahead.block;
+    return block >= 0 && !tapeBlocks[size_t(block)].IsStandardData();
+}
 } // namespace
 
 void AdvanceTape(int64_t now) {
@@ -189,8 +198,8 @@ int32_t TapeCurrentBlock() {
 }
 
 void TapeEndOfFrame() {
-    const uint32_t reads = tapeEarReads;
-    tapeEarReads = 0;
+    const uint32_t reads = tapeEarReads, romReads = tapeRomLoaderReads;
+    tapeEarReads = tapeRomLoaderReads = 0;
     TapeAutoLoadFrame();
     FollowSpeed();
     if (!tapeInserted) return;
@@ -206,7 +215,8 @@ void TapeEndOfFrame() {
         }
     } else if (reads < quietReadsPerFrame) {
         quietSinceStop = true;
-    } else if (reads >= pollingReadsPerFrame && quietSinceStop) {
+    } else if (reads >= pollingReadsPerFrame && quietSinceStop &&
+               (romReads >= pollingReadsPerFrame || NextBlockNeedsItsLoader())) {
         StartMotor(true);
     }
     ShowTapeStatus();

@@ -4,6 +4,7 @@
 // across frame ends at any speed; it is only advanced when someone looks at its level.
 #include "processor/execute.h"
 #include "processor/hot_inline.h"
+#include "processor/registers.h"
 #include "tape/tape_block.h"
 #include "tape/tape_player.h"
 
@@ -21,8 +22,18 @@ extern std::string tapeName; // the file's name without its folder, or empty for
 extern bool tapeChanged;
 // Settings, read by the shell: run unpaced while the tape plays; hear it while it plays.
 extern bool tapeFastLoading, tapeLoadingNoise;
-// Even-port reads since the last frame end, for starting and stopping the motor by itself.
-extern uint32_t tapeEarReads;
+// Even-port reads since the last frame end, for starting and stopping the motor by itself, and
+// those of them made from inside the ROM's loader (LD-BYTES to LD-SAMPLE).
+extern uint32_t tapeEarReads, tapeRomLoaderReads;
+inline constexpr uint16_t romLoaderStart = 0x0556, romLoaderEnd = 0x0605;
+
+// Every EAR port read. A program polling the port in a loop may be waiting for a key as well as
+// for the tape: the motor starts by itself for it only when the ROM's loader does the reading,
+// or when the next block is one the ROM cannot read (the program's own loader must be waiting).
+HOT_INLINE void CountTapeRead() {
+    ++tapeEarReads;
+    if (uint16_t(cpuPC - romLoaderStart) < romLoaderEnd - romLoaderStart) ++tapeRomLoaderReads;
+}
 
 inline constexpr int64_t tapeNever = std::numeric_limits<int64_t>::max();
 extern int64_t tapeNextChange; // machine T-state at which tapePendingLevel takes over

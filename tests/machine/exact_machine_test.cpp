@@ -221,6 +221,12 @@ TEST_F(ExactMachineTest, Plus3MapsFollowBoth7FFDAnd1FFD) {
             EXPECT_EQ(std::vector<uint8_t>(slotBank, slotBank + 4), c.slots);
         }
     }
+    // A new selection clears both registers: 0x1FFD alone then pages as after power-on.
+    UseModel(3);
+    PortOut(0x7FFD, 0x17);
+    UseModel(3);
+    PortOut(0x1FFD, 0x04);
+    EXPECT_EQ(std::vector<uint8_t>(slotBank, slotBank + 4), (std::vector<uint8_t>{10, 5, 2, 0}));
     // RAM paged at 0x0000 takes writes; the lock holds 0x1FFD too.
     UseModel(3);
     PortOut(0x1FFD, 0x01);

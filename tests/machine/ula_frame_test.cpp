@@ -278,9 +278,15 @@ TEST_F(UlaFrameTest, TheWindowShowsTheFrameInExactModeAndThePictureOnTheBorderOt
     ASSERT_FALSE(platform.blits.empty());
     EXPECT_EQ(platform.blits.back().bufferWidth, ulaFrameWidth);
     EXPECT_EQ(platform.blits.back().scaleX, 2);
+    // The frame carries the border: the window's background stays as it was.
+    const int backgroundChanges = platform.backgroundChanges;
+    OutAt(20000, 0xFE, 2);
+    OutAt(20100, 0xFE, 3);
+    EXPECT_EQ(platform.backgroundChanges, backgroundChanges);
 
     exactHardware = false;
     RefreshScreen();
+    EXPECT_EQ(platform.BackgroundColour(), borderColours[3]);
     EXPECT_EQ(platform.clientWidth, 536);
     EXPECT_EQ(platform.clientHeight, 412);
     EXPECT_EQ(platform.pictureWidth, 512);
@@ -339,6 +345,12 @@ class TimedProgram {
     // LD (address),A: its write cycle starts 10 T-states in.
     void StoreA(uint16_t address) { Emit({0x32, uint8_t(address), uint8_t(address >> 8)}, 13); }
     void LoadA(uint8_t value) { Emit({0x3E, value}, 7); }
+    // LD BC,port; LD A,value; OUT (C),A, timed so that the port request, 9 T-states into the
+    // OUT, falls on the given T-state.
+    void PortAt(int32_t frameTstate, uint16_t port, uint8_t value) {
+        DelayUntil(frameTstate - 9 - 7 - 10);
+        Emit({0x01, uint8_t(port), uint8_t(port >> 8), 0x3E, value, 0xED, 0x79}, 10 + 7 + 12);
+    }
 
     int32_t Now() const { return now; }
 
@@ -493,4 +505,25 @@ TEST_F(UlaFrameTest, ATapePlayedInRealTimeStripesTheBorderAsALoaderFollowsIt) {
     EXPECT_LE(changes.size(), 26u);
     for (size_t i = 1; i < changes.size(); ++i)
         EXPECT_NEAR(changes[i] - changes[i - 1], 2168, 200) << "stripe " << i;
+}
+
+TEST_F(UlaFrameTest, AProgramSwitchingTheScreenInARetraceShowsTheOtherBankFromTheNextLine) {
+    for (const int model : {1, 4}) {
+        UseModel(model);
+        for (int i = 0; i < 0x1B00; ++i) {
+            memBanks[5][i] = i < 0x1800 ? 0x00 : 0x08; // all blue paper
+            memBanks[7][i] = i < 0x1800 ? 0x00 : 0x10; // all red paper
+        }
+        screenBank = 5;
+        DrawQuietFrame(0);
+        TimedProgram program;
+        // In the retrace after picture line 50.
+        program.PortAt(14364 + 50 * 228 + 140, 0x7FFD, 0x08);
+        program.Start();
+        RunExactFrame();
+        for (int y = 0; y < 192; y += 10)
+            EXPECT_EQ(Pixel(24 + y, 32 + 8 * (y % 32)), y <= 50 ? 1 : 2) << model << " line " << y;
+        EXPECT_EQ(Pixel(24 + 50, 287), 1) << model;
+        EXPECT_EQ(Pixel(24 + 51, 32), 2) << model;
+    }
 }

@@ -22,6 +22,7 @@ class ExactModeScope {
     static void Clear() {
         cpuWZ = 0;
         cpuQ = 0;
+        cpuQIsF = false;
         cpuAfterEI = false;
         cpuHalted = false;
         ulaContentionDelay.fill(0);

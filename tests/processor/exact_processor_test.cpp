@@ -425,8 +425,10 @@ TEST_F(ExactProcessorTest, ScfSeesWhetherTheInstructionBeforeWroteTheFlags) {
         SetFlagsByte(0x28);
         Poke(0x8000, {op, 0x37});
         StepInstruction();
+        EXPECT_EQ(GetQ(), op == 0xB7 ? 0x44 : 0x00);
         StepInstruction();
         EXPECT_EQ(GetFlagsByte(), expected);
+        EXPECT_EQ(GetQ(), expected); // SCF writes F too
     }
 }
 

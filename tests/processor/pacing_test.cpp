@@ -89,12 +89,9 @@ TEST_F(PacingTest, ASpeedChangeTakesEffectAtTheNextFrame) {
         std::vector<int64_t> intervals; // of the five frames run at that speed
     };
     const std::vector<Step> steps = {
-        {20, {20000, 20000, 20000, 20000, 20000}},
-        {10, {10000, 10000, 10000, 10000, 10000}},
-        {40, {40000, 40000, 40000, 40000, 40000}},
-        {0, {1500, 1500, 1500, 1500, 1500}},
-        {20, {1500, 20000, 20000, 20000, 20000}},
-        {15, {15000, 15000, 15000, 15000, 15000}},
+        {20, {20000, 20000, 20000, 20000, 20000}}, {10, {10000, 10000, 10000, 10000, 10000}},
+        {40, {40000, 40000, 40000, 40000, 40000}}, {0, {1500, 1500, 1500, 1500, 1500}},
+        {20, {1500, 20000, 20000, 20000, 20000}},  {15, {15000, 15000, 15000, 15000, 15000}},
     };
     int64_t last = start;
     for (const Step& step : steps) {
@@ -114,8 +111,8 @@ TEST_F(PacingTest, TheSoundDeviceClockTrimsThePeriodByUnderATenthOfAPercent) {
         int64_t settledPeriod;
     };
     const std::vector<Case> cases = {
-        {true, std::nullopt, 20000}, {true, 0, 20000},          {true, 1000, 20003},
-        {true, 20000, 20016},        {true, -20000, 19984},     {true, -2500, 19992},
+        {true, std::nullopt, 20000}, {true, 0, 20000},      {true, 1000, 20003},
+        {true, 20000, 20016},        {true, -20000, 19984}, {true, -2500, 19992},
         {false, 20000, 20000},
     };
     for (const Case& c : cases) {

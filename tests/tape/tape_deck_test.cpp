@@ -4,9 +4,12 @@
 #include "machine/ports.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
+#include "sound/wave_output.h"
 #include "support/test_platform.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_reader.h"
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,28 @@ TEST_F(TapeDeckTest, EarBitIsTheLevelAtTheReadsTstate) {
     EXPECT_EQ(TapeStatusText(), "Tape: block 3 of 3, stopped");
 }
 
+// The playing tape is heard in the samples (a 500 Hz tone: the level changes every 3500
+// T-states), and only while it plays with the loading noise on.
+TEST_F(TapeDeckTest, LoadingNoiseIsHeardWhileTheTapePlays) {
+    Insert({TzxTone(3500, 1000)});
+    auto levels = [] {
+        frameSampleCount = 0;
+        sampleTstates = 0;
+        for (int i = 0; i < 400; ++i) {
+            tstateCounter += 158;
+            SoundTick(158);
+        }
+        return std::set<uint8_t>(frameSamples.begin(), frameSamples.begin() + frameSampleCount);
+    };
+    tapeLoadingNoise = true;
+    EXPECT_EQ(levels().size(), 1u) << "a stopped tape is silent";
+    PlayTape();
+    EXPECT_EQ(levels().size(), 2u);
+    tapeLoadingNoise = false;
+    EXPECT_EQ(levels().size(), 1u);
+    tapeLoadingNoise = true;
+}
+
 TEST_F(TapeDeckTest, MotorFollowsTheProgramsPolling) {
     Insert({TzxTone(2168, 60000)});
     Frame(10);
@@ -104,6 +129,18 @@ TEST_F(TapeDeckTest, MotorFollowsTheProgramsPolling) {
     StopTape();
     Frame(500);
     EXPECT_FALSE(tapePlaying);
+
+    // Before a standard block, only the ROM's loader polling starts the tape: the trap takes
+    // the block when the ROM is entered, and a game waiting for a key must not run it on.
+    Insert({TzxStandard({0xFF, 1, 0xFE})});
+    cpuPC = 0x9000;
+    Frame(10);
+    Frame(500);
+    EXPECT_FALSE(tapePlaying);
+    cpuPC = 0x05ED; // LD-SAMPLE
+    Frame(500);
+    EXPECT_TRUE(tapePlaying);
+    Insert({TzxTone(2168, 60000)});
 
     // Played by hand, the tape plays on while nothing reads it, to its end.
     PlayTape();
