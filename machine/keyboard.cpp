@@ -44,6 +44,10 @@ constexpr std::array<SpectrumKey, 256> plainKeys = [] {
     return table;
 }();
 
+// The keys typing a character, by key code: the Spectrum key each holds with SYMBOL SHIFT.
+std::array<char, 256> symbolKeysHeld{};
+int symbolKeysDown = 0;
+
 void Press(SpectrumKey key) {
     keyEventRows[key.row] &= uint8_t(~key.mask);
 }
@@ -81,8 +85,9 @@ void ApplyPunctuationKey(bool down, bool shifted, char unshiftedName, char shift
 
 void ApplyKeyEvent(bool down, uint16_t keyCode, uint16_t shiftState) {
     bool shifted = shiftState & shiftStateShift;
-    Set(capsShift, shifted);
-    Set(symbolShift, shiftState & shiftStateCtrl);
+    // A key typing a symbol holds SYMBOL SHIFT and keeps CAPS SHIFT off while it is down.
+    Set(capsShift, shifted && symbolKeysDown == 0);
+    Set(symbolShift, (shiftState & shiftStateCtrl) || symbolKeysDown > 0);
 
     switch (keyCode) {
     case 8: ApplyShiftedKey(down, capsShift, '0'); break;
@@ -105,6 +110,80 @@ void ApplyKeyEvent(bool down, uint16_t keyCode, uint16_t shiftState) {
     ShowKeyEvents();
 }
 
+namespace {
+bool ListedKeyCode(uint16_t keyCode) {
+    switch (keyCode) {
+    case 8:
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+    case 106:
+    case 107:
+    case 109:
+    case 110:
+    case 111:
+    case 186:
+    case 187:
+    case 189: return true;
+    default: return keyCode < plainKeys.size() && plainKeys[keyCode].mask;
+    }
+}
+} // namespace
+
+char SymbolShiftKeyFor(char32_t character) {
+    switch (character) {
+    case '!': return '1';
+    case '@': return '2';
+    case '#': return '3';
+    case '$': return '4';
+    case '%': return '5';
+    case '&': return '6';
+    case '\'': return '7';
+    case '(': return '8';
+    case ')': return '9';
+    case '_': return '0';
+    case '<': return 'R';
+    case '>': return 'T';
+    case ';': return 'O';
+    case '"': return 'P';
+    case '^': return 'H'; // the up arrow
+    case '-': return 'J';
+    case '+': return 'K';
+    case '=': return 'L';
+    case ':': return 'Z';
+    case U'£': return 'X';
+    case '?': return 'C';
+    case '/': return 'V';
+    case '*': return 'B';
+    case ',': return 'N';
+    case '.': return 'M';
+    default: return 0;
+    }
+}
+
+void ApplyTypedKeyEvent(bool down, uint16_t keyCode, char32_t character, uint16_t shiftState) {
+    if (ListedKeyCode(keyCode) || keyCode >= symbolKeysHeld.size()) {
+        ApplyKeyEvent(down, keyCode, shiftState);
+        return;
+    }
+    char& held = symbolKeysHeld[keyCode];
+    if (held) {
+        // A repeat, or the key's release: either way the key it pressed goes up first.
+        Release(KeyFor(held));
+        held = 0;
+        --symbolKeysDown;
+    }
+    if (down) {
+        held = SymbolShiftKeyFor(character);
+        if (held) {
+            ++symbolKeysDown;
+            Press(KeyFor(held));
+        }
+    }
+    ApplyKeyEvent(down, keyCode, shiftState);
+}
+
 void ShowKeyEvents() {
     for (size_t row = 0; row < keyRows.size(); ++row) {
         const uint8_t showing =
@@ -115,12 +194,16 @@ void ShowKeyEvents() {
 }
 
 void ReleaseAllKeys() {
+    symbolKeysHeld.fill(0);
+    symbolKeysDown = 0;
     keyRows.fill(255);
     keyEventRows.fill(255);
     keyChangedThisFrame.fill(0);
 }
 
 void LiftAllKeys() {
+    symbolKeysHeld.fill(0);
+    symbolKeysDown = 0;
     keyEventRows.fill(255);
     ShowKeyEvents();
 }

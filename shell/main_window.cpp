@@ -445,7 +445,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const uint16_t shiftState = ShiftStateFromEvent(key, virtualKey);
     const bool down = type == QEvent::KeyPress;
     // Alt key-downs belong to the menus' access keys.
-    if (!down || (shiftState & shiftStateAlt) == 0) ApplyKeyEvent(down, virtualKey, shiftState);
+    // The character the PC's layout makes of the key, for the keys typed by what they show.
+    const QList<uint> text = key.text().toUcs4();
+    const char32_t character = text.size() == 1 ? char32_t(text[0]) : 0;
+    if (!down || (shiftState & shiftStateAlt) == 0)
+        ApplyTypedKeyEvent(down, virtualKey, character, shiftState);
     // The Alt key itself goes on to the menu bar; every other key belongs to the Spectrum.
     constexpr uint16_t altKey = 18;
     return virtualKey != altKey;

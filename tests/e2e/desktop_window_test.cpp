@@ -67,3 +67,27 @@ TEST_F(DesktopWindowTest, FirstStartResizeAndFullScreen) {
 }
 
 } // namespace
+
+namespace {
+// PC punctuation the mapping tables leave out types its character: "/" on a US layout is
+// SYMBOL SHIFT + V, so BORDER 4/2 makes the border red.
+TEST_F(DesktopWindowTest, PunctuationTypesTheCharacterOnItsCap) {
+    StoreSettings("DisplayWidth=256\nDisplayHeight=192\n");
+    StartProgram();
+    std::this_thread::sleep_for(2s);
+    // The free ROM's editor takes keywords spelt out.
+    Type({"b", "o", "r", "d", "e", "r", "space", "4", "slash", "2", "Return"});
+    bool red = false;
+    for (int i = 0; i < 20 && !red; ++i) {
+        std::this_thread::sleep_for(100ms);
+        const QImage shot = Screenshot("desktop-punctuation");
+        red = QColor(shot.pixel(5, shot.height() - 30)) == QColor(192, 0, 0);
+    }
+    EXPECT_TRUE(red);
+    // The line typed with a quote and a comma: PRINT "A","B" prints both.
+    Type({"p", "r", "i", "n", "t", "space", "quotedbl", "a", "quotedbl", "comma", "quotedbl", "b",
+          "quotedbl", "Return"});
+    std::this_thread::sleep_for(300ms);
+    Screenshot("desktop-punctuation-print");
+}
+} // namespace

@@ -47,7 +47,10 @@ class BootTest : public ::testing::Test {
         StartPacing(platform.Microseconds() + 20000);
     }
 
-    void TearDown() override { TestPlatform().onProcessEvents = nullptr; }
+    void TearDown() override {
+        TestPlatform().onProcessEvents = nullptr;
+        exactHardware = false;
+    }
 
     void RunFrames(int frames) {
         framesRun = 0;
@@ -105,6 +108,28 @@ class BootTest : public ::testing::Test {
             lines.push_back(line);
         }
         return lines;
+    }
+
+    // The screen memory read as text, the same way: whatever the display draws, this is what
+    // the ROM printed.
+    std::string ScreenMemoryText() const {
+        std::string text;
+        for (int row = 0; row < 24; ++row) {
+            for (int column = 0; column < 32; ++column) {
+                std::array<uint8_t, 8> cell{};
+                for (int y = 0; y < 8; ++y) {
+                    const int line = row * 8 + y;
+                    cell[size_t(y)] = memBanks[5][(line & 0xC0) << 5 | (line & 7) << 8 |
+                                                  (line & 0x38) << 2 | column];
+                }
+                char found = cell == std::array<uint8_t, 8>{} ? ' ' : '?';
+                for (int c = 33; c < 128 && found == '?'; ++c)
+                    if (Glyph(c) == cell) found = char(c);
+                text += found;
+            }
+            text += "\n";
+        }
+        return text;
     }
 
     std::string JoinedText() const {
@@ -197,4 +222,23 @@ TEST_F(BootTest, FlashingTextSwapsInkAndPaperEveryTwentyFiveFrames) {
             EXPECT_EQ(after.pixels[p], before.pixels[p] == a ? b : a) << "pixel " << p;
     }
     EXPECT_EQ(flips, 2);
+}
+
+// Exact hardware timing: contended memory, the interrupt while INT is active, the real bus
+// cycles. The ROM still boots and its interpreter runs a typed line.
+TEST_F(BootTest, BootsAndRunsALineWithExactHardwareTiming) {
+    exactHardware = true;
+    RunFrames(150);
+    EXPECT_NE(ScreenMemoryText().find("1981 Nine Tiles Networks Ltd"), std::string::npos)
+        << ScreenMemoryText();
+    for (char key : std::string("PRINT 6"))
+        Type(uint16_t(key));
+    Type(keypadMultiply);
+    Type('7');
+    Type(keyEnter);
+    RunFrames(25);
+    const std::string text = ScreenMemoryText();
+    EXPECT_EQ(text.substr(0, 3), "42 ") << text;
+    EXPECT_NE(text.find("OK, 0:1"), std::string::npos) << text;
+    EXPECT_TRUE(TestPlatform().messages.empty());
 }
