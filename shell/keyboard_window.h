@@ -1,5 +1,6 @@
 #pragma once
-// The keyboard-layout window: modeless, one copy, the keyboard picture and nothing else.
+// The keyboard-layout window: modeless, one copy, the keyboard picture with what the PC
+// keys do written under it.
 #include <QDialog>
 
 class KeyboardWindow : public QDialog {

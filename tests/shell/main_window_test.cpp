@@ -7,6 +7,7 @@
 #include "shell/main_window.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
@@ -243,7 +244,9 @@ class MainWindowTest : public QObject {
         QVERIFY(first->isVisible());
         QVERIFY(!first->isModal());
         QCOMPARE(first->windowTitle(), QString("Mirelt - Spectrum keyboard layout"));
-        QCOMPARE(first->size(), QSize(551, 338));
+        QCOMPARE(first->findChild<QLabel*>()->size(), QSize(551, 338)); // the picture
+        QVERIFY(first->findChild<QLabel*>("keyMap")->text().contains("EDIT"));
+        QVERIFY(first->height() > 338);
         first->close();
         QCOMPARE(reinterpret_cast<QWidget*>(window.OpenKeyboardWindow()), first);
         QVERIFY(first->isVisible());
