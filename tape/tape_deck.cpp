@@ -226,6 +226,11 @@ std::string TapeStatusText() {
     if (!tapeInserted) return {};
     const size_t count = tapeBlocks.size();
     const size_t block = std::min(size_t(tapePlayer.block) + 1, count);
+    const bool atChoice = !tapePlaying && tapePlayer.block > 0 &&
+                          size_t(tapePlayer.block) <= count &&
+                          tapeBlocks[size_t(tapePlayer.block) - 1].id == 0x28;
     return "Tape: block " + std::to_string(block) + " of " + std::to_string(count) +
-           (tapePlaying ? ", playing" : ", stopped");
+           (tapePlaying ? ", playing"
+            : atChoice  ? ", stopped at a choice (Tape Browser)"
+                        : ", stopped");
 }

@@ -97,6 +97,11 @@ TapeEvent EnterBlock(TapePlayer& p) {
             ++p.block;
             if (p.stopsIn48K) return TapeEvent::Stop;
             break;
+        case 0x28:
+            // The user chooses where the tape goes on (or plays on in order).
+            ++p.block;
+            if (!b.targets.empty()) return TapeEvent::Stop;
+            break;
         default: ++p.block; break;
         }
     }

@@ -58,7 +58,8 @@ struct TapePlayer {
 
 // Puts the player at the start of a block, with a low level and no flow pending.
 void StartTapePlayer(TapePlayer& player, const std::vector<TapeBlock>& blocks, int32_t block);
-// The next step; Stop and End leave the player after the stop block or at the tape's end.
+// The next step; Stop and End leave the player after the stop block (0x20 of no length, 0x2A
+// in 48K mode, a select block with choices) or at the tape's end.
 TapeEvent NextTapeStep(TapePlayer& player, TapeStep& step);
 // Moves on to the next block that makes a signal (following flow blocks), and returns it, or
 // -1 when a stop block or the tape's end comes first (the player then stands after it).

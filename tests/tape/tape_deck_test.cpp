@@ -85,6 +85,14 @@ TEST_F(TapeDeckTest, EarBitIsTheLevelAtTheReadsTstate) {
     EXPECT_FALSE(tapePlaying);
     EXPECT_TRUE(EarAt(resumed + 1501));
     EXPECT_EQ(TapeStatusText(), "Tape: block 3 of 3, stopped");
+
+    // At a select block the tape stops and the strip sends the user to the browser.
+    Insert({TzxTone(1000, 1), Bytes{0x28, 4, 0, 1, 1, 0, 0}, TzxTone(500, 2)});
+    tstateCounter = 0;
+    PlayTape();
+    EarAt(MachineTstates() + 1000);
+    EXPECT_FALSE(tapePlaying);
+    EXPECT_EQ(TapeStatusText(), "Tape: block 3 of 3, stopped at a choice (Tape Browser)");
 }
 
 // The playing tape is heard in the samples (a 500 Hz tone: the level changes every 3500

@@ -113,6 +113,13 @@ TEST(TapePlayer, StopBlocksStopTheTape) {
     p = Play(blocks, false, 2); // the 0x2A block is passed by in 128K mode
     EXPECT_EQ(Lengths(p), (std::vector<uint32_t>{2, 3}));
     EXPECT_EQ(p.end, TapeEvent::End);
+    // A select block stops the tape for the user's choice; played on, the tape goes in order.
+    const Bytes select = {0x28, 4, 0, 1, 2, 0, 0};
+    p = Play(Tzx({TzxTone(1, 1), select, TzxTone(2, 1), TzxTone(3, 1)}));
+    EXPECT_EQ(p.end, TapeEvent::Stop);
+    EXPECT_EQ(Lengths(p), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(Lengths(Play(Tzx({TzxTone(1, 1), select, TzxTone(2, 1), TzxTone(3, 1)}), false, 2)),
+              (std::vector<uint32_t>{2, 3}));
 }
 
 TEST(TapePlayer, TapesThatOnlyGoRoundEnd) {
