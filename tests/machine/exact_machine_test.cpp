@@ -326,16 +326,20 @@ namespace {
 // loop's instructions and the hold at each cycle's start, worked out here T-state by T-state.
 class TimingProgramTest : public ExactMachineTest {
   protected:
-    void Load(uint16_t loop) {
+    void Load(uint16_t loop, bool readsULA) {
         // 0000: di; ld sp,0xA000; im 1; ld hl,0; ei; halt (the stack in uncontended RAM)
         Poke(0x0000, {0xF3, 0x31, 0x00, 0xA0, 0xED, 0x56, 0x21, 0x00, 0x00, 0xFB, 0x76});
         // 0038: ld (0x9000),hl; ld hl,0; pop de; ei; jp loop
         Poke(0x0038, {0x22, 0x00, 0x90, 0x21, 0x00, 0x00, 0xD1, 0xFB, 0xC3, uint8_t(loop),
                       uint8_t(loop >> 8)});
-        // loop: inc hl; jp loop
-        Poke(loop, {0x23, 0xC3, uint8_t(loop), uint8_t(loop >> 8)});
+        // loop: inc hl; [in a,(0xFE)]; jp loop
+        std::vector<uint8_t> code = {0x23};
+        if (readsULA) code.insert(code.end(), {0xDB, 0xFE});
+        code.insert(code.end(), {0xC3, uint8_t(loop), uint8_t(loop >> 8)});
+        Poke(loop, code);
         cpuPC = 0;
         cpuI = 0;
+        cpuA = 0; // the port's high byte: uncontended ROM, then 0xBF from the read
         cpuIFF1 = cpuIFF2 = cpuHalted = cpuAfterEI = false;
     }
 
@@ -353,7 +357,8 @@ class TimingProgramTest : public ExactMachineTest {
 
     // The loop's turns from an interrupt accepted at frame T-state accepted until the next,
     // and the frame T-state at which that one is accepted.
-    static std::pair<int, int32_t> PredictedFrame(int model, int32_t accepted, bool contended) {
+    static std::pair<int, int32_t> PredictedFrame(int model, int32_t accepted, bool contended,
+                                                  bool readsULA = false) {
         const int32_t frame = model == 0 ? 69888 : 70908;
         int32_t t = accepted + 13 + 16 + 10 + 10 + 4 + 10; // acceptance and handler, uncontended
         auto cycle = [&](int32_t length, bool held) {
@@ -367,6 +372,17 @@ class TimingProgramTest : public ExactMachineTest {
             cycle(1, false);
             ++turns;
             if (t >= frame) return {turns, t - frame};
+            if (readsULA) {
+                cycle(4, contended); // in a,(0xFE): M1, the port read from the operand, and
+                cycle(3, contended); // the port cycle, N:1 C:3 on the ULAs, never held by the
+                if (model < 3) {     // +2A/+3 gate array
+                    cycle(1, false);
+                    cycle(3, true);
+                } else {
+                    cycle(4, false);
+                }
+                if (t >= frame) return {turns, t - frame};
+            }
             cycle(4, contended); // jp loop: M1 and the two operand reads
             cycle(3, contended);
             cycle(3, contended);
@@ -382,21 +398,25 @@ TEST_F(TimingProgramTest, ContendedAndUncontendedLoopsRunTheTurnsThePublishedTim
         uint16_t loop;
         int bankAtC000; // -1: the model's own map
         bool contended;
+        bool readsULA = false;
     };
     const std::vector<Case> cases = {
-        {0, 0x8000, -1, false}, {0, 0x6000, -1, true}, {1, 0xC000, 0, false},
-        {1, 0xC000, 3, true},   {3, 0xC000, 3, false}, {3, 0xC000, 4, true},
+        {0, 0x8000, -1, false},       {0, 0x6000, -1, true},       {1, 0xC000, 0, false},
+        {1, 0xC000, 3, true},         {3, 0xC000, 3, false},       {3, 0xC000, 4, true},
+        {0, 0x8000, -1, false, true}, {1, 0xC000, 0, false, true}, {4, 0xC000, 4, true, true},
     };
     for (const Case& c : cases) {
         UseModel(c.model);
         if (c.bankAtC000 >= 0) slotBank[3] = uint8_t(c.bankAtC000);
-        Load(c.loop);
+        Load(c.loop, c.readsULA);
         // The HALT after the start's 36 T-states refetches every 4 T-states; on both frame
         // lengths the second frame's interrupt is taken at its T-state 0.
-        const auto [firstTurns, next] = PredictedFrame(c.model, 0, c.contended);
-        const int secondTurns = PredictedFrame(c.model, next, c.contended).first;
-        EXPECT_EQ(CountAfterFrames(3), firstTurns) << "model " << c.model << " loop " << c.loop;
-        EXPECT_EQ(CountAfterFrames(1), secondTurns) << "model " << c.model << " loop " << c.loop;
+        const auto [firstTurns, next] = PredictedFrame(c.model, 0, c.contended, c.readsULA);
+        const int secondTurns = PredictedFrame(c.model, next, c.contended, c.readsULA).first;
+        EXPECT_EQ(CountAfterFrames(3), firstTurns)
+            << "model " << c.model << " loop " << c.loop << " port " << c.readsULA;
+        EXPECT_EQ(CountAfterFrames(1), secondTurns)
+            << "model " << c.model << " loop " << c.loop << " port " << c.readsULA;
     }
     // Contention costs the 48K loop in bank 5 about a tenth of its turns.
     const int free48 = PredictedFrame(0, 0, false).first, held48 = PredictedFrame(0, 0, true).first;
