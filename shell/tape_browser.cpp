@@ -22,7 +22,8 @@ QString Contents(const TapeBlock& block) {
         return block.pauseMs == 0 ? QStringLiteral("Stops the tape")
                                   : QStringLiteral("%1 ms").arg(block.pauseMs);
     if ((block.id == 0x10 || block.id == 0x11) && block.dataLength > 0)
-        return QStringLiteral("Flag %1").arg(block.Data()[0], 2, 16, QLatin1Char('0')).toUpper();
+        return QStringLiteral("Flag ") +
+               QStringLiteral("%1").arg(block.Data()[0], 2, 16, QLatin1Char('0')).toUpper();
     return texts.join(QStringLiteral("; "));
 }
 

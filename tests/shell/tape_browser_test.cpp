@@ -46,6 +46,7 @@ class TapeBrowserTest : public QObject {
         };
         QCOMPARE(row(0), (QStringList{"1", "Standard speed data", "Program: hello", "19 bytes"}));
         QCOMPARE(row(1)[2], QString("Side A"));
+        QCOMPARE(row(3)[2], QString(""));
         QCOMPARE(row(3)[1], QString("Pure tone"));
         QTreeWidgetItem* select = list->topLevelItem(2);
         QCOMPARE(select->childCount(), 2);
