@@ -91,3 +91,25 @@ TEST_F(DesktopWindowTest, PunctuationTypesTheCharacterOnItsCap) {
     Screenshot("desktop-punctuation-print");
 }
 } // namespace
+
+namespace {
+// The Kempston joystick from the keypad: with keypad 4 (left) held, IN 31 reads 2, and
+// BORDER IN 31 makes the border red.
+TEST_F(DesktopWindowTest, KeypadDrivesTheKempstonJoystick) {
+    StoreSettings("DisplayWidth=256\nDisplayHeight=192\nJoystick=1\n");
+    StartProgram();
+    std::this_thread::sleep_for(2s);
+    Type({"b", "o", "r", "d", "e", "r", "space", "i", "n", "space", "3", "1"});
+    system("xdotool keydown KP_Left");
+    std::this_thread::sleep_for(100ms);
+    Type({"Return"});
+    bool red = false;
+    for (int i = 0; i < 20 && !red; ++i) {
+        std::this_thread::sleep_for(100ms);
+        const QImage shot = Screenshot("desktop-kempston");
+        red = QColor(shot.pixel(5, shot.height() - 30)) == QColor(192, 0, 0);
+    }
+    system("xdotool keyup KP_Left");
+    EXPECT_TRUE(red);
+}
+} // namespace
