@@ -42,9 +42,9 @@ double BestFramesPerSecond(int frames) {
     return best;
 }
 
-std::vector<BenchRow> Rows(const std::string& name, double perSecond) {
+std::vector<BenchRow> Rows(const std::string& name, double perSecond, const std::string& note) {
     return {{name + " frames", perSecond, "frames/s", "exact hardware"},
-            {name + " speed", perSecond / 50, "x real", "target >= 200"}};
+            {name + " speed", perSecond / 50, "x real", note}};
 }
 
 std::vector<BenchRow> ExactBootedROM() {
@@ -54,7 +54,7 @@ std::vector<BenchRow> ExactBootedROM() {
     RunHeadlessFrames(150); // boot to the BASIC prompt
     const double perSecond = BestFramesPerSecond(3000);
     exactHardware = false;
-    return Rows("exact 48K booted ROM", perSecond);
+    return Rows("exact 48K booted ROM", perSecond, "target >= 200");
 }
 
 std::vector<BenchRow> ExactContendedLoop(int32_t model, const std::string& name) {
@@ -73,7 +73,7 @@ std::vector<BenchRow> ExactContendedLoop(int32_t model, const std::string& name)
     RunHeadlessFrames(100);
     const double perSecond = BestFramesPerSecond(3000);
     exactHardware = false;
-    return Rows(name, perSecond);
+    return Rows(name, perSecond, "contended worst case");
 }
 
 std::vector<BenchRow> ExactContendedLoop48K() {

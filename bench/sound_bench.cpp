@@ -2,11 +2,13 @@
 // a platform that does nothing, so the figures are the emulation's own.
 #include "bench/bench.h"
 #include "bench/headless_platform.h"
+#include "processor/frame.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace {
@@ -80,9 +82,11 @@ std::vector<uint8_t> BusyProgram() {
     return program;
 }
 
-std::vector<BenchRow> Machine128Bench() {
+// The same program in either timing mode, so the two rows compare like for like.
+std::vector<BenchRow> Machine128Rows(bool exact) {
     // No 128 ROM is needed, the program runs in RAM: the messages about them are not shown.
     StartHeadlessMachine(1, false);
+    exactHardware = exact;
     AYInit(1773000.0, 22050);
     OpenWaveOutput();
     QueueFirstWaveBuffers();
@@ -97,9 +101,17 @@ std::vector<BenchRow> Machine128Bench() {
     const int frames = 2000;
     double perSecond = frames / BestSeconds([&] { RunHeadlessFrames(frames); });
     CloseWaveOutput();
-    return {
-        {"128 machine with AY, unpaced", perSecond, "frames/s", "3 tones, noise on all, envelope"},
-        {"128 machine with AY, speed", perSecond / 50.0, "x real", "target >= 200"}};
+    exactHardware = false;
+    const std::string name = exact ? "exact 128 machine with AY" : "128 machine with AY";
+    return {{name + ", unpaced", perSecond, "frames/s", "3 tones, noise on all, envelope"},
+            {name + ", speed", perSecond / 50.0, "x real", "target >= 200"}};
+}
+
+std::vector<BenchRow> Machine128Bench() {
+    std::vector<BenchRow> rows = Machine128Rows(false);
+    for (const BenchRow& row : Machine128Rows(true))
+        rows.push_back(row);
+    return rows;
 }
 
 } // namespace
