@@ -37,15 +37,17 @@ constexpr std::array<ContentionTiming, 5> timings = {{
      {false, false, false, false, true, true, true, true},
      true},
 }};
+std::size_t selectedTiming = 0;
 } // namespace
 
-const ContentionTiming& ContentionTimingOf(int32_t model) {
-    return timings[std::size_t(model)];
+const ContentionTiming& SelectedContentionTiming() {
+    return timings[selectedTiming];
 }
 
 void SelectContention(int32_t model) {
     if (model < 0 || model >= int32_t(timings.size())) return;
-    const ContentionTiming& timing = timings[std::size_t(model)];
+    selectedTiming = std::size_t(model);
+    const ContentionTiming& timing = timings[selectedTiming];
     ulaContentionDelay.fill(0);
     for (int32_t line = 0; line < pictureLines; ++line) {
         const int32_t lineStart = timing.firstContendedTstate + line * timing.lineTstates;

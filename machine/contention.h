@@ -24,7 +24,8 @@ struct ContentionTiming {
     std::array<bool, 8> contendedRAM; // RAM banks 0..7; the ROMs never are
     bool memoryCyclesOnly;
 };
-const ContentionTiming& ContentionTimingOf(int32_t model);
+// The timing the tables were last filled from (a model number outside 0..4 keeps it).
+const ContentionTiming& SelectedContentionTiming();
 
 // Fills the tables for a model 0..4; other numbers leave them as they are.
 void SelectContention(int32_t model);

@@ -1,7 +1,6 @@
 #include "machine/floating_bus.h"
 
 #include "machine/contention.h"
-#include "machine/models.h"
 #include "processor/memory.h"
 
 #include <cstddef>
@@ -29,7 +28,7 @@ int32_t FirstFetchTstate(const ContentionTiming& timing) {
 } // namespace
 
 uint8_t FloatingBusByte(int32_t frameTstate) {
-    const ContentionTiming& timing = ContentionTimingOf(currentModel);
+    const ContentionTiming& timing = SelectedContentionTiming();
     const int32_t sinceFirst = frameTstate - FirstFetchTstate(timing);
     if (sinceFirst < 0) return 0xFF;
     const int32_t line = sinceFirst / timing.lineTstates, t = sinceFirst % timing.lineTstates;
@@ -38,7 +37,7 @@ uint8_t FloatingBusByte(int32_t frameTstate) {
 }
 
 uint8_t Plus3FloatingBusByte(int32_t frameTstate) {
-    const ContentionTiming& timing = ContentionTimingOf(currentModel);
+    const ContentionTiming& timing = SelectedContentionTiming();
     const int32_t sinceFirst = frameTstate - FirstFetchTstate(timing);
     // Before the frame's first fetch the bus still holds the last attribute of the one before.
     int32_t line = pictureLines - 1, t = fetchTstatesPerLine - 1;

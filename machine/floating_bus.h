@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // 48K, 128 and +2: the bitmap or attribute byte the ULA reads at a frame T-state, 0xFF while it
-// reads nothing (the border, and the four idle T-states of each eight).
+// reads nothing (the border, and the four idle T-states of each eight). The T-state is the one
+// PortIn runs at, the port cycle's second; on the 48K the first bitmap byte shows at 14338.
 uint8_t FloatingBusByte(int32_t frameTstate);
 // +2A/+3: the gate array keeps the last byte it read on the bus, with bit 0 set.
 uint8_t Plus3FloatingBusByte(int32_t frameTstate);

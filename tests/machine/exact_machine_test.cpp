@@ -155,6 +155,10 @@ TEST_F(ExactMachineTest, AnUnansweredPortReadsTheByteTheULAIsFetching) {
         EXPECT_EQ(PortIn(c.port), c.expected)
             << "model " << c.model << " at " << c.tstate << " port " << std::hex << c.port;
     }
+    // A model number that names no model keeps the timing it had.
+    SelectModel(7);
+    AtFrameTstate(14364);
+    EXPECT_EQ(PortIn(0x40FF), 0xA1);
 }
 
 TEST_F(ExactMachineTest, ThePlus3GateArrayShowsItsLastFetchOnItsOwnPortsUntilPagingIsLocked) {
