@@ -13,16 +13,22 @@
 namespace {
 
 // The queue toward the device (sink and pending) when a frame comes; a frame later it holds
-// that plus the frame. Enough to ride out the unevenness of the frames' timing, short
-// enough that the sound follows the machine within a few frames.
-constexpr int keptLevelMicroseconds = 20000;
+// that plus the frame. Enough to ride out a frame 25 ms late on a busy system, short enough
+// that the sound leaves the program well within 60 ms of the machine making it.
+constexpr int keptLevelMicroseconds = 30000;
 // The sink's own buffer, and so the sound server's share of the queue.
-constexpr int sinkBufferMicroseconds = 30000;
-// Less than this queued and no frame: frames have stopped coming (a dialog, a menu, a pause,
-// unpaced frames).
-constexpr int starvedMicroseconds = 8000;
-// More than this queued when a frame comes: the machine ran ahead (it cannot while paced).
-constexpr int overfullMicroseconds = 150000;
+constexpr int sinkBufferMicroseconds = 40000;
+// Less than this queued and no frame: frames have stopped coming (a dialog, a pause, unpaced
+// frames).
+constexpr int starvedMicroseconds = 5000;
+// More than this queued, on the average, when frames come: the device took nothing for a while
+// (a server waking up or stalled). The sound fades out and frames are left out until the queue
+// is back at the level kept, rather than the excess being trimmed away over minutes. The
+// device takes the sound in chunks of some 10 ms, so the level seen at a frame jumps by that.
+constexpr int overfullMicroseconds = keptLevelMicroseconds + 12000;
+constexpr double levelSmoothing = 1.0 / 16;
+// While stopped, a frame fades in once the queue holds no more than the level kept and this.
+constexpr int restartMicroseconds = keptLevelMicroseconds + 10000;
 constexpr int feedIntervalMilliseconds = 5;
 
 // Qt's descriptions of its audio errors.
@@ -100,7 +106,7 @@ bool AudioOutput::Open(std::string& errorText) {
     stage = std::make_unique<AudioStage>(rate);
     stage->SetVolume(outputVolume.volume, outputVolume.muted);
     audioPending.clear();
-    audioPending.reserve(size_t(SamplesIn(2 * overfullMicroseconds, rate)));
+    audioPending.reserve(size_t(SamplesIn(4 * overfullMicroseconds, rate)));
     lastWritten = 0;
     levelAtFrame.reset();
     Feed();
@@ -112,6 +118,10 @@ qsizetype AudioOutput::QueuedSamples() const {
     if (audioDevice == nullptr) return 0;
     return (audioSink->bufferSize() - audioSink->bytesFree()) / qsizetype(sizeof(int16_t)) +
            qsizetype(audioPending.size());
+}
+
+int64_t AudioOutput::PendingMicroseconds() const {
+    return audioDevice == nullptr ? 0 : int64_t(audioPending.size()) * 1000000 / SampleRate();
 }
 
 int64_t AudioOutput::QueuedMicroseconds() const {
@@ -131,12 +141,19 @@ std::optional<int32_t> AudioOutput::QueueExcess() const {
 void AudioOutput::PlayFrame(const FrameSound& sound) {
     if (audioDevice == nullptr) return;
     Feed();
+    const int rate = stage->Rate();
     const qsizetype level = QueuedSamples();
-    if (level > SamplesIn(overfullMicroseconds, stage->Rate())) {
-        Interrupt();
-        return;
+    if (!stage->Interrupted()) {
+        averageLevel += (double(level) - averageLevel) * levelSmoothing;
+        if (averageLevel > double(SamplesIn(overfullMicroseconds, rate)) &&
+            level > SamplesIn(restartMicroseconds, rate))
+            Interrupt();
     }
-    levelAtFrame = level;
+    if (stage->Interrupted()) {
+        if (QueuedSamples() > SamplesIn(restartMicroseconds, rate)) return;
+        averageLevel = double(QueuedSamples());
+    }
+    levelAtFrame = QueuedSamples();
     stage->SetVolume(outputVolume.volume, outputVolume.muted);
     stage->AddFrame(sound, audioPending);
     Feed();

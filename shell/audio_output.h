@@ -45,8 +45,10 @@ class AudioOutput {
     // How far the queue stood above (positive) or below the level kept, in microseconds, when
     // the last frame came; nothing while the device is closed or no frames come.
     std::optional<int32_t> QueueExcess() const;
-    // Sound queued toward the device now, in microseconds.
+    // Sound queued toward the device now, in microseconds: all of it, and the part that has not
+    // reached the sound server yet.
     int64_t QueuedMicroseconds() const;
+    int64_t PendingMicroseconds() const;
     int SampleRate() const;
 
   private:
@@ -61,6 +63,7 @@ class AudioOutput {
     std::vector<int16_t> audioPending;
     int16_t lastWritten = 0;               // the last sample the sink took
     std::optional<qsizetype> levelAtFrame; // QueuedSamples() when the last frame came
+    double averageLevel = 0;               // of QueuedSamples() as frames come
     // Keeps feeding the sink while Qt processes events (in dialogs and menus too).
     QTimer audioFeedTimer;
 };

@@ -17,6 +17,9 @@ class FrameResampler {
     // Resamples one frame into `out` and returns how many output samples it made: the frame's
     // real time at the output rate, the fraction owed carried to the next frame.
     int Resample(const FrameSound& sound, float* out);
+    // How many input samples after a restart's first output the first new sample comes: the
+    // kernel's reach ahead.
+    double StartDelay() const { return taps / 2 + 2; }
     // The most output samples one frame can make.
     int LargestOutput() const { return largestOutput; }
 

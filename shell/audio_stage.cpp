@@ -40,12 +40,18 @@ void AudioStage::AddFrame(const FrameSound& sound, std::vector<int16_t>& out) {
         resampler.Restart(level);
         dcBlocker.Settle(level);
         gain = 0;
+        // The fade starts with the frame's first sample, not with the settled level before it.
+        const double outputsPerPeriod =
+            double(sound.realMicroseconds) * rate / 1e6 / std::max(sound.samplePeriods, 1.0);
+        silentOutputs = int(resampler.StartDelay() * outputsPerPeriod);
         interrupted = false;
     }
     const int count = resampler.Resample(sound, resampled.data());
     const float glide = 1.0f / float(fadeLength);
     for (int i = 0; i < count; ++i) {
-        if (gain < targetGain)
+        if (silentOutputs > 0)
+            --silentOutputs;
+        else if (gain < targetGain)
             gain = std::min(targetGain, gain + glide);
         else if (gain > targetGain)
             gain = std::max(targetGain, gain - glide);

@@ -35,6 +35,7 @@ class AudioStage {
     DcBlocker dcBlocker;
     std::vector<float> resampled;
     bool interrupted = true;
-    float gain = 0;       // what the samples are scaled by now
-    float targetGain = 1; // what the volume asks for
+    int silentOutputs = 0; // still to pass before a fade in starts
+    float gain = 0;        // what the samples are scaled by now
+    float targetGain = 1;  // what the volume asks for
 };

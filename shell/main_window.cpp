@@ -387,15 +387,17 @@ void MainWindow::FileMenuClick(int index) {
     }
 }
 
+// A modal dialog stops the frames: the sound fades out before it is built, and starts afresh
+// after.
 void MainWindow::OptionsMenuClick(int index) {
+    if (index != 1 && index != 2) return;
+    RestartWaveQueue();
     if (index == 1) {
         GeneralSettingsDialog dialog(this);
         dialog.exec();
-    } else if (index == 2) {
+    } else {
         DisplayOptionsDialog dialog(this);
         dialog.exec();
-    } else {
-        return;
     }
     RestartWaveQueue();
 }
@@ -404,6 +406,7 @@ void MainWindow::HelpMenuClick(int index) {
     if (index == 1) {
         OpenKeyboardWindow();
     } else if (index == 3) {
+        RestartWaveQueue();
         AboutBox box(this);
         box.exec();
     } else {

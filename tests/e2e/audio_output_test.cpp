@@ -10,6 +10,8 @@
 #include "shell/audio_output.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "support/private_sound_server.h"
+#include "support/sound_recording.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,104 +71,6 @@ class SoundServerPlatform : public RecordingPlatform {
     }
 };
 
-// A private PulseAudio server with a 48 000 Hz mono null sink, in its own runtime folder.
-class PrivateSoundServer {
-  public:
-    std::string failure; // empty once the server answers
-
-    PrivateSoundServer() {
-        if (!folder.isValid()) {
-            failure = "no temporary folder for the sound server";
-            return;
-        }
-        QString program = QStandardPaths::findExecutable("pulseaudio");
-        if (program.isEmpty()) {
-            failure = "pulseaudio is not installed";
-            return;
-        }
-        for (const char* client : {"pactl", "parec"}) {
-            if (QStandardPaths::findExecutable(client).isEmpty()) {
-                failure = std::string(client) + " is not installed (pulseaudio-utils)";
-                return;
-            }
-        }
-        QDir(folder.path()).mkpath("pulse");
-        socket = folder.path() + "/pulse/native";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", folder.path());
-        environment.insert("PULSE_RUNTIME_PATH", folder.path() + "/pulse");
-        environment.insert("PULSE_STATE_PATH", folder.path() + "/state");
-        environment.insert("HOME", folder.path());
-        environment.remove("PULSE_SERVER");
-        server.setProcessEnvironment(environment);
-        server.setProcessChannelMode(QProcess::MergedChannels);
-        // --system=no lets it run as root too; -n loads nothing but the two modules given.
-        server.start(program, {"-n", "--daemonize=no", "--system=no", "--disallow-exit",
-                               "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-                               "--log-target=stderr", "-L",
-                               "module-null-sink sink_name=mirelt_e2e rate=48000 channels=1", "-L",
-                               "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
-        if (!server.waitForStarted(5000)) {
-            failure = "pulseaudio did not start: " + server.errorString().toStdString();
-            return;
-        }
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            if (server.state() != QProcess::Running) break;
-            if (QFile::exists(socket) && Ask("pactl", {"info"})) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        failure = "pulseaudio did not come up: " + server.readAll().toStdString();
-    }
-
-    ~PrivateSoundServer() {
-        if (server.state() == QProcess::NotRunning) return;
-        server.terminate();
-        if (!server.waitForFinished(3000)) {
-            server.kill();
-            server.waitForFinished(3000);
-        }
-    }
-
-    QString Address() const { return "unix:" + socket; }
-
-    // What the server says about the streams playing into it.
-    std::string SinkInputs() const {
-        QProcess client;
-        client.setProcessEnvironment(ClientEnvironment());
-        client.start("pactl", {"list", "sink-inputs"});
-        client.waitForFinished(3000);
-        return client.readAll().toStdString();
-    }
-
-    // Starts parec on the sink's monitor, writing raw 16-bit samples to the file.
-    bool StartRecording(QProcess& recorder, const QString& file) const {
-        recorder.setProcessEnvironment(ClientEnvironment());
-        recorder.setStandardOutputFile(file);
-        recorder.start("parec", {"--raw", "--format=s16le", "--rate=48000", "--channels=1",
-                                 "--latency-msec=20", "--device=mirelt_e2e.monitor"});
-        return recorder.waitForStarted(5000);
-    }
-
-  private:
-    QProcessEnvironment ClientEnvironment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PULSE_SERVER", Address());
-        return environment;
-    }
-
-    bool Ask(const QString& program, const QStringList& arguments) {
-        QProcess client;
-        client.setProcessEnvironment(ClientEnvironment());
-        client.start(program, arguments);
-        return client.waitForFinished(3000) && client.exitStatus() == QProcess::NormalExit &&
-               client.exitCode() == 0;
-    }
-
-    QTemporaryDir folder{QDir::tempPath() + "/mirelt-pulse-XXXXXX"};
-    QString socket;
-    QProcess server;
-};
-
 // Places a program at 0x8000 and starts it there with interrupts off.
 void LoadProgram(const std::vector<uint8_t>& program) {
     for (size_t i = 0; i < program.size(); ++i)
@@ -212,54 +116,6 @@ std::vector<uint8_t> AYToneProgram(uint16_t period, uint8_t level) {
     writeRegister(8, level);
     program.insert(program.end(), {0x18, 0xFE}); // JR $
     return program;
-}
-
-// The amplitude of the signal's component at `frequency` (Goertzel).
-double Amplitude(const std::vector<int16_t>& recording, size_t from, size_t to, double frequency) {
-    const double coefficient = 2 * std::cos(2 * M_PI * frequency / sampleRate);
-    double s1 = 0, s2 = 0;
-    for (size_t i = from; i < to; ++i) {
-        const double s0 = recording[i] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return 2 * std::sqrt(s1 * s1 + s2 * s2 - coefficient * s1 * s2) / double(to - from);
-}
-
-// The frequency with the most energy, in 1 Hz steps.
-double DominantFrequency(const std::vector<int16_t>& recording, size_t from, size_t to, int lowest,
-                         int highest) {
-    int best = lowest;
-    for (int frequency = lowest; frequency <= highest; ++frequency)
-        if (Amplitude(recording, from, to, frequency) > Amplitude(recording, from, to, best))
-            best = frequency;
-    return best;
-}
-
-// A square wave's swing in the machine's 8-bit levels, from its fundamental's amplitude
-// (measured at its exact frequency): the coupling's droop and the band limit's ringing leave
-// the fundamental as it was.
-double SquareSwing(const std::vector<int16_t>& recording, size_t from, size_t to,
-                   double frequency) {
-    return Amplitude(recording, from, to, frequency) * M_PI / 2 / 256;
-}
-
-// Where the signal rises through zero, in samples, interpolated between the two around it.
-std::vector<double> RisingCrossings(const std::vector<int16_t>& recording, size_t from, size_t to) {
-    std::vector<double> crossings;
-    for (size_t i = from + 1; i < to; ++i)
-        if (recording[i - 1] < 0 && recording[i] >= 0)
-            crossings.push_back(double(i - 1) + double(-recording[i - 1]) /
-                                                    double(recording[i] - recording[i - 1]));
-    return crossings;
-}
-
-// The largest change from one sample to the next.
-int LargestStep(const std::vector<int16_t>& recording, size_t from, size_t to) {
-    int largest = 0;
-    for (size_t i = from + 1; i < to; ++i)
-        largest = std::max(largest, std::abs(recording[i] - recording[i - 1]));
-    return largest;
 }
 
 class AudioOutputTest : public ::testing::Test {
@@ -347,11 +203,7 @@ TEST_F(AudioOutputTest, PlaysSteadyTonesAtTheirFrequenciesAndLevelsWithoutGapsOr
     recorder.terminate();
     ASSERT_TRUE(recorder.waitForFinished(5000));
 
-    QFile file(recordingFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
-    std::vector<int16_t> recording(size_t(bytes.size() / 2));
-    std::memcpy(recording.data(), bytes.data(), recording.size() * 2);
+    const std::vector<int16_t> recording = ReadRecording(recordingFile);
 
     // The beeper's first edge is the first loud sample.
     constexpr int loud = 2000;
@@ -370,19 +222,10 @@ TEST_F(AudioOutputTest, PlaysSteadyTonesAtTheirFrequenciesAndLevelsWithoutGapsOr
     std::vector<double> crossings =
         RisingCrossings(recording, start + frameOutput, start + beeperLength - frameOutput);
     ASSERT_GT(crossings.size(), 1000u);
-    const double cycle = sampleRate / beeperFrequency;
-    double worstSecond = 0, worstCycle = 0;
-    for (size_t i = 1, secondStart = 0; i < crossings.size(); ++i) {
-        worstCycle = std::max(worstCycle, std::abs(crossings[i] - crossings[i - 1] - cycle));
-        if (crossings[i] - crossings[secondStart] >= sampleRate || i + 1 == crossings.size()) {
-            const double measured =
-                sampleRate * double(i - secondStart) / (crossings[i] - crossings[secondStart]);
-            worstSecond = std::max(worstSecond, std::abs(measured / beeperFrequency - 1));
-            secondStart = i;
-        }
-    }
+    const ToneSteadiness steadiness = MeasureSteadiness(crossings, beeperFrequency);
+    const double worstSecond = steadiness.worstSecond, worstCycle = steadiness.worstCycle;
     EXPECT_LT(worstSecond, 0.001);
-    EXPECT_LT(worstCycle, 0.25) << "samples off a cycle of " << cycle;
+    EXPECT_LT(worstCycle, 0.25) << "samples off a cycle of " << sampleRate / beeperFrequency;
     const size_t beeperFrom = start + 5 * frameOutput, beeperTo = start + 95 * frameOutput;
     const double beeperMeasured = DominantFrequency(recording, beeperFrom, beeperTo, 100, 5000);
     const double beeperSwing = SquareSwing(recording, beeperFrom, beeperTo, beeperFrequency);

@@ -165,7 +165,8 @@ class DialogsTest : public QObject {
         window.OptionsMenuClick(1);
         QVERIFY(!soundOpen);
         QCOMPARE(platform->waveCloses, 1);
-        QCOMPARE(platform->waveResets, resetsBefore + 1); // the close drops what was queued
+        // The fade before the dialog, and the close dropping what was queued.
+        QCOMPARE(platform->waveResets, resetsBefore + 2);
         QVERIFY(platform->waveWrites.empty());
     }
 
