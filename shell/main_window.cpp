@@ -2,6 +2,7 @@
 
 #include "machine/joystick.h"
 #include "machine/keyboard.h"
+#include "platform/settings.h"
 #include "shell/about_box.h"
 #include "shell/display_options_dialog.h"
 #include "shell/display_widget.h"
@@ -17,8 +18,6 @@
 #include "shell/screenshots.h"
 #include "shell/startup.h"
 #include "shell/tape_menu.h"
-
-#include "platform/settings.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -2,10 +2,12 @@
 #include "shell_test_support.h"
 
 #include "machine/display.h"
+#include "machine/joystick.h"
 #include "machine/models.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
 #include "shell/display_widget.h"
+#include "shell/joystick_keys.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "sound/wave_output.h"
@@ -67,11 +69,19 @@ class StartupTest : public QObject {
         settings->Set("DisplayHeight", "384");
         settings->Set("InterruptDelay", "40");
         settings->Set("SoundEnabled", "0");
+        settings->Set("SmoothScaling", "yes");
+        settings->Set("Joystick", "3");
+        settings->Set("JoystickCursorKeys", "1");
         MainWindow window;
         StartMachine(*platform, window);
         QCOMPARE(window.Display().size(), QSize(512, 384));
         QCOMPARE(window.centralWidget()->size(), QSize(536, 412 + 25));
         QCOMPARE(interruptDelay, 40);
+        QVERIFY(window.Display().SmoothScaling());
+        QCOMPARE(joystickType, int32_t(joystickSinclair2));
+        QVERIFY(cursorKeysDriveJoystick);
+        SelectJoystick(joystickNone);
+        cursorKeysDriveJoystick = false;
         QVERIFY(!soundOpen);
         QCOMPARE(platform->waveOpens, 0);
         window.close();
