@@ -592,13 +592,11 @@ void RunMachine() {
     tstateFrameBase += tstateCounter + tstatesPerFrame; // the clock never runs backwards
     tstateCounter = -tstatesPerFrame;
     for (;;) {
-        const bool exact = exactHardware;
-        if (exact)
+        if (exactHardware)
             RunFrame<true>();
         else
             RunFrame<false>();
         int32_t interruptTstates = EndOfFrame();
-        if (exactHardware != exact) ForgetInstructionHistory();
         const int32_t restart = interruptTstates + tstatesPerFrame;
         tstateCounter -= restart;
         tstateFrameBase += restart + interruptTstates; // the interrupt's own time passes too

@@ -39,6 +39,17 @@ int32_t AcceptInterrupt() {
     return 13;
 }
 
+// The mode changed during this frame end (a menu choice). The exact mode waits on the HALT
+// itself, the simplified one past it. Into exact mode, the interrupt just taken counts within
+// the new frame, as that mode counts it; out of it, the simplified interrupt is still due.
+int32_t ChangeTimingMode(int32_t interruptTstates) {
+    if (cpuHalted) cpuPC = uint16_t(cpuPC + 1);
+    ForgetInstructionHistory();
+    if (!exactHardware) return AcceptInterrupt();
+    tstateCounter += interruptTstates;
+    return 0;
+}
+
 // Events go on being handled while the machine stands still; its schedule starts afresh after.
 void WaitWhilePaused() {
     if (!machinePaused) return;
@@ -72,6 +83,7 @@ int32_t EndOfFrame() {
         if (frameCounter % 25 == 0) ToggleFlash();
         RefreshScreen();
     }
+    const bool exactBefore = exactHardware;
     int32_t result = exactHardware ? 0 : AcceptInterrupt();
     HandOverFrameSamples(FramePeriod());
     LimitUnpacedKeyPresses(!FramesArePaced());
@@ -79,6 +91,7 @@ int32_t EndOfFrame() {
     TapeEndOfFrame();
     currentPlatform->ProcessEvents();
     WaitWhilePaused();
+    if (exactHardware != exactBefore) result = ChangeTimingMode(result);
     PaceFrame();
     return result;
 }

@@ -3,6 +3,7 @@
 #include "cpu_fixture.h"
 #include "exact_mode.h"
 #include "machine/ports.h"
+#include "processor/frame.h"
 #include "snapshots/snapshot_registers.h"
 #include "support/test_platform.h"
 
@@ -558,6 +559,46 @@ TEST_F(ExactInterruptTest, ASnapshotLoadedWhileHaltedResumesAtItsOwnPC) {
     EXPECT_EQ(StepExactBoundary(), 13);
     EXPECT_EQ(ReadByte(0xEFFE), 0x00);
     EXPECT_EQ(ReadByte(0xEFFF), 0x90);
+}
+
+// The menu turns the mode over inside the frame end: no frame loses its interrupt, and a
+// HALT waiting the exact way is left the simplified way.
+TEST_F(ExactInterruptTest, AChangeOfModeAtTheFrameEndKeepsTheInterrupt) {
+    struct Change {
+        bool from;
+        bool halted;
+        int32_t returned;
+        int32_t counterAdded;
+        uint8_t pushedLow;
+    };
+    const Change changes[] = {
+        {true, true, 13, 0, 0x01},   // into the simplified mode: it takes the interrupt now
+        {true, false, 13, 0, 0x00},  //
+        {false, false, 0, 13, 0x00}, // into exact mode: the interrupt taken counts in the frame
+    };
+    const int32_t delayBefore = interruptDelay;
+    interruptDelay = 0;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(testing::Message() << "from " << (c.from ? "exact" : "simplified")
+                                        << (c.halted ? ", halted" : ""));
+        SetUp();
+        Poke(0x8000, {0x76});
+        if (c.halted) {
+            StepInstruction(); // waits on 0x8000
+            ASSERT_TRUE(cpuHalted);
+        }
+        exactHardware = c.from;
+        TestPlatform().onProcessEvents = [&] { exactHardware = !c.from; };
+        tstateCounter = 2;
+        EXPECT_EQ(EndOfFrame(), c.returned);
+        EXPECT_EQ(tstateCounter, 2 + c.counterAdded);
+        EXPECT_EQ(cpuPC, 0x0038);
+        EXPECT_EQ(ReadByte(0xEFFE), c.pushedLow);
+        EXPECT_FALSE(cpuHalted);
+        TestPlatform().onProcessEvents = nullptr;
+        exactHardware = true;
+    }
+    interruptDelay = delayBefore;
 }
 
 // Contention cycle by cycle. With every contended cycle held one T-state, an instruction's
