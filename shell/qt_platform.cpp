@@ -17,9 +17,7 @@ QString FromUtf8(const std::string& text) {
 }
 } // namespace
 
-// A message box stops the frames: the sound fades out first.
 void QtPlatform::ShowMessage(const std::string& text, MessageIcon icon) {
-    audioOutput.Reset();
     CurrentPrompts().ShowMessage(mainWindow, FromUtf8(text), icon);
 }
 

@@ -1,6 +1,8 @@
 #include "shell/user_prompts.h"
 
+#include "platform/platform.h"
 #include "shell/name_only_icon_provider.h"
+#include "sound/wave_output.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -21,9 +23,16 @@ QString SingleEnding(const QString& filter) {
     return patterns.mid(2);
 }
 
+// A modal dialog stops the frames: the sound fades out before it is built. The command that
+// asked starts it afresh after.
+void FadeOutSound() {
+    if (soundOpen) currentPlatform->ResetWaveDevice();
+}
+
 class DialogPrompts : public UserPrompts {
   public:
     QString ChooseFile(QWidget* parent, const FileDialogRequest& request) override {
+        FadeOutSound();
         QString folder = request.startFolder.isEmpty() ? QDir::homePath() : request.startFolder;
         for (;;) {
             QFileDialog dialog(parent, request.title, folder);
@@ -74,6 +83,7 @@ class DialogPrompts : public UserPrompts {
     int ChosenFilter() const override { return chosenFilter; }
 
     void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) override {
+        FadeOutSound();
         QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning
                                                          : QMessageBox::NoIcon,
                         QStringLiteral("Mirelt"), text, QMessageBox::Ok, parent);
