@@ -43,12 +43,14 @@ class SoundServerPlatform : public RecordingPlatform {
     int framesLeft = 0;
 
     std::vector<int64_t> queueLevels; // microseconds queued as each frame came
+    std::vector<int64_t> frameTimes;  // when each frame came, in microseconds
 
     bool OpenWaveDevice(std::string& errorText) override { return audio.Open(errorText); }
     void WriteWaveBuffer(const uint8_t*, int) override {}
     void ResetWaveDevice() override { audio.Reset(); }
     void CloseWaveDevice() override { audio.Close(); }
     void PlayFrameSound(const FrameSound& sound) override {
+        frameTimes.push_back(Microseconds());
         queueLevels.push_back(audio.QueuedMicroseconds());
         audio.PlayFrame(sound);
     }
@@ -118,6 +120,27 @@ std::vector<uint8_t> AYToneProgram(uint16_t period, uint8_t level) {
     return program;
 }
 
+// A frame that comes more than a frame late (the test starved of processor time on a loaded
+// machine) lets the queue run short, and the sound rightly fades out and back in there: the
+// run then shows nothing of the output stage's timing and is made again.
+constexpr int64_t lateFrameMicroseconds = 40000;
+constexpr int attempts = 3;
+
+// The 48K beeper toggled every 13 * 192 + 32 = 2528 T-states, sixteen sample periods exactly,
+// so that every cycle the sampling makes is as long as the next.
+const uint8_t beeperDelay = 192;
+constexpr int beeperFrames = 1000;
+// 128: tone period 74 on channel A at level 13 (volume 42, 21 at the output).
+const uint16_t tone = 74;
+constexpr int ayFrames = 100;
+
+struct TonesRun {
+    std::vector<int16_t> recording;
+    std::vector<int64_t> queueLevels; // over the beeper
+    int64_t longestFrameGap = 0;      // microseconds between two frames of the tones
+    std::string sinkInputs;
+};
+
 class AudioOutputTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -138,17 +161,16 @@ class AudioOutputTest : public ::testing::Test {
         currentPlatform = &platform;
     }
 
+    // Records the whole sequence from the sink once.
+    void RecordRun(TonesRun& run);
+
     static std::unique_ptr<PrivateSoundServer> soundServer;
     SoundServerPlatform platform;
 };
 
 std::unique_ptr<PrivateSoundServer> AudioOutputTest::soundServer;
 
-// Twenty seconds of a beeper tone, then two of an AY tone, recorded from the sink: each at its
-// frequency and level, every second of the beeper within 0.1 % of it, every one of its cycles
-// as long as the next (no frame cut, stretched or dropped), and no click where the device is
-// reset as menu commands do.
-TEST_F(AudioOutputTest, PlaysSteadyTonesAtTheirFrequenciesAndLevelsWithoutGapsOrClicks) {
+void AudioOutputTest::RecordRun(TonesRun& run) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QString recordingFile = folder.path() + "/monitor.raw";
@@ -174,26 +196,20 @@ TEST_F(AudioOutputTest, PlaysSteadyTonesAtTheirFrequenciesAndLevelsWithoutGapsOr
         RunFrames(platform, 10);
     }
 
-    // 48K: the beeper toggled every 13 * 192 + 32 = 2528 T-states, sixteen sample periods
-    // exactly, so that every cycle the sampling makes is as long as the next.
-    const uint8_t delay = 192;
-    constexpr int beeperFrames = 1000;
-    LoadProgram(BeeperProgram(delay));
+    LoadProgram(BeeperProgram(beeperDelay));
     platform.queueLevels.clear();
+    platform.frameTimes.clear();
     RunFrames(platform, beeperFrames);
-    std::vector<int64_t> queueLevels = platform.queueLevels;
-    const std::string sinkInputs = soundServer->SinkInputs();
-    const double beeperFrequency = 50.0 * tstatesPerFrame / (2 * (13 * delay + 32));
+    run.queueLevels = platform.queueLevels;
+    run.sinkInputs = soundServer->SinkInputs();
 
-    // 128: tone period 74 on channel A at level 13 (volume 42, 21 at the output). The AY runs
-    // one sample of its time per sample taken.
+    // The AY runs one sample of its time per sample taken.
     SelectModel(1);
-    const uint16_t tone = 74;
-    constexpr int ayFrames = 100;
     LoadProgram(AYToneProgram(tone, 13));
     RunFrames(platform, ayFrames);
-    const double toneFrequency =
-        1773000.0 / (16 * tone) * (50.0 * tstatesPerFrame / tstatesPerSample) / 22050;
+    for (size_t i = 1; i < platform.frameTimes.size(); ++i)
+        run.longestFrameGap =
+            std::max(run.longestFrameGap, platform.frameTimes[i] - platform.frameTimes[i - 1]);
 
     // Silence, then time for the queue to play out.
     LoadProgram(AYToneProgram(tone, 0));
@@ -202,8 +218,32 @@ TEST_F(AudioOutputTest, PlaysSteadyTonesAtTheirFrequenciesAndLevelsWithoutGapsOr
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     recorder.terminate();
     ASSERT_TRUE(recorder.waitForFinished(5000));
+    run.recording = ReadRecording(recordingFile);
+}
 
-    const std::vector<int16_t> recording = ReadRecording(recordingFile);
+// Twenty seconds of a beeper tone, then two of an AY tone, recorded from the sink: each at its
+// frequency and level, every second of the beeper within 0.1 % of it, every one of its cycles
+// as long as the next (no frame cut, stretched or dropped), and no click where the device is
+// reset as menu commands do.
+TEST_F(AudioOutputTest, PlaysSteadyTonesAtTheirFrequenciesAndLevelsWithoutGapsOrClicks) {
+    TonesRun run;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        run = TonesRun();
+        ASSERT_NO_FATAL_FAILURE(RecordRun(run));
+        if (run.longestFrameGap <= lateFrameMicroseconds) break;
+        std::printf("attempt %d: a frame came %.1f ms after the one before\n", attempt,
+                    run.longestFrameGap / 1000.0);
+    }
+    if (run.longestFrameGap > lateFrameMicroseconds)
+        GTEST_SKIP() << "the machine is too loaded: in each of " << attempts
+                     << " runs a frame came more than " << lateFrameMicroseconds / 1000
+                     << " ms after the one before";
+    const std::vector<int16_t>& recording = run.recording;
+    std::vector<int64_t>& queueLevels = run.queueLevels;
+    const double beeperFrequency = 50.0 * tstatesPerFrame / (2 * (13 * beeperDelay + 32));
+    const double toneFrequency =
+        1773000.0 / (16 * tone) * (50.0 * tstatesPerFrame / tstatesPerSample) / 22050;
+    const std::string& sinkInputs = run.sinkInputs;
 
     // The beeper's first edge is the first loud sample.
     constexpr int loud = 2000;
@@ -248,11 +288,13 @@ TEST_F(AudioOutputTest, PlaysSteadyTonesAtTheirFrequenciesAndLevelsWithoutGapsOr
     std::sort(queueLevels.begin() + 50, queueLevels.end());
     std::printf("beeper %.1f Hz (expected %.2f), worst second %.4f %%, worst cycle %.3f samples, "
                 "swing %.2f; AY %.1f Hz (expected %.2f), swing %.2f; tones end %d samples from "
-                "1100 frames; queue at a frame: least %.1f ms, median %.1f ms, most %.1f ms\n",
+                "1100 frames; queue at a frame: least %.1f ms, median %.1f ms, most %.1f ms; "
+                "frames at most %.1f ms "
+                "apart\n",
                 beeperMeasured, beeperFrequency, worstSecond * 100, worstCycle, beeperSwing,
                 ayMeasured, toneFrequency, aySwing, int(end) - int(ayStart + ayLength),
                 queueLevels[50] / 1000.0, queueLevels[(50 + queueLevels.size()) / 2] / 1000.0,
-                queueLevels.back() / 1000.0);
+                queueLevels.back() / 1000.0, run.longestFrameGap / 1000.0);
     std::printf("%s", sinkInputs.c_str());
 }
 

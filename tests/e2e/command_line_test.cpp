@@ -70,37 +70,35 @@ TEST_F(StartFileTest, FileNamedAtStartOpens) {
     WriteSnapshot(path, 2);
     StartProgram({std::string(MIRELT_BINARY_DIR) + "/bin/mirelt", "--", path.toStdString()});
     EXPECT_FALSE(WaitForWindow("Mirelt - -game.sna").empty());
-    bool redBorder = false; // border 2
-    for (int i = 0; i < 20 && !redBorder; ++i) {
-        std::this_thread::sleep_for(100ms);
-        const QImage shot = Screenshot("start-file");
-        redBorder = QColor(shot.pixel(5, shot.height() - 30)) == QColor(192, 0, 0);
-    }
-    EXPECT_TRUE(redBorder);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const QImage shot = Screenshot("start-file");
+            return QColor(shot.pixel(5, shot.height() - 30)) == QColor(192, 0, 0); // border 2
+        },
+        10s));
 }
 
 TEST_F(StartFileTest, BadFileIsReportedAndTheMachineStarts) {
     const std::string missing = configFolder.filePath("missing.z80").toStdString();
     StartProgram({std::string(MIRELT_BINARY_DIR) + "/bin/mirelt", missing});
     // The loader's message box stands beside the main window, both captioned "Mirelt".
-    std::string message;
-    for (int i = 0; i < 50 && message.empty(); ++i) {
-        std::this_thread::sleep_for(100ms);
-        const std::string windows =
-            Output("xwininfo -root -tree | grep -c ' \"Mirelt\": (\"mirelt\"'");
-        if (std::atoi(windows.c_str()) >= 2) message = "shown";
-    }
-    ASSERT_FALSE(message.empty()) << "no message box appeared";
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            const std::string windows =
+                Output("xwininfo -root -tree | grep -c ' \"Mirelt\": (\"mirelt\"'");
+            return std::atoi(windows.c_str()) >= 2;
+        },
+        20s))
+        << "no message box appeared";
     Screenshot("start-file-missing", "root");
     system("xdotool key Return");
     // The machine then boots the free ROM: white paper fills the picture.
-    bool booted = false;
-    for (int i = 0; i < 40 && !booted; ++i) {
-        std::this_thread::sleep_for(250ms);
-        const QImage shot = Screenshot("start-file-missing-booted");
-        booted = QColor(shot.pixel(12 + 100, shot.height() - 37 - 100)) == QColor(192, 192, 192);
-    }
-    EXPECT_TRUE(booted);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const QImage shot = Screenshot("start-file-missing-booted");
+            return QColor(shot.pixel(12 + 100, shot.height() - 37 - 100)) == QColor(192, 192, 192);
+        },
+        20s));
     EXPECT_EQ(FindWindow("Mirelt - missing.z80"), "");
 }
 

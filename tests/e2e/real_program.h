@@ -54,6 +54,17 @@ inline void Stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+// Polls `done` until it holds or `limit` has passed. A loaded machine may take seconds to start
+// the program or to draw, so limits are generous: a wait that succeeds ends at once.
+template <class Done> bool WaitUntil(Done done, std::chrono::milliseconds limit) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::this_thread::sleep_for(100ms);
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+    }
+}
+
 inline std::string Output(const std::string& command) {
     std::string text;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -129,10 +140,7 @@ class RealProgramTest : public ::testing::Test {
 
     std::string WaitForWindow(const std::string& namePattern) {
         std::string id;
-        for (int i = 0; i < 100 && id.empty(); ++i) {
-            std::this_thread::sleep_for(100ms);
-            id = FindWindow(namePattern);
-        }
+        WaitUntil([&] { return !(id = FindWindow(namePattern)).empty(); }, 20s);
         return id;
     }
 

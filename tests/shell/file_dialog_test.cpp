@@ -14,12 +14,17 @@
 #include <vector>
 
 namespace {
+// Acts on the modal dialog once it is shown: on a loaded machine it may not be yet when the
+// event loop first turns, and a dialog nobody answers would wait for ever.
+void AnswerWhenShown(const std::function<void(QDialog&)>& action, int triesLeft) {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog != nullptr && dialog->isVisible()) return action(*dialog);
+    QVERIFY2(triesLeft > 0, "no dialog was shown");
+    QTimer::singleShot(10, [action, triesLeft] { AnswerWhenShown(action, triesLeft - 1); });
+}
+
 void AnswerNextDialog(std::function<void(QDialog&)> action) {
-    QTimer::singleShot(0, [action] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        action(*dialog);
-    });
+    QTimer::singleShot(0, [action] { AnswerWhenShown(action, 2000); });
 }
 
 FileDialogRequest SaveRequest() {
@@ -100,12 +105,14 @@ class FileDialogTest : public QObject {
         AnswerNextDialog([this, &files, &types, &typesShown](QDialog& dialog) {
             auto* model = dialog.findChild<QFileSystemModel*>();
             QVERIFY(model);
-            typesShown = QTest::qWaitFor([&] {
-                types.clear();
-                for (const auto& file : files)
-                    types << model->type(model->index(folder.filePath(file.first)));
-                return !types.contains(QString());
-            });
+            typesShown = QTest::qWaitFor(
+                [&] {
+                    types.clear();
+                    for (const auto& file : files)
+                        types << model->type(model->index(folder.filePath(file.first)));
+                    return !types.contains(QString());
+                },
+                30000);
             dialog.reject();
         });
         FileDialogRequest request;
