@@ -5,6 +5,7 @@
 #include "processor/frame.h"
 #include "processor/pacing.h"
 #include "processor/registers.h"
+#include "support/free_rom.h"
 #include "support/test_platform.h"
 #include "temp_folder.h"
 
@@ -17,15 +18,13 @@
 #include <vector>
 
 namespace {
-const std::string freeROM = "/usr/share/spectrum-roms/opense.rom";
-
 constexpr uint16_t noShift = 0;
 constexpr uint16_t keyEnter = 13, keypadMultiply = 106, keySemicolon = 186;
 
 class BootTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::filesystem::exists(freeROM)) GTEST_SKIP() << freeROM << " is not installed";
+        SKIP_OR_FAIL_WITHOUT_FREE_ROM();
         std::filesystem::copy_file(freeROM, folder.File("spectrum.rom"));
         rom = folder.Read("spectrum.rom");
         RecordingPlatform& platform = TestPlatform();

@@ -1,5 +1,6 @@
 #include "machine/temp_folder.h"
 #include "platform/user_file.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -78,9 +79,14 @@ TEST_F(UserFileTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
 }
 
 TEST_F(UserFileTest, UnreadableFileGivesTheSystemsReason) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads anything";
     folder.Write("locked.sna", {1, 2, 3});
+    ASSERT_TRUE(GiveToNobody(folder.path) && GiveToNobody(folder.File("locked.sna")));
     chmod(folder.File("locked.sna").c_str(), 0);
-    EXPECT_FALSE(Read(folder.File("locked.sna"), 100));
-    EXPECT_EQ(reason, "it could not be opened (Permission denied)");
+    EXPECT_EQ(RunUnprivileged([&]() -> std::string {
+                  if (Read(folder.File("locked.sna"), 100)) return "read";
+                  return reason == "it could not be opened (Permission denied)"
+                             ? ""
+                             : "reason: " + reason;
+              }),
+              "");
 }

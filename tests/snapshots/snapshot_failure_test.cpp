@@ -8,6 +8,7 @@
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
 #include "snapshots/z80_blocks.h"
+#include "support/unprivileged.h"
 
 #include <csignal>
 #include <filesystem>
@@ -132,15 +133,23 @@ TEST_F(SnapshotFailureTest, SaveIntoMissingFolderIsReported) {
 }
 
 TEST_F(SnapshotFailureTest, SaveWithoutPermissionKeepsTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
     std::filesystem::create_directory(Path("locked"));
     WriteFile(Path("locked/a.z80"), {1, 2, 3});
+    ASSERT_TRUE(GiveToNobody(folder) && GiveToNobody(Path("locked")) &&
+                GiveToNobody(Path("locked/a.z80")));
     chmod(Path("locked").c_str(), 0555);
-    EXPECT_FALSE(SaveZ80(Path("locked/a.z80")));
+    EXPECT_EQ(RunUnprivileged([&]() -> std::string {
+                  if (SaveZ80(Path("locked/a.z80"))) return "saved";
+                  if (Messages().size() != 1)
+                      return std::to_string(Messages().size()) + " messages";
+                  if (Messages()[0].text.find("Permission denied") == std::string::npos)
+                      return "message: " + Messages()[0].text;
+                  return "";
+              }),
+              "");
     chmod(Path("locked").c_str(), 0755);
     EXPECT_EQ(ReadFile(Path("locked/a.z80")), (Bytes{1, 2, 3}));
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_NE(Messages()[0].text.find("Permission denied"), std::string::npos);
+    EXPECT_EQ(FolderEntries(Path("locked")), std::vector<std::string>{"a.z80"});
 }
 
 // A write that fails half-way, as on a full disk, leaves the good file and no remains.

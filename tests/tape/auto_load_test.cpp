@@ -8,6 +8,7 @@
 #include "processor/frame.h"
 #include "processor/pacing.h"
 #include "processor/registers.h"
+#include "support/free_rom.h"
 #include "support/test_platform.h"
 #include "tape/auto_load.h"
 #include "tape/tape_deck.h"
@@ -18,15 +19,13 @@
 #include <filesystem>
 
 namespace {
-const std::string freeROM = "/usr/share/spectrum-roms/opense.rom";
-
 // 10 LOAD ""CODE : the tokens LOAD, "", CODE.
 const Bytes basicProgram = {0x00, 0x0A, 0x05, 0x00, 0xEF, 0x22, 0x22, 0xAF, 0x0D};
 
 class AutoLoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::filesystem::exists(freeROM)) GTEST_SKIP() << freeROM << " is not installed";
+        SKIP_OR_FAIL_WITHOUT_FREE_ROM();
         std::filesystem::copy_file(freeROM, folder.File("spectrum.rom"));
         RecordingPlatform& platform = TestPlatform();
         platform.programFolder = folder.path;

@@ -9,6 +9,7 @@
 #include "processor/flags.h"
 #include "processor/frame.h"
 #include "processor/registers.h"
+#include "support/free_rom.h"
 #include "support/test_platform.h"
 #include "tape/rom_traps.h"
 #include "tape/tape_deck.h"
@@ -21,7 +22,6 @@
 #include <fstream>
 
 namespace {
-const std::string freeROM = "/usr/share/spectrum-roms/opense.rom";
 constexpr uint16_t returnAddress = 0x8000; // DI; JR $
 constexpr uint16_t destination = 0x9000;
 
@@ -45,7 +45,7 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
 class RomLoadingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::filesystem::exists(freeROM)) GTEST_SKIP() << freeROM << " is not installed";
+        SKIP_OR_FAIL_WITHOUT_FREE_ROM();
         ResetMachineState();
         BuildParityTable();
         std::ifstream in(freeROM, std::ios::binary);
