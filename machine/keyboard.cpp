@@ -1,6 +1,7 @@
 #include "machine/keyboard.h"
 
 #include "machine/ports.h"
+#include "processor/frame.h"
 
 #include <array>
 #include <cstddef>
@@ -84,6 +85,7 @@ void ApplyPunctuationKey(bool down, bool shifted, char unshiftedName, char shift
 } // namespace
 
 void ApplyKeyEvent(bool down, uint16_t keyCode, uint16_t shiftState) {
+    if (down) machineAsReset = false;
     bool shifted = shiftState & shiftStateShift;
     // A key typing a symbol holds SYMBOL SHIFT and keeps CAPS SHIFT off while it is down.
     Set(capsShift, shifted && symbolKeysDown == 0);

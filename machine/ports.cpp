@@ -35,8 +35,8 @@ uint8_t KeyboardBits(uint16_t port) {
     return result;
 }
 
-// Exact-hardware mode: the EAR pin reads the tape while it plays; otherwise, as on the issue 3
-// ULA, the level the port's own EAR output puts on it.
+// Exact-hardware mode: the EAR pin reads the tape while it plays; otherwise, as on the later
+// 48K boards, the level the port's own EAR output puts on it.
 uint8_t ExactUlaPortIn(uint16_t port) {
     uint8_t result = KeyboardBits(port);
     CountTapeRead();

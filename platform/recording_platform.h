@@ -47,9 +47,9 @@ class RecordingPlatform : public Platform {
     std::vector<PlayedFrame> playedFrames;
     std::optional<int32_t> waveQueueExcess; // what the output stage reports
 
-    int64_t clock = 0;             // microseconds
-    int64_t oversleep = 0;         // every sleep ends this much late, as on a busy system
-    std::vector<int64_t> sleeps;   // how long each sleep lasted, microseconds
+    int64_t clock = 0;           // microseconds
+    int64_t oversleep = 0;       // every sleep ends this much late, as on a busy system
+    std::vector<int64_t> sleeps; // how long each sleep lasted, microseconds
     int timerPeriodDepth = 0;
 
     std::map<std::tuple<std::string, std::string, std::string>, std::string> settings;

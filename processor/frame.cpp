@@ -22,6 +22,7 @@ int32_t frameCounter = 0;
 bool exactHardware = false;
 int32_t interruptDelay = 20;
 uint32_t unpacedRequests = 0;
+bool machineAsReset = false;
 bool machinePaused = false;
 
 namespace {
@@ -125,6 +126,7 @@ void ResetMachine() {
     SelectModel(ReadModelSetting());
     AYInit(1773000.0, 22050);
     currentPlatform->SetCaption("Mirelt");
+    machineAsReset = true;
 }
 
 int32_t ReadInterruptDelaySetting() {

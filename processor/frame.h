@@ -29,6 +29,9 @@ int32_t InterruptLength();
 // takes the interrupt at the next frame's start instead, and this returns 0.
 int32_t EndOfFrame();
 void ResetMachine();
+// From a reset until a key is pressed or a program is loaded: the machine holds nothing that
+// another reset would lose (a tape opened then loads itself, whatever the auto-load setting).
+extern bool machineAsReset;
 // The stored InterruptDelay: at most a second a frame; a negative value or one that is no
 // number reads as the default, real speed.
 int32_t ReadInterruptDelaySetting();

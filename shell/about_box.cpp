@@ -36,9 +36,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     QFont boldFont = title->font();
     boldFont.setBold(true);
     title->setFont(boldFont);
-    versionLabel = AddPart(new QLabel(QStringLiteral("Version 0.00.0000")));
-    versionLabel->setText(
-        FormatVersionText(MIRELT_VERSION_MAJOR, MIRELT_VERSION_MINOR, MIRELT_VERSION_REVISION));
+    versionLabel = AddPart(new QLabel(
+        FormatVersionText(MIRELT_VERSION_MAJOR, MIRELT_VERSION_MINOR, MIRELT_VERSION_REVISION)));
 
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);

@@ -38,7 +38,6 @@ class AudioOutput {
     void Reset();
     // Fades out, lets the fade play, and closes the device.
     void Close();
-    bool IsOpen() const { return audioDevice != nullptr; }
     // Moves waiting sound into the device, and fills in silence (after a fade) when frames
     // have stopped coming. Called between frames, while sleeping and from a timer.
     void Feed();

@@ -100,8 +100,8 @@ void QtPlatform::SleepUntil(int64_t microseconds) {
     }
 }
 
-// The application names the settings file and the section its group, so the five values
-// live in Pelk.ini under [Mirelt] in the user's configuration folder.
+// The application names the settings file and the section its group, so the values live
+// in Pelk.ini under [Mirelt] in the user's configuration folder.
 std::string QtPlatform::GetSetting(const std::string& application, const std::string& section,
                                    const std::string& key, const std::string& defaultValue) {
     QSettings store(QSettings::IniFormat, QSettings::UserScope, FromUtf8(application));

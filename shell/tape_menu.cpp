@@ -1,6 +1,7 @@
 #include "shell/tape_menu.h"
 
 #include "platform/settings.h"
+#include "processor/frame.h"
 #include "shell/file_commands.h"
 #include "shell/recent_files.h"
 #include "shell/tape_browser.h"
@@ -84,7 +85,8 @@ bool OpenTapeChosen(const QString& path) {
             MessageIcon::None);
     }
     if (!OpenTapeFile(path.toStdString())) return false;
-    if (tapeAutoLoad) StartTapeAutoLoad();
+    // A machine still at its start-up screen has nothing to lose by the reset.
+    if (tapeAutoLoad || machineAsReset) StartTapeAutoLoad();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "machine/models.h"
 #include "machine/ports.h"
 #include "platform/platform.h"
+#include "processor/frame.h"
 #include "processor/memory.h"
 #include "snapshots/byte_reader.h"
 #include "snapshots/snapshot_file.h"
@@ -94,6 +95,7 @@ bool ParseSna(std::span<const uint8_t> file, SnaImage& image, std::string& reaso
 }
 
 void ApplySna(const SnaImage& image, const std::string& path) {
+    machineAsReset = false;
     ApplySnapshotRegisters(image.registers);
     for (unsigned bank = 0; bank < 8; ++bank)
         if (image.banks[bank]) std::memcpy(memBanks[bank], image.banks[bank], bankSize);

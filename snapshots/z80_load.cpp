@@ -5,6 +5,7 @@
 #include "machine/models.h"
 #include "machine/ports.h"
 #include "platform/platform.h"
+#include "processor/frame.h"
 #include "processor/memory.h"
 #include "snapshots/byte_reader.h"
 #include "snapshots/snapshot_file.h"
@@ -294,6 +295,7 @@ void ClearMissingPages(const Z80Image& image) {
 }
 
 void ApplyZ80(const Z80Image& image, const std::string& path) {
+    machineAsReset = false;
     std::copy(map128.begin(), map128.end(), slotBank);
     if (soundOpen) AYReset();
     ApplySnapshotRegisters(image.registers);

@@ -84,6 +84,7 @@ void TapeAutoLoadFrame() {
         pressed = false;
         if (nextChord == chords.size()) {
             active = false;
+            machineAsReset = false; // a program is loading
             return;
         }
     } else {

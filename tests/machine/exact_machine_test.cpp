@@ -286,7 +286,7 @@ TEST_F(ExactMachineTest, PagingPortsAnswerOnTheLinesEachModelDecodes) {
     EXPECT_EQ(ayRegisters[5], 0x42 & 0x0F); // register 5 keeps four bits
 }
 
-TEST_F(ExactMachineTest, EarAndMicMixIntoTheBeeperAndEarReadsBackAsOnTheIssue3ULA) {
+TEST_F(ExactMachineTest, EarAndMicMixIntoTheBeeperAndEarReadsBackItsOwnOutput) {
     struct Case {
         uint8_t value;
         int32_t level;

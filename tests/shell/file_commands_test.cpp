@@ -3,7 +3,9 @@
 #include "shell_test_support.h"
 
 #include "machine/display.h"
+#include "machine/keyboard.h"
 #include "machine/models.h"
+#include "processor/frame.h"
 #include "processor/memory.h"
 #include "processor/registers.h"
 #include "shell/file_commands.h"
@@ -79,18 +81,44 @@ class FileCommandsTest : public QObject {
         }
     }
 
-    // A tape goes into the deck; only auto-load resets the machine and starts loading.
+    // A tape goes into the deck; auto-load, or a machine still at its start-up screen, resets
+    // the machine and starts loading.
     void OpenInsertsATapeAndAutoLoadLoadsIt() {
         const QByteArray tap("\x03\x00\xFF\x01\xFE", 5); // one block: flag, byte, parity
         Write(PathOf("game.TAP"), tap);
         tapeAutoLoad = false;
+        ResetMachine();
+        ApplyKeyEvent(true, 'Q', 0); // the user has typed: the machine is no longer as reset
+        ApplyKeyEvent(false, 'Q', 0);
         cpuPC = 0x1234;
         prompts->answers = {PathOf("game.TAP")};
         window->FileMenuClick(1);
         QVERIFY(tapeInserted);
         QCOMPARE(cpuPC, uint16_t(0x1234));
+        QVERIFY(!TapeAutoLoading());
         QVERIFY(window->StatusText().endsWith(QString("Tape: block 1 of 1, stopped")));
+        EjectTape();
+
+        Write(PathOf("program.sna"), Sna48(0x5A5A, 0x1234, 2));
+        ResetMachine();
+        prompts->answers = {PathOf("program.sna"), PathOf("game.TAP")};
+        window->FileMenuClick(1);
+        window->FileMenuClick(1);
+        QCOMPARE(cpuPC, uint16_t(0x1234)); // a loaded program is kept too
+        QVERIFY(!TapeAutoLoading());
+        EjectTape();
+
+        ResetMachine();
+        cpuPC = 0x1234;
+        prompts->answers = {PathOf("game.TAP")};
+        window->FileMenuClick(1);
+        QCOMPARE(cpuPC, uint16_t(0));
+        QVERIFY(TapeAutoLoading());
+        EjectTape();
+
         tapeAutoLoad = true;
+        ApplyKeyEvent(true, 'Q', 0);
+        ApplyKeyEvent(false, 'Q', 0);
         prompts->answers = {PathOf("game.TAP")};
         window->FileMenuClick(1);
         QCOMPARE(cpuPC, uint16_t(0));

@@ -40,19 +40,19 @@ class MainWindowTest : public QObject {
             QStringList{"Spectrum &Keyboard...", "-", "&About Mirelt..."}};
         const std::array<int, 3> menuOf = {0, 1, 3}; // the Tape menu stands before Help
         for (int m = 0; m < 3; ++m) {
-            const QStringList& specified = items[size_t(m)];
+            const QStringList& expected = items[size_t(m)];
             QStringList found;
             int position = 0;
             for (QAction* item : menus[menuOf[size_t(m)]]->menu()->actions()) {
                 found << (item->isSeparator() ? QStringLiteral("-") : item->text());
                 // The control-array index of an item is its position, separators counted.
                 ++position;
-                if (!item->isSeparator() && position <= specified.size())
+                if (!item->isSeparator() && position <= expected.size())
                     QCOMPARE(item->data().toInt(), position);
             }
-            // Items added later follow the specified ones, after a separator.
-            QCOMPARE(found.mid(0, specified.size()), specified);
-            if (found.size() > specified.size()) QCOMPARE(found[specified.size()], QString("-"));
+            // Items added later follow the listed ones, after a separator.
+            QCOMPARE(found.mid(0, expected.size()), expected);
+            if (found.size() > expected.size()) QCOMPARE(found[expected.size()], QString("-"));
         }
         QCOMPARE(QKeySequence::mnemonic(menus[0]->text()), QKeySequence(Qt::ALT | Qt::Key_F));
         QCOMPARE(QKeySequence::mnemonic(menus[0]->menu()->actions()[5]->text()),
