@@ -139,6 +139,7 @@ struct TonesRun {
     std::vector<int64_t> queueLevels; // over the beeper
     int64_t longestFrameGap = 0;      // microseconds between two frames of the tones
     std::string sinkInputs;
+    double beeperFrequency = 0, toneFrequency = 0; // as the models they play on make them
 };
 
 class AudioOutputTest : public ::testing::Test {
@@ -202,11 +203,14 @@ void AudioOutputTest::RecordRun(TonesRun& run) {
     RunFrames(platform, beeperFrames);
     run.queueLevels = platform.queueLevels;
     run.sinkInputs = soundServer->SinkInputs();
+    run.beeperFrequency = 50.0 * tstatesPerFrame / (2 * (13 * beeperDelay + 32));
 
     // The AY runs one sample of its time per sample taken.
     SelectModel(1);
     LoadProgram(AYToneProgram(tone, 13));
     RunFrames(platform, ayFrames);
+    run.toneFrequency =
+        1773000.0 / (16 * tone) * (50.0 * tstatesPerFrame / tstatesPerSample) / 22050;
     for (size_t i = 1; i < platform.frameTimes.size(); ++i)
         run.longestFrameGap =
             std::max(run.longestFrameGap, platform.frameTimes[i] - platform.frameTimes[i - 1]);
@@ -240,9 +244,7 @@ TEST_F(AudioOutputTest, PlaysSteadyTonesAtTheirFrequenciesAndLevelsWithoutGapsOr
                      << " ms after the one before";
     const std::vector<int16_t>& recording = run.recording;
     std::vector<int64_t>& queueLevels = run.queueLevels;
-    const double beeperFrequency = 50.0 * tstatesPerFrame / (2 * (13 * beeperDelay + 32));
-    const double toneFrequency =
-        1773000.0 / (16 * tone) * (50.0 * tstatesPerFrame / tstatesPerSample) / 22050;
+    const double beeperFrequency = run.beeperFrequency, toneFrequency = run.toneFrequency;
     const std::string& sinkInputs = run.sinkInputs;
 
     // The beeper's first edge is the first loud sample.
