@@ -3,6 +3,7 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/models.h"
+#include "machine/paging.h"
 #include "machine/ports.h"
 #include "platform/platform.h"
 #include "processor/frame.h"
@@ -41,6 +42,7 @@ struct Z80Image {
     bool interface1Paged = false;
     uint8_t ayRegisterNumber = 0;
     std::optional<std::array<uint8_t, 16>> ayValues;
+    std::optional<uint8_t> port1FFD; // a version 3 header of 55 bytes
     std::array<std::array<uint8_t, bankSize>, 12> banks;
     std::array<size_t, 12> bankFilled{};
 };
@@ -155,6 +157,16 @@ bool ReadAdditionalHeader(ByteReader& in, Z80Image& image) {
         image.ayValues = values;
     }
     if (truncated) return false;
+    // Past the T-state counter, the Spectator, M.G.T., Multiface, ROM/RAM, key-mapping and
+    // DISCiPLE fields, a 55-byte header ends with the last write to 0x1FFD.
+    constexpr size_t offsetOf1FFD = 54;
+    if (length > offsetOf1FFD) {
+        const size_t before = offsetOf1FFD - consumed;
+        if (!in.Has(before + 1)) return false;
+        in.Skip(before);
+        image.port1FFD = in.Byte();
+        consumed = offsetOf1FFD + 1;
+    }
     if (consumed < length) {
         if (!in.Has(length - consumed)) return false;
         in.Skip(length - consumed);
@@ -247,6 +259,9 @@ void ApplyAdditionalHeader(const Z80Image& image) {
             // The file's paging applies even when the running program had locked it.
             pagingEnabled = true;
             PortOut(0x7FFD, *image.port7FFD);
+            // Only the exact +2A/+3 have the register; elsewhere the machine pages as a 128.
+            if (image.port1FFD && exactHardware && Plus3Model())
+                WritePlus3PagingPort(*image.port1FFD);
         } else {
             std::copy(map48.begin(), map48.end(), slotBank);
         }

@@ -4,6 +4,7 @@
 #include "machine/display.h"
 #include "machine/models.h"
 #include "machine/ports.h"
+#include "processor/frame.h"
 #include "processor/memory.h"
 #include "processor/registers.h"
 #include "snapshots/z80.h"
@@ -252,6 +253,27 @@ TEST_F(Z80LoadTest, OneTwentyEightKPagingAppliesOverALockAndKeepsItsOwn) {
     EXPECT_EQ(slotBank[3], 7);
     EXPECT_FALSE(pagingEnabled);
     EXPECT_EQ(currentModel, 2);
+}
+
+// A 55-byte header's last write to 0x1FFD maps the exact +2A/+3 as it was saved (here the
+// all-RAM map of banks 4, 7, 6, 3); the simplified machine pages as a 128 and ignores it.
+TEST_F(Z80LoadTest, PortOneFFFDOfAVersionThreeFileMapsTheExactPlusThree) {
+    Z80FileBuilder z80;
+    z80.Additional(55, 0x8000, 7, 0x03);
+    z80.bytes[86] = 0x07;
+    for (const bool exact : {true, false}) {
+        exactHardware = exact;
+        SelectModel(4);
+        ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "plus3.z80"));
+        const std::array<int, 4> map = {slotBank[0], slotBank[1], slotBank[2], slotBank[3]};
+        if (exact)
+            EXPECT_EQ(map, (std::array<int, 4>{4, 7, 6, 3}));
+        else
+            EXPECT_EQ(map, (std::array<int, 4>{8, 5, 2, 3}));
+    }
+    z80.bytes.resize(86); // a 55-byte header cut before its last byte
+    EXPECT_FALSE(LoadZ80FromBytes(z80.bytes, "plus3.z80"));
+    exactHardware = false;
 }
 
 TEST_F(Z80LoadTest, BlocksRawCompressedSkippedAndRepeated) {
