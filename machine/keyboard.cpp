@@ -187,9 +187,14 @@ void ApplyTypedKeyEvent(bool down, uint16_t keyCode, char32_t character, uint16_
 }
 
 void ShowKeyEvents() {
+    // A symbol typed right after Shift went down lets CAPS SHIFT go in the frame it came: its
+    // presses wait with that release, or the machine would see both shifts (extended mode).
+    const bool capsReleaseWaits = !(keyRows[capsShift.row] & capsShift.mask) &&
+                                  (keyEventRows[capsShift.row] & capsShift.mask) &&
+                                  (keyChangedThisFrame[capsShift.row] & capsShift.mask);
     for (size_t row = 0; row < keyRows.size(); ++row) {
-        const uint8_t showing =
-            uint8_t((keyRows[row] ^ keyEventRows[row]) & ~keyChangedThisFrame[row]);
+        uint8_t showing = uint8_t((keyRows[row] ^ keyEventRows[row]) & ~keyChangedThisFrame[row]);
+        if (capsReleaseWaits) showing &= uint8_t(~keyRows[row]); // releases only
         keyRows[row] ^= showing;
         keyChangedThisFrame[row] |= showing;
     }

@@ -134,6 +134,33 @@ template <bool Exact> HOT_INLINE void WriteWordCycles(uint32_t address, uint16_t
     }
 }
 
+// LD rr,(nn) and LD (nn),rr: the operand address, then the word; MEMPTR takes nn + 1.
+template <bool Exact> HOT_INLINE uint16_t LoadWord() {
+    const uint16_t address = FetchOperandWord<Exact>();
+    SetMemptr<Exact>(uint16_t(address + 1));
+    return ReadWordCycles<Exact>(address);
+}
+
+template <bool Exact> HOT_INLINE void StoreWord(uint16_t value) {
+    const uint16_t address = FetchOperandWord<Exact>();
+    SetMemptr<Exact>(uint16_t(address + 1));
+    WriteWordCycles<Exact>(address, value);
+}
+
+// The 16-bit incrementer's two T-states, with IR on the bus (INC rr, DEC rr, LD SP,HL).
+template <bool Exact> HOT_INLINE uint16_t ThroughIncrementer(uint16_t value) {
+    IdleCycles<Exact>(IRAddress(), 2);
+    return value;
+}
+
+// ADD, ADC and SBC on a 16-bit register: seven T-states with IR on the bus; MEMPTR takes the
+// register + 1. Gives back the register for the caller's operation.
+template <bool Exact> HOT_INLINE uint16_t AddWordCycles(uint16_t base) {
+    SetMemptr<Exact>(uint16_t(base + 1));
+    IdleCycles<Exact>(IRAddress(), 7);
+    return base;
+}
+
 // The chip pushes the high byte first, at SP - 1.
 template <bool Exact> HOT_INLINE void PushCycles(uint16_t value) {
     if constexpr (Exact) {

@@ -201,24 +201,6 @@ template <bool Exact> int32_t ReportUnknown(uint8_t op) {
     return 8;
 }
 
-template <bool Exact> HOT_INLINE void Add16ToHL(bool subtract, uint16_t value) {
-    SetMemptr<Exact>(uint16_t(cpuHL + 1));
-    IdleCycles<Exact>(IRAddress(), 7);
-    cpuHL = subtract ? OpSbc16(cpuHL, value) : OpAdc16(cpuHL, value);
-}
-
-template <bool Exact> HOT_INLINE void StorePair(uint16_t value) {
-    const uint16_t address = FetchOperandWord<Exact>();
-    SetMemptr<Exact>(uint16_t(address + 1));
-    WriteWordCycles<Exact>(address, value);
-}
-
-template <bool Exact> HOT_INLINE uint16_t LoadPair() {
-    const uint16_t address = FetchOperandWord<Exact>();
-    SetMemptr<Exact>(uint16_t(address + 1));
-    return ReadWordCycles<Exact>(address);
-}
-
 template <bool Exact> HOT_INLINE void Output(uint8_t value) {
     SetMemptr<Exact>(uint16_t(GetBC() + 1));
     OutputCycle<Exact>(GetBC(), value);
@@ -256,24 +238,24 @@ template <bool Exact> int32_t ExecuteED() {
     case 0x79: Output<Exact>(cpuA); return 12;
 
     // SBC HL,rr and ADC HL,rr
-    case 0x42: Add16ToHL<Exact>(true, GetBC()); return 15;
-    case 0x52: Add16ToHL<Exact>(true, cpuDE); return 15;
-    case 0x62: Add16ToHL<Exact>(true, cpuHL); return 15;
-    case 0x72: Add16ToHL<Exact>(true, cpuSP); return 15;
-    case 0x4A: Add16ToHL<Exact>(false, GetBC()); return 15;
-    case 0x5A: Add16ToHL<Exact>(false, cpuDE); return 15;
-    case 0x6A: Add16ToHL<Exact>(false, cpuHL); return 15;
-    case 0x7A: Add16ToHL<Exact>(false, cpuSP); return 15;
+    case 0x42: cpuHL = OpSbc16(AddWordCycles<Exact>(cpuHL), GetBC()); return 15;
+    case 0x52: cpuHL = OpSbc16(AddWordCycles<Exact>(cpuHL), cpuDE); return 15;
+    case 0x62: cpuHL = OpSbc16(AddWordCycles<Exact>(cpuHL), cpuHL); return 15;
+    case 0x72: cpuHL = OpSbc16(AddWordCycles<Exact>(cpuHL), cpuSP); return 15;
+    case 0x4A: cpuHL = OpAdc16(AddWordCycles<Exact>(cpuHL), GetBC()); return 15;
+    case 0x5A: cpuHL = OpAdc16(AddWordCycles<Exact>(cpuHL), cpuDE); return 15;
+    case 0x6A: cpuHL = OpAdc16(AddWordCycles<Exact>(cpuHL), cpuHL); return 15;
+    case 0x7A: cpuHL = OpAdc16(AddWordCycles<Exact>(cpuHL), cpuSP); return 15;
 
     // LD (nn),rr and LD rr,(nn)
-    case 0x43: StorePair<Exact>(GetBC()); return 20;
-    case 0x53: StorePair<Exact>(cpuDE); return 20;
-    case 0x63: StorePair<Exact>(cpuHL); return 20;
-    case 0x73: StorePair<Exact>(cpuSP); return 20;
-    case 0x4B: SetBC(LoadPair<Exact>()); return 20;
-    case 0x5B: cpuDE = LoadPair<Exact>(); return 20;
-    case 0x6B: cpuHL = LoadPair<Exact>(); return 20;
-    case 0x7B: cpuSP = LoadPair<Exact>(); return 20;
+    case 0x43: StoreWord<Exact>(GetBC()); return 20;
+    case 0x53: StoreWord<Exact>(cpuDE); return 20;
+    case 0x63: StoreWord<Exact>(cpuHL); return 20;
+    case 0x73: StoreWord<Exact>(cpuSP); return 20;
+    case 0x4B: SetBC(LoadWord<Exact>()); return 20;
+    case 0x5B: cpuDE = LoadWord<Exact>(); return 20;
+    case 0x6B: cpuHL = LoadWord<Exact>(); return 20;
+    case 0x7B: cpuSP = LoadWord<Exact>(); return 20;
 
     case 0x44:
     case 0x4C:

@@ -58,29 +58,6 @@ template <bool Exact> uint8_t ReadIndexed() {
     return ReadCycle<Exact>(IndexedAddressCycles<Exact>());
 }
 
-template <bool Exact> HOT_INLINE uint16_t ThroughIncrementer(uint16_t value) {
-    IdleCycles<Exact>(IRAddress(), 2);
-    return value;
-}
-
-template <bool Exact> HOT_INLINE void AddToIndex(uint16_t value) {
-    SetMemptr<Exact>(uint16_t(cpuIndex + 1));
-    IdleCycles<Exact>(IRAddress(), 7);
-    cpuIndex = OpAdd16(cpuIndex, value);
-}
-
-template <bool Exact> HOT_INLINE void StoreIndex() {
-    const uint16_t address = FetchOperandWord<Exact>();
-    SetMemptr<Exact>(uint16_t(address + 1));
-    WriteWordCycles<Exact>(address, cpuIndex);
-}
-
-template <bool Exact> HOT_INLINE void LoadIndex() {
-    const uint16_t address = FetchOperandWord<Exact>();
-    SetMemptr<Exact>(uint16_t(address + 1));
-    cpuIndex = ReadWordCycles<Exact>(address);
-}
-
 // d comes before n; the chip adds d while n's address is on the bus.
 template <bool Exact> HOT_INLINE void StoreImmediate() {
     if constexpr (Exact) {
@@ -145,14 +122,14 @@ int32_t ReportUnknown(uint8_t op) {
 template <bool Exact> HOT_INLINE int32_t ExecuteIndexOperation(uint8_t op) {
     if constexpr (Exact) cpuFlagsWritten = indexedWritesFlags[op];
     switch (op) {
-    case 0x09: AddToIndex<Exact>(GetBC()); return 15;
-    case 0x19: AddToIndex<Exact>(cpuDE); return 15;
-    case 0x29: AddToIndex<Exact>(cpuIndex); return 15;
-    case 0x39: AddToIndex<Exact>(cpuSP); return 15;
+    case 0x09: cpuIndex = OpAdd16(AddWordCycles<Exact>(cpuIndex), GetBC()); return 15;
+    case 0x19: cpuIndex = OpAdd16(AddWordCycles<Exact>(cpuIndex), cpuDE); return 15;
+    case 0x29: cpuIndex = OpAdd16(AddWordCycles<Exact>(cpuIndex), cpuIndex); return 15;
+    case 0x39: cpuIndex = OpAdd16(AddWordCycles<Exact>(cpuIndex), cpuSP); return 15;
 
     case 0x21: cpuIndex = FetchOperandWord<Exact>(); return 14;
-    case 0x22: StoreIndex<Exact>(); return 20;
-    case 0x2A: LoadIndex<Exact>(); return 20;
+    case 0x22: StoreWord<Exact>(cpuIndex); return 20;
+    case 0x2A: cpuIndex = LoadWord<Exact>(); return 20;
     case 0x23: cpuIndex = ThroughIncrementer<Exact>(IncWord(cpuIndex)); return 10;
     case 0x2B: cpuIndex = ThroughIncrementer<Exact>(DecWord(cpuIndex)); return 10;
 

@@ -30,18 +30,6 @@ constexpr std::array<bool, 256> BuildUnprefixedWritesFlags() {
 }
 constexpr std::array<bool, 256> unprefixedWritesFlags = BuildUnprefixedWritesFlags();
 
-// The 16-bit incrementer's two T-states, with IR on the bus (INC rr, DEC rr, LD SP,HL).
-template <bool Exact> HOT_INLINE uint16_t ThroughIncrementer(uint16_t value) {
-    IdleCycles<Exact>(IRAddress(), 2);
-    return value;
-}
-
-template <bool Exact> HOT_INLINE void AddToHL(uint16_t value) {
-    SetMemptr<Exact>(uint16_t(cpuHL + 1));
-    IdleCycles<Exact>(IRAddress(), 7);
-    cpuHL = OpAdd16(cpuHL, value);
-}
-
 template <bool Exact> HOT_INLINE void LoadA(uint16_t address) {
     cpuA = ReadCycle<Exact>(address);
     SetMemptr<Exact>(uint16_t(address + 1));
@@ -51,18 +39,6 @@ template <bool Exact> HOT_INLINE void LoadA(uint16_t address) {
 template <bool Exact> HOT_INLINE void StoreA(uint16_t address) {
     WriteCycle<Exact>(address, cpuA);
     SetMemptr<Exact>(uint16_t(cpuA << 8 | ((address + 1) & 0xFF)));
-}
-
-template <bool Exact> HOT_INLINE uint16_t LoadWord() {
-    const uint16_t address = FetchOperandWord<Exact>();
-    SetMemptr<Exact>(uint16_t(address + 1));
-    return ReadWordCycles<Exact>(address);
-}
-
-template <bool Exact> HOT_INLINE void StoreWord(uint16_t value) {
-    const uint16_t address = FetchOperandWord<Exact>();
-    SetMemptr<Exact>(uint16_t(address + 1));
-    WriteWordCycles<Exact>(address, value);
 }
 
 // The port's high byte is A: the simplified machine drops it, the chip puts it on the bus.
@@ -225,7 +201,7 @@ template <bool Exact> HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x06: cpuB = FetchOperand<Exact>(); return 7;
     case 0x07: OpRlca(); return 4;
     case 0x08: ExchangeAF(); return 4;
-    case 0x09: AddToHL<Exact>(GetBC()); return 11;
+    case 0x09: cpuHL = OpAdd16(AddWordCycles<Exact>(cpuHL), GetBC()); return 11;
     case 0x0A: LoadA<Exact>(GetBC()); return 7;
     case 0x0B: SetBC(ThroughIncrementer<Exact>(DecWord(GetBC()))); return 6;
     case 0x0C: cpuC = OpInc(cpuC); return 4;
@@ -242,7 +218,7 @@ template <bool Exact> HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x16: SetD(FetchOperand<Exact>()); return 7;
     case 0x17: OpRla(); return 4;
     case 0x18: JumpRelative<Exact>(); return 12;
-    case 0x19: AddToHL<Exact>(cpuDE); return 11;
+    case 0x19: cpuHL = OpAdd16(AddWordCycles<Exact>(cpuHL), cpuDE); return 11;
     case 0x1A: LoadA<Exact>(cpuDE); return 7;
     case 0x1B: cpuDE = ThroughIncrementer<Exact>(DecWord(cpuDE)); return 6;
     case 0x1C: SetE(OpInc(GetE())); return 4;
@@ -259,7 +235,7 @@ template <bool Exact> HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x26: SetH(FetchOperand<Exact>()); return 7;
     case 0x27: OpDaa(); return 4;
     case 0x28: return JumpRelativeIf<Exact>(flagZ);
-    case 0x29: AddToHL<Exact>(cpuHL); return 11;
+    case 0x29: cpuHL = OpAdd16(AddWordCycles<Exact>(cpuHL), cpuHL); return 11;
     case 0x2A: cpuHL = LoadWord<Exact>(); return 16;
     case 0x2B: cpuHL = ThroughIncrementer<Exact>(DecWord(cpuHL)); return 6;
     case 0x2C: SetL(OpInc(GetL())); return 4;
@@ -276,7 +252,7 @@ template <bool Exact> HOT_INLINE int32_t ExecuteUnprefixed(uint8_t op) {
     case 0x36: WriteCycle<Exact>(cpuHL, FetchOperand<Exact>()); return 10;
     case 0x37: OpScf<Exact>(); return 4;
     case 0x38: return JumpRelativeIf<Exact>(flagC);
-    case 0x39: AddToHL<Exact>(cpuSP); return 11;
+    case 0x39: cpuHL = OpAdd16(AddWordCycles<Exact>(cpuHL), cpuSP); return 11;
     case 0x3A: LoadA<Exact>(FetchOperandWord<Exact>()); return 13;
     case 0x3B: cpuSP = ThroughIncrementer<Exact>(DecWord(cpuSP)); return 6;
     case 0x3C: cpuA = OpInc(cpuA); return 4;

@@ -308,13 +308,6 @@ template <bool Exact> HOT_INLINE void RotateDigits(bool left) {
     SetFlagsLogic(cpuA, false);
 }
 
-HOT_INLINE void OpRld() {
-    RotateDigits<false>(true);
-}
-HOT_INLINE void OpRrd() {
-    RotateDigits<false>(false);
-}
-
 HOT_INLINE void SetFlagsLoadIR() {
     SetFlagsSZ53(cpuA);
     flagH = false;

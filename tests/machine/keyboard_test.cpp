@@ -194,6 +194,27 @@ TEST_F(KeyboardTest, EveryKeyStateLastsTheMachineAFrame) {
     EXPECT_EQ(keyRows, Pressed({}));
 }
 
+// Shift and a symbol key between two frames, as a quick typist or a scripted Shift+' gives
+// them: CAPS SHIFT has its frame, then SYMBOL SHIFT and the key come, never both shifts.
+TEST_F(KeyboardTest, ASymbolTypedRightAfterShiftWaitsForCapsShiftToGoUp) {
+    constexpr Key p{5, 0x01}, z{0, 0x02};
+    ApplyKeyEvent(true, 16, shift);
+    ApplyTypedKeyEvent(true, 222, U'"', shift);
+    EXPECT_EQ(keyRows, Pressed({caps}));
+    KeyboardFrameEnd();
+    EXPECT_EQ(keyRows, Pressed({symbol, p}));
+    ApplyTypedKeyEvent(false, 222, 0, shift);
+    ApplyKeyEvent(false, 16, noShift);
+    KeyboardFrameEnd();
+    KeyboardFrameEnd();
+    // The listed punctuation keys likewise: Shift+; is the colon, SYMBOL SHIFT + Z.
+    ApplyKeyEvent(true, 16, shift);
+    ApplyKeyEvent(true, 186, shift);
+    EXPECT_EQ(keyRows, Pressed({caps}));
+    KeyboardFrameEnd();
+    EXPECT_EQ(keyRows, Pressed({symbol, z}));
+}
+
 TEST_F(KeyboardTest, LiftingAllKeysLetsAPressNotYetSeenHaveItsFrame) {
     KeyEventThenFrame(true, 'Q', noShift);
     ApplyKeyEvent(true, 'W', shift);

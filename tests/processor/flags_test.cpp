@@ -169,7 +169,7 @@ TEST_F(FlagsTest, DigitRotatesWriteMemoryAndSetFlagsFromA) {
     memBanks[1][0] = 0x34;
     cpuA = 0x12;
     SetFlagsByte(0x01);
-    OpRld();
+    RotateDigits<false>(true);
     EXPECT_EQ(memBanks[1][0], 0x42);
     EXPECT_EQ(cpuA, 0x13);
     EXPECT_EQ(GetFlagsByte(), 0x01);
@@ -177,7 +177,7 @@ TEST_F(FlagsTest, DigitRotatesWriteMemoryAndSetFlagsFromA) {
     memBanks[1][0] = 0x34;
     cpuA = 0x12;
     SetFlagsByte(0x00);
-    OpRrd();
+    RotateDigits<false>(false);
     EXPECT_EQ(memBanks[1][0], 0x23);
     EXPECT_EQ(cpuA, 0x14);
     EXPECT_EQ(GetFlagsByte(), 0x04);
@@ -186,7 +186,7 @@ TEST_F(FlagsTest, DigitRotatesWriteMemoryAndSetFlagsFromA) {
     cpuHL = 0x0000;
     memBanks[8][0] = 0x34;
     cpuA = 0x12;
-    OpRld();
+    RotateDigits<false>(true);
     EXPECT_EQ(memBanks[8][0], 0x34);
     EXPECT_EQ(cpuA, 0x13);
 }
