@@ -154,7 +154,11 @@ class RealProgramTest : public ::testing::Test {
     QImage Screenshot(const std::string& name, const std::string& of = {}) {
         const std::string path = std::string(MIRELT_BINARY_DIR) + "/e2e-shots/" + name + ".png";
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        EXPECT_EQ(system(("import -window " + (of.empty() ? window : of) + " " + path).c_str()), 0);
+        // A window that went away must fail the test, not hang the suite.
+        EXPECT_EQ(
+            system(
+                ("timeout 30 import -window " + (of.empty() ? window : of) + " " + path).c_str()),
+            0);
         return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
     }
 
