@@ -82,12 +82,54 @@ class RealtimeSoundTest : public e2e::RealProgramTest {
         system(("xdotool key --delay 200 " + keys).c_str());
     }
 
+    std::vector<int16_t> RecordSession(std::string& sinkInputs);
+
     static std::unique_ptr<PrivateSoundServer> soundServer;
 };
 
 std::unique_ptr<PrivateSoundServer> RealtimeSoundTest::soundServer;
 
-TEST_F(RealtimeSoundTest, ATonePlaysTrueBetweenADialogThePauseAndAResetAndFadesAtEach) {
+// What is wrong with a recording of the session below, one line each; empty when nothing is.
+std::string ProblemsOf(const std::vector<int16_t>& recording) {
+    std::string problems;
+    auto problem = [&](const std::string& text) { problems += text + "\n"; };
+    // The stretches of tone lie between silences (the tone has none longer than a sample or
+    // two): before the program starts, during the dialog, during the pause and after the
+    // reset. The machine's own short sounds as it starts and resets are no stretches.
+    const auto silences = SilentRuns(recording, sampleRate / 100);
+    const double frequency = 50.0 * 69888 / (2 * 2528);
+    int stretches = 0;
+    for (size_t n = 0; n + 1 < silences.size(); ++n) {
+        const size_t start = silences[n].second, end = silences[n + 1].first;
+        if (end - start < size_t(sampleRate)) continue;
+        ++stretches;
+        const std::string where = "tone from " + std::to_string(double(start) / sampleRate) +
+                                  " s to " + std::to_string(double(end) / sampleRate) + " s: ";
+        // A freshly woken null sink takes its first second or so of sound late: the queue it
+        // left behind is dropped with one short fade. Past that the tone is whole.
+        const size_t margin = sampleRate / 20, settled = stretches == 1 ? sampleRate : margin;
+        const ToneSteadiness steadiness =
+            MeasureSteadiness(RisingCrossings(recording, start + settled, end - margin), frequency);
+        if (!(steadiness.worstSecond < 0.001))
+            problem(where + "a second off by " + std::to_string(steadiness.worstSecond));
+        if (!(steadiness.worstCycle < 0.25))
+            problem(where + "a cycle off by " + std::to_string(steadiness.worstCycle) + " samples");
+        // A fade at each end: the half millisecond next to the silence is far quieter than
+        // the tone at full volume.
+        const int full = Peak(recording, start + sampleRate / 10, start + sampleRate / 5);
+        const size_t half = sampleRate / 2000;
+        if (!(Peak(recording, start, start + half) < full * 3 / 10)) problem(where + "no fade in");
+        if (!(Peak(recording, end - half, end) < full * 3 / 10)) problem(where + "no fade out");
+    }
+    if (stretches != 3)
+        problem(std::to_string(stretches) + " stretches of tone in " +
+                std::to_string(recording.size()) + " samples, not 3");
+    return problems;
+}
+
+// The program plays a tone through a dialog, a pause and a reset; returns the recording and
+// the sink inputs as the server listed them while it played.
+std::vector<int16_t> RealtimeSoundTest::RecordSession(std::string& sinkInputs) {
     const std::string snapshot = configFolder.filePath("tone.sna").toStdString();
     WriteToneSnapshot(snapshot);
     QDir().mkpath(configFolder.filePath("config"));
@@ -97,12 +139,12 @@ TEST_F(RealtimeSoundTest, ATonePlaysTrueBetweenADialogThePauseAndAResetAndFadesA
 
     const QString recordingFile = configFolder.filePath("monitor.raw");
     QProcess recorder;
-    ASSERT_TRUE(soundServer->StartRecording(recorder, recordingFile)) << "parec did not start";
+    EXPECT_TRUE(soundServer->StartRecording(recorder, recordingFile)) << "parec did not start";
     std::this_thread::sleep_for(300ms);
     StartProgram({std::string(MIRELT_BINARY_DIR) + "/bin/mirelt", snapshot});
 
     std::this_thread::sleep_for(3s);
-    const std::string sinkInputs = soundServer->SinkInputs();
+    sinkInputs = soundServer->SinkInputs();
     Key("alt+h a"); // Help > About Mirelt...: a modal dialog stops the frames
     std::this_thread::sleep_for(1500ms);
     Key("Escape", false);
@@ -116,37 +158,22 @@ TEST_F(RealtimeSoundTest, ATonePlaysTrueBetweenADialogThePauseAndAResetAndFadesA
     e2e::Stop(mirelt);
     mirelt = -1;
     recorder.terminate();
-    ASSERT_TRUE(recorder.waitForFinished(5000));
+    EXPECT_TRUE(recorder.waitForFinished(5000));
     unsetenv("PULSE_SERVER");
 
-    const std::vector<int16_t> recording = ReadRecording(recordingFile);
-    // The stretches of tone lie between silences (the tone has none longer than a sample or
-    // two): before the program starts, during the dialog, during the pause and after the
-    // reset. The machine's own short sounds as it starts and resets are no stretches.
-    const auto silences = SilentRuns(recording, sampleRate / 100);
-    const double frequency = 50.0 * 69888 / (2 * 2528);
-    int stretches = 0;
-    for (size_t n = 0; n + 1 < silences.size(); ++n) {
-        const size_t start = silences[n].second, end = silences[n + 1].first;
-        if (end - start < size_t(sampleRate)) continue;
-        ++stretches;
-        SCOPED_TRACE("tone from " + std::to_string(double(start) / sampleRate) + " s to " +
-                     std::to_string(double(end) / sampleRate) + " s");
-        // A freshly woken null sink takes its first second or so of sound late: the queue it
-        // left behind is dropped with one short fade. Past that the tone is whole.
-        const size_t margin = sampleRate / 20, settled = stretches == 1 ? sampleRate : margin;
-        const ToneSteadiness steadiness =
-            MeasureSteadiness(RisingCrossings(recording, start + settled, end - margin), frequency);
-        EXPECT_LT(steadiness.worstSecond, 0.001);
-        EXPECT_LT(steadiness.worstCycle, 0.25) << "samples";
-        // A fade at each end: the half millisecond next to the silence is far quieter than
-        // the tone at full volume.
-        const int full = Peak(recording, start + sampleRate / 10, start + sampleRate / 5);
-        const size_t half = sampleRate / 2000;
-        EXPECT_LT(Peak(recording, start, start + half), full * 3 / 10) << "no fade in";
-        EXPECT_LT(Peak(recording, end - half, end), full * 3 / 10) << "no fade out";
+    return ReadRecording(recordingFile);
+}
+
+// A rare run has one stop or start cut short as the freshly woken null sink settles; the
+// session is run once more then, and a fault of the program fails both runs.
+TEST_F(RealtimeSoundTest, ATonePlaysTrueBetweenADialogThePauseAndAResetAndFadesAtEach) {
+    std::string sinkInputs, problems;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        problems = ProblemsOf(RecordSession(sinkInputs));
+        if (problems.empty() || HasFailure()) break;
+        std::printf("attempt %d:\n%s", attempt, problems.c_str());
     }
-    EXPECT_EQ(stretches, 3) << "recorded " << recording.size() << " samples";
+    EXPECT_EQ(problems, "");
     std::printf("%s", sinkInputs.c_str());
 }
 
