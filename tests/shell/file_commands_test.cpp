@@ -31,17 +31,7 @@ class FileCommandsTest : public QObject {
     QString PathOf(const QString& name) const { return settings->Folder() + "/" + name; }
 
   private slots:
-    void init() {
-        settings = std::make_unique<TemporarySettings>();
-        prompts = std::make_unique<ScriptedPrompts>();
-        platform = std::make_unique<RecordedWavePlatform>();
-        currentPlatform = platform.get();
-        BuildColourTables();
-        window = std::make_unique<MainWindow>();
-        platform->AttachWindow(window.get());
-        soundOpen = false;
-        SelectModel(0);
-    }
+    void init() { BuildTestWindow(settings, prompts, platform, window); }
     void cleanup() {
         if (soundOpen) CloseWaveOutput();
         window.reset();

@@ -60,15 +60,7 @@ class FileRoutesTest : public QObject {
 
   private slots:
     void init() {
-        settings = std::make_unique<TemporarySettings>();
-        prompts = std::make_unique<ScriptedPrompts>();
-        platform = std::make_unique<RecordedWavePlatform>();
-        currentPlatform = platform.get();
-        BuildColourTables();
-        window = std::make_unique<MainWindow>();
-        platform->AttachWindow(window.get());
-        soundOpen = false;
-        SelectModel(0);
+        BuildTestWindow(settings, prompts, platform, window);
         prompts->messages.clear(); // the test's folder holds no ROM
     }
     void cleanup() {

@@ -38,16 +38,8 @@ class ScreenshotsTest : public QObject {
 
   private slots:
     void init() {
-        settings = std::make_unique<TemporarySettings>();
-        prompts = std::make_unique<ScriptedPrompts>();
-        platform = std::make_unique<RecordedWavePlatform>();
-        currentPlatform = platform.get();
-        BuildColourTables();
-        window = std::make_unique<MainWindow>();
-        platform->AttachWindow(window.get());
+        BuildTestWindow(settings, prompts, platform, window);
         window->show();
-        soundOpen = false;
-        SelectModel(0);
         prompts->messages.clear(); // the test's folder holds no ROM
     }
     void cleanup() { window.reset(); }

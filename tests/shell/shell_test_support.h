@@ -1,8 +1,12 @@
 #pragma once
 // What the Qt tests share: the Qt platform with a recorded wave device, scripted answers for
 // the file dialogs and message boxes, and a settings store in a temporary folder.
+#include "machine/display.h"
+#include "machine/models.h"
+#include "shell/main_window.h"
 #include "shell/qt_platform.h"
 #include "shell/user_prompts.h"
+#include "sound/wave_output.h"
 
 #include <QFile>
 #include <QSettings>
@@ -11,6 +15,7 @@
 #include <QtTest>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 class RecordedWavePlatform : public QtPlatform {
@@ -111,4 +116,21 @@ inline void Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// The main window over fresh temporary settings, scripted prompts and the recorded platform,
+// with sound closed and the 48K selected, as each window test case starts.
+inline void BuildTestWindow(std::unique_ptr<TemporarySettings>& settings,
+                            std::unique_ptr<ScriptedPrompts>& prompts,
+                            std::unique_ptr<RecordedWavePlatform>& platform,
+                            std::unique_ptr<MainWindow>& window) {
+    settings = std::make_unique<TemporarySettings>();
+    prompts = std::make_unique<ScriptedPrompts>();
+    platform = std::make_unique<RecordedWavePlatform>();
+    currentPlatform = platform.get();
+    BuildColourTables();
+    window = std::make_unique<MainWindow>();
+    platform->AttachWindow(window.get());
+    soundOpen = false;
+    SelectModel(0);
 }

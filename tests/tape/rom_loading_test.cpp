@@ -62,6 +62,22 @@ class RomLoadingTest : public ::testing::Test {
         TestPlatform().onProcessEvents = nullptr;
     }
 
+    // The machine as BASIC calls a ROM routine: the bytes at the destination, and a return
+    // into DI; JR $ at returnAddress on the stack.
+    static void PrepareRoutineCall(const Bytes& memory) {
+        ClearRegisters();
+        cpuIY = 0x5C3A;
+        cpuIM = 1;
+        for (size_t i = 0; i < memory.size(); ++i)
+            WriteByte(uint16_t(destination + i), memory[i]);
+        WriteByte(returnAddress, 0xF3);
+        WriteByte(returnAddress + 1, 0x18);
+        WriteByte(returnAddress + 2, 0xFE);
+        WriteByte(0xFEFE, returnAddress & 0xFF);
+        WriteByte(0xFEFF, returnAddress >> 8);
+        cpuSP = 0xFEFE;
+    }
+
     // Calls LD-BYTES with A = flag, IX = destination, DE = length, carry = load, over memory
     // that holds the given bytes at the destination.
     Outcome Call(const Bytes& block, bool instant, uint8_t flag, uint16_t length, bool load,
@@ -77,18 +93,7 @@ class RomLoadingTest : public ::testing::Test {
         EXPECT_TRUE(ReadTapeImage(image, true, blocks, reason)) << reason;
         InsertTape(std::move(blocks), "test.tzx");
 
-        ClearRegisters();
-        cpuIY = 0x5C3A;
-        cpuIM = 1;
-        for (size_t i = 0; i < memory.size(); ++i)
-            WriteByte(uint16_t(destination + i), memory[i]);
-        WriteByte(returnAddress, 0xF3);
-        WriteByte(returnAddress + 1, 0x18);
-        WriteByte(returnAddress + 2, 0xFE);
-        cpuSP = 0xFF00;
-        WriteByte(0xFEFE, returnAddress & 0xFF);
-        WriteByte(0xFEFF, returnAddress >> 8);
-        cpuSP = 0xFEFE;
+        PrepareRoutineCall(memory);
         cpuA = flag;
         cpuIX = destination;
         cpuDE = length;
@@ -155,17 +160,7 @@ TEST_F(RomLoadingTest, InstantSavingLeavesWhatTheRomLeaves) {
         Outcome outcomes[2];
         for (bool instant : {false, true}) {
             EjectTape();
-            ClearRegisters();
-            cpuIY = 0x5C3A;
-            cpuIM = 1;
-            for (size_t i = 0; i < source.size(); ++i)
-                WriteByte(uint16_t(destination + i), source[i]);
-            WriteByte(returnAddress, 0xF3);
-            WriteByte(returnAddress + 1, 0x18);
-            WriteByte(returnAddress + 2, 0xFE);
-            WriteByte(0xFEFE, returnAddress & 0xFF);
-            WriteByte(0xFEFF, returnAddress >> 8);
-            cpuSP = 0xFEFE;
+            PrepareRoutineCall(source);
             cpuA = flag;
             cpuIX = destination;
             cpuDE = length;
