@@ -24,6 +24,7 @@ constexpr size_t traceLineCapacity = 192;
 // The line, ending in '\n'; returns its length.
 size_t FormatTraceLine(const TraceStep& step, const LabelTable* labels,
                        std::span<char, traceLineCapacity> line);
-// The line for an interrupt accepted in mode (0 to 2) at step.pc, with step.code unused.
+// The line for an interrupt accepted in mode (0 to 2), with step.pc the address it returns to
+// and step.code unused.
 size_t FormatInterruptLine(const TraceStep& step, uint8_t mode,
                            std::span<char, traceLineCapacity> line);
