@@ -11,9 +11,10 @@
 // - (IX+d) shows d signed: (IX+0x7F), (IX-0x80), (IX+0x00);
 // - relative jumps show their target address, JR NZ,0x8010;
 // - bytes that execute as nothing are shown as the bytes they are, so that assembling the text
-//   gives them back: a DD or FD before an opcode it does not change (another prefix, ED, or
-//   an instruction without HL, H or L) is a line of its own, DEFB 0xDD, after which the opcode
-//   disassembles as usual; an ED code with no instruction is DEFB 0xED,0x00;
+//   gives them back: a DD or FD before an opcode it does not change (another prefix, ED,
+//   EX DE,HL, HALT, or an instruction without HL, H or L) is a line of its own, DEFB 0xDD,
+//   after which the opcode disassembles as usual; an ED code with no instruction is
+//   DEFB 0xED,0x00;
 // - the ED duplicates show as the instruction they run: NEG, RETN, IM 0 (ED 4E, 6E), IM 1
 //   (ED 76), IM 2 (ED 7E).
 #include "disassembler/label_table.h"
