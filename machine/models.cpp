@@ -104,9 +104,9 @@ std::vector<MissingROM> SetUpModel(int32_t model, bool readROMs = true) {
     const std::string folder = currentPlatform->ProgramFolder();
     std::vector<MissingROM> missing;
     for (const ROMFile& file : row->romFiles) {
-        if (!file.name || !readROMs) continue;
+        if (!file.name || !readROMs) break;
         if (std::optional<ROMFileFailure> failure = LoadROMImage(folder + file.name, file.bank))
-            missing.push_back({file.name + 1, failure->reason});
+            missing.push_back({file.name + 1, failure->reason}); // without the leading "/"
     }
     std::sort(missing.begin(), missing.end(),
               [](const MissingROM& a, const MissingROM& b) { return a.name < b.name; });
