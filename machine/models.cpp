@@ -7,10 +7,14 @@
 #include "platform/settings.h"
 #include "processor/frame.h"
 #include "processor/memory.h"
+#include "sound/ay.h"
 #include "tape/tape_deck.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
+#include <vector>
 
 // Timing and memory map start as the 48K model's, so that the machine can run (and the
 // sampling loop ends) even when the first selection names no known model.
@@ -37,7 +41,7 @@ struct Model {
     std::array<uint8_t, 5> slots;
 };
 
-constexpr std::array<Model, 5> models = {{
+constexpr std::array<Model, modelCount> models = {{
     {"ZX Spectrum 48K", 69888, 158, false, {{{"/spectrum.rom", 8}}}, {8, 5, 1, 2, 8}},
     {"ZX Spectrum 128",
      70908,
@@ -64,18 +68,29 @@ constexpr std::array<Model, 5> models = {{
      {{{"/plus3_3.rom", 11}, {"/plus3_2.rom", 10}, {"/plus3_1.rom", 9}, {"/plus3_0.rom", 8}}},
      {8, 5, 2, 0, 8}},
 }};
-} // namespace
 
-void SelectModel(int32_t model) {
+// A ROM file of a model that could not be read: its name in the program's folder and why.
+struct MissingROM {
+    std::string name;
+    std::string reason; // empty when there is no such file
+};
+
+const Model* ModelRow(int32_t model) {
+    return model >= 0 && model < int32_t(models.size()) ? &models[size_t(model)] : nullptr;
+}
+
+// The model's timing and memory map, its ROM images read unless told otherwise; returns the
+// files that failed.
+std::vector<MissingROM> SetUpModel(int32_t model, bool readROMs = true) {
     currentModel = model;
-    if (model < 0 || model >= int32_t(models.size())) {
+    const Model* row = ModelRow(model);
+    if (!row) {
         ShowStatusText("");
-        return;
+        return {};
     }
-    const Model& row = models[model];
-    tstatesPerFrame = row.tstatesPerFrame;
-    tstatesPerSample = row.tstatesPerSample;
-    pagingEnabled = row.pagingEnabled;
+    tstatesPerFrame = row->tstatesPerFrame;
+    tstatesPerSample = row->tstatesPerSample;
+    pagingEnabled = row->pagingEnabled;
     screenBank = 5;
     SelectUlaTiming(model);
     SelectContention(model);
@@ -83,17 +98,103 @@ void SelectModel(int32_t model) {
     // Exact, the paging registers are the hardware's, which the map above has just cleared; a
     // later 0x1FFD write must not bring back an earlier program's 0x7FFD bits.
     if (exactHardware) last7FFD = 0;
-    for (size_t slot = 0; slot < row.slots.size(); ++slot)
-        slotBank[slot] = row.slots[slot];
+    for (size_t slot = 0; slot < row->slots.size(); ++slot)
+        slotBank[slot] = row->slots[slot];
+    AYSetSampleRate(MachineSampleRate());
     const std::string folder = currentPlatform->ProgramFolder();
-    for (const ROMFile& file : row.romFiles)
-        if (file.name) LoadROMImage(folder + file.name, file.bank);
-    ShowStatusText(row.name);
+    std::vector<MissingROM> missing;
+    for (const ROMFile& file : row->romFiles) {
+        if (!file.name || !readROMs) break;
+        if (std::optional<ROMFileFailure> failure = LoadROMImage(folder + file.name, file.bank))
+            missing.push_back({file.name + 1, failure->reason}); // without the leading "/"
+    }
+    std::sort(missing.begin(), missing.end(),
+              [](const MissingROM& a, const MissingROM& b) { return a.name < b.name; });
+    ShowStatusText(row->name);
+    return missing;
+}
+
+// What runs when a model's own ROM images cannot all be read. The one free ROM today is the
+// 48K's (spectrum.rom, which the build stages beside the program), so every other model gives
+// way to the 48K on it. A free ROM for a model itself belongs here: with one, that model runs
+// on it instead. Returns the model that runs and the failures of its own files, or nothing
+// when no other machine can stand in.
+struct StandIn {
+    int32_t model;
+    std::vector<MissingROM> missing;
+};
+std::optional<StandIn> SelectStandInFor(int32_t model) {
+    constexpr int32_t freeROMModel = 0;
+    if (model == freeROMModel) return std::nullopt;
+    return StandIn{freeROMModel, SetUpModel(freeROMModel)};
+}
+
+std::string FileList(const std::vector<MissingROM>& missing) {
+    std::string list;
+    for (const MissingROM& file : missing)
+        list += "\n" + file.name + (file.reason.empty() ? "" : " (" + file.reason + ")");
+    return list;
+}
+
+// One message for all the files of a model that failed, with the folder they are looked for in
+// and what the machine does without them.
+void ReportMissingROMs(int32_t model, const std::vector<MissingROM>& missing,
+                       const std::optional<StandIn>& standIn) {
+    const bool unusable = std::any_of(missing.begin(), missing.end(),
+                                      [](const MissingROM& file) { return !file.reason.empty(); });
+    const bool one = missing.size() == 1;
+    const std::string name = ModelName(model);
+    std::string text = "Mirelt looks for the ROM " + std::string(one ? "image" : "images") +
+                       " of the " + name + " in\n" + currentPlatform->ProgramFolder() + "\nand " +
+                       (one ? "this one is " : "these are ") +
+                       (unusable ? "missing or cannot be used:\n" : "missing:\n") +
+                       FileList(missing) + "\n\n";
+    if (!standIn) {
+        text += "The " + name + " runs without " + (one ? "it" : "them") + " and may not work.";
+    } else {
+        const std::string standInName = ModelName(standIn->model);
+        text += "The " + standInName + " runs instead.";
+        if (!standIn->missing.empty())
+            text += " Its own ROM image is missing as well:\n" + FileList(standIn->missing) +
+                    "\n\nso it has no ROM to run until one is opened with File > Open.";
+    }
+    text += std::string("\n\nPut the missing ROM ") + (one ? "image" : "images") +
+            " in that folder under " + (one ? "this name" : "these names") + " to run the " + name +
+            ".";
+    currentPlatform->ShowMessage(text, MessageIcon::Exclamation);
+}
+} // namespace
+
+std::string ModelName(int32_t model) {
+    const Model* row = ModelRow(model);
+    return row ? row->name : "";
+}
+
+void SelectModel(int32_t model) {
+    const std::vector<MissingROM> missing = SetUpModel(model);
+    if (!missing.empty()) ReportMissingROMs(model, missing, std::nullopt);
+}
+
+void SelectModelForROMImage(int32_t model) {
+    SetUpModel(model, false);
+}
+
+void SelectStoredModel() {
+    const int32_t model = ReadModelSetting();
+    const std::vector<MissingROM> missing = SetUpModel(model);
+    if (missing.empty()) return;
+    const std::optional<StandIn> standIn = SelectStandInFor(model);
+    ReportMissingROMs(model, missing, standIn);
 }
 
 int32_t ReadModelSetting() {
     std::optional<int32_t> model = ReadSettingInteger("EmulatedModel");
     return model && *model >= 0 && *model < int32_t(models.size()) ? *model : 0;
+}
+
+int32_t MachineSampleRate() {
+    return int32_t(
+        std::lround(double(realSpeedFramesPerSecond) * tstatesPerFrame / tstatesPerSample));
 }
 
 void ShowStatusText(const std::string& text) {

@@ -20,13 +20,23 @@ constexpr size_t romImageSize = 16384;
 constexpr size_t romFileLargestSize = 4 * romImageSize;
 using ROMImage = std::array<uint8_t, romImageSize>;
 
-void ReportLoadFailure(const std::string& text) {
-    currentPlatform->ShowMessage(text, MessageIcon::Exclamation);
-}
+// Why a file holds no usable image, in words that follow its name.
+enum class ROMReadFailure { none, notFound, unopened, unreadable };
 
-void ReportSaveFailure(const std::string& path, const std::string& reason) {
-    currentPlatform->ShowMessage("Unable to save ROM image file: " + path + " (" + reason + ")",
-                                 MessageIcon::Exclamation);
+// Reads and checks the image before anything in the machine changes.
+ROMReadFailure ReadROMImage(const std::string& path, ROMImage& image, std::string& reason) {
+    std::error_code error;
+    if (std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found)
+        return ROMReadFailure::notFound;
+    std::vector<uint8_t> bytes;
+    if (!ReadUserFile(path, romFileLargestSize, bytes, reason)) return ROMReadFailure::unopened;
+    if (bytes.size() < romImageSize) {
+        reason = "it is " + std::to_string(bytes.size()) + " bytes long; a ROM image has " +
+                 std::to_string(romImageSize);
+        return ROMReadFailure::unreadable;
+    }
+    std::memcpy(image.data(), bytes.data(), image.size());
+    return ROMReadFailure::none;
 }
 
 // A reason that follows the file's name, as a sentence of its own.
@@ -35,48 +45,54 @@ std::string Sentence(std::string reason) {
     return "\n\n" + reason + ".";
 }
 
-// Reads and checks the image before anything in the machine changes; a failure is reported.
-bool ReadROMImage(const std::string& path, ROMImage& image) {
-    std::error_code error;
-    if (std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found) {
-        ReportLoadFailure("The ROM image file '" + path + "' could not be found.");
-        return false;
+void ReportOpenFailure(const std::string& path, ROMReadFailure failure, const std::string& reason) {
+    std::string text;
+    switch (failure) {
+    case ROMReadFailure::notFound:
+        text = "The ROM image file '" + path + "' could not be found.";
+        break;
+    case ROMReadFailure::unopened:
+        text = "Unable to open ROM image file: " + path + Sentence(reason);
+        break;
+    default:
+        text = "An error ocurred whilst reading the ROM image file: " + path + Sentence(reason);
+        break;
     }
-    std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!ReadUserFile(path, romFileLargestSize, bytes, reason)) {
-        ReportLoadFailure("Unable to open ROM image file: " + path + Sentence(reason));
-        return false;
-    }
-    if (bytes.size() < romImageSize) {
-        ReportLoadFailure("An error ocurred whilst reading the ROM image file: " + path +
-                          Sentence("it is " + std::to_string(bytes.size()) +
-                                   " bytes long; a ROM image has " + std::to_string(romImageSize)));
-        return false;
-    }
-    std::memcpy(image.data(), bytes.data(), image.size());
-    return true;
+    currentPlatform->ShowMessage(text, MessageIcon::Exclamation);
 }
 } // namespace
 
-void LoadROMImage(const std::string& path, int bank) {
+std::optional<ROMFileFailure> LoadROMImage(const std::string& path, int bank) {
     ROMImage image;
-    if (ReadROMImage(path, image)) std::memcpy(memBanks[bank], image.data(), image.size());
+    std::string reason;
+    if (ReadROMImage(path, image, reason) != ROMReadFailure::none)
+        return ROMFileFailure{path, reason};
+    std::memcpy(memBanks[bank], image.data(), image.size());
+    return std::nullopt;
 }
 
 bool OpenROMImage(const std::string& path) {
     ROMImage image;
-    if (!ReadROMImage(path, image)) return false;
-    ResetMachine();
-    SelectModel(0);
+    std::string reason;
+    if (ROMReadFailure failure = ReadROMImage(path, image, reason);
+        failure != ROMReadFailure::none) {
+        ReportOpenFailure(path, failure, reason);
+        return false;
+    }
+    // The opened image takes the place of the model's own: no files of a model are read.
+    ResetMachine(false);
+    SelectModelForROMImage(0);
     std::memcpy(memBanks[8], image.data(), image.size());
     return true;
 }
 
 // A failed save leaves any existing file untouched; through a symbolic link the file it names
 // is replaced and the link stays.
-void SaveROMImage(const std::string& path) {
+bool SaveROMImage(const std::string& path) {
     std::string reason;
-    if (!WriteFileAtomically(path, std::span(memBanks[slotBank[0]], romImageSize), reason))
-        ReportSaveFailure(path, reason);
+    if (WriteFileAtomically(path, std::span(memBanks[slotBank[0]], romImageSize), reason))
+        return true;
+    currentPlatform->ShowMessage("Unable to save ROM image file: " + path + " (" + reason + ")",
+                                 MessageIcon::Exclamation);
+    return false;
 }

@@ -97,7 +97,7 @@ int32_t EndOfFrame() {
     return result;
 }
 
-void ResetMachine() {
+void ResetMachine(bool selectStoredModel) {
     cpuPC = 0;
     cpuSP = 0;
     cpuA = 0;
@@ -123,8 +123,8 @@ void ResetMachine() {
     cpuIM = 0;
     cpuWZ = 0;
     ForgetInstructionHistory();
-    SelectModel(ReadModelSetting());
-    AYInit(1773000.0, 22050);
+    if (selectStoredModel) SelectStoredModel();
+    AYInit(1773000.0, MachineSampleRate());
     currentPlatform->SetCaption("Mirelt");
     machineAsReset = true;
 }

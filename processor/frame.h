@@ -28,7 +28,9 @@ int32_t InterruptLength();
 // Returns the T-states of the interrupt accepted: 0, 13 or 19. In exact mode the frame loop
 // takes the interrupt at the next frame's start instead, and this returns 0.
 int32_t EndOfFrame();
-void ResetMachine();
+// The power-on state of the processor, the AY, and the stored model (or what stands in for it)
+// unless the caller selects the model itself.
+void ResetMachine(bool selectStoredModel = true);
 // From a reset until a key is pressed or a program is loaded: the machine holds nothing that
 // another reset would lose (a tape opened then loads itself, whatever the auto-load setting).
 extern bool machineAsReset;

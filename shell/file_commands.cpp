@@ -73,10 +73,7 @@ bool SaveChosenFile(const QString& path) {
     const std::string file = path.toStdString();
     const QString ending = Ending(path);
     if (ending == QLatin1String(".sna")) return SaveSNA(file);
-    if (ending == QLatin1String(".rom")) {
-        SaveROMImage(file);
-        return true;
-    }
+    if (ending == QLatin1String(".rom")) return SaveROMImage(file);
     return SaveZ80(file);
 }
 

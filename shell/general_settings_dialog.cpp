@@ -4,6 +4,8 @@
 #include "platform/settings.h"
 #include "processor/frame.h"
 #include "shell/dialog_style.h"
+#include "shell/file_commands.h"
+#include "shell/user_prompts.h"
 #include "sound/wave_output.h"
 
 #include <QCheckBox>
@@ -63,10 +65,9 @@ GeneralSettingsDialog::GeneralSettingsDialog(QWidget* parent) : QDialog(parent) 
 void GeneralSettingsDialog::Load() {
     for (size_t i = 0; i < speedOptions.size(); ++i)
         if (speedDelays[i] == interruptDelay) speedOptions[i]->setChecked(true);
-    modelList->addItem(QStringLiteral("ZX Spectrum 48K"), 0);
-    modelList->addItem(QStringLiteral("ZX Spectrum 128"), 1);
-    modelList->addItem(QStringLiteral("ZX Spectrum +2"), 2);
-    // The +2A and +3 are not offered: with one of them running no entry is selected.
+    // Each entry's data is the model's number, as stored.
+    for (int32_t model = 0; model < modelCount; ++model)
+        modelList->addItem(QString::fromStdString(ModelName(model)), model);
     modelList->setCurrentIndex(modelList->findData(currentModel));
     soundBox->setEnabled(true);
     soundBox->setChecked(soundOpen);
@@ -76,9 +77,10 @@ void GeneralSettingsDialog::ApplyAndClose() {
     for (size_t i = 0; i < speedOptions.size(); ++i)
         if (speedOptions[i]->isChecked()) interruptDelay = speedDelays[i];
     SaveSettingNumber("InterruptDelay", interruptDelay);
-    // With no entry selected (the +2A or +3 is running) the model stays as it is.
-    if (modelList->currentIndex() >= 0) currentModel = modelList->currentData().toInt();
-    SaveSettingNumber("EmulatedModel", currentModel);
+    // With no entry selected the model stays as it is.
+    const int32_t model =
+        modelList->currentIndex() >= 0 ? modelList->currentData().toInt() : currentModel;
+    SaveSettingNumber("EmulatedModel", model);
     const bool soundWanted = soundBox->isChecked();
     SaveSettingNumber("SoundEnabled", soundWanted ? 1 : 0);
     if (soundOpen && !soundWanted)
@@ -86,4 +88,21 @@ void GeneralSettingsDialog::ApplyAndClose() {
     else if (!soundOpen && soundWanted)
         soundOpen = OpenWaveOutput();
     accept();
+    if (model != currentModel) OfferResetInto(model);
+}
+
+// A new model runs from a reset: now, in front of the user, or knowingly later, the running
+// machine going on as it is until then.
+void GeneralSettingsDialog::OfferResetInto(int32_t model) {
+    const QString chosen = QString::fromStdString(ModelName(model));
+    const QString running = QString::fromStdString(ModelName(currentModel));
+    const QString text =
+        QStringLiteral("The %1 is chosen. Reset the Spectrum now to start it? The program "
+                       "running now will be lost.\n\nWith Later the %2 runs on until the next "
+                       "File > Reset Spectrum.")
+            .arg(chosen, running);
+    const int resetNow = 0;
+    if (CurrentPrompts().Ask(parentWidget(), text,
+                             {QStringLiteral("Reset now"), QStringLiteral("Later")}) == resetNow)
+        ResetSpectrum();
 }

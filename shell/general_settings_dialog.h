@@ -1,5 +1,6 @@
 #pragma once
-// General Settings: the emulated model, sound output on or off, and the emulation speed.
+// General Settings: the emulated model, sound output on or off, and the emulation speed. OK
+// with another model asks whether to reset into it now.
 #include <QDialog>
 
 #include <array>
@@ -25,6 +26,7 @@ class GeneralSettingsDialog : public QDialog {
   private:
     void Load();
     void ApplyAndClose();
+    void OfferResetInto(int32_t model);
 
     QComboBox* modelList;
     QCheckBox* soundBox;

@@ -3,7 +3,6 @@
 #include "machine/display.h"
 #include "machine/joystick.h"
 #include "machine/keyboard.h"
-#include "machine/models.h"
 #include "platform/settings.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
@@ -19,7 +18,6 @@
 #include "shell/qt_platform.h"
 #include "shell/run_controls.h"
 #include "shell/tape_menu.h"
-#include "sound/ay.h"
 #include "sound/wave_output.h"
 
 #include <QScreen>
@@ -55,11 +53,10 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     new GameControllers(&window);
     window.Controls().ReadSettings();
     ReadTapeSettings();
-    AYInit(1773000.0, 22050);
     interruptDelay = ReadInterruptDelaySetting();
     BuildParityTable();
+    // Selects the stored model (or what stands in for it) and sets up the AY for it.
     ResetMachine();
-    SelectModel(ReadModelSetting());
     MarkAllDirty();
     ReleaseAllKeys();
     platform.BeginTimerPeriod();

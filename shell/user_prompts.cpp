@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -88,6 +89,21 @@ class DialogPrompts : public UserPrompts {
                                                          : QMessageBox::NoIcon,
                         QStringLiteral("Mirelt"), text, QMessageBox::Ok, parent);
         box.exec();
+    }
+
+    int Ask(QWidget* parent, const QString& text, const QStringList& answers) override {
+        FadeOutSound();
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Mirelt"), text,
+                        QMessageBox::NoButton, parent);
+        QList<QAbstractButton*> buttons;
+        for (const QString& answer : answers)
+            buttons.append(box.addButton(answer, QMessageBox::AcceptRole));
+        if (buttons.isEmpty()) return -1;
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.first()));
+        box.setEscapeButton(buttons.last());
+        box.exec();
+        const int chosen = int(buttons.indexOf(box.clickedButton()));
+        return chosen >= 0 ? chosen : int(buttons.size()) - 1;
     }
 
   private:

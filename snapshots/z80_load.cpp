@@ -47,12 +47,25 @@ struct Z80Image {
     std::array<size_t, 12> bankFilled{};
 };
 
+// The hardware modes that name a model of the 128K type exactly.
+constexpr uint8_t modePlus3 = 7, modePlus2 = 12, modePlus2A = 13;
+
+// The model a hardware mode names exactly, if it is one of those emulated.
+std::optional<int32_t> ModelNamedByMode(uint8_t mode) {
+    switch (mode) {
+    case modePlus3: return 4;
+    case modePlus2: return 2;
+    case modePlus2A: return 3;
+    default: return std::nullopt;
+    }
+}
+
 // Whether the snapshot's page numbers and paging register mean a 128K machine.
 bool Uses128KSense(const Z80Image& image) {
     if (!image.hardwareMode) return false;
     uint8_t mode = *image.hardwareMode;
     if (mode == 3) return !image.version3;
-    return mode >= 4 && mode <= 7;
+    return (mode >= 4 && mode <= 6) || ModelNamedByMode(mode);
 }
 
 int BankOfPage(uint8_t page, bool sense128) {
@@ -236,19 +249,21 @@ void ShowHardwareWarning(const char* name) {
                                  MessageIcon::None);
 }
 
+// A mode that names a model runs on it; the other 128K modes keep a 128K-type model running.
 void SelectModelForHardware(const Z80Image& image) {
     uint8_t mode = *image.hardwareMode;
-    if (mode == 0 || mode == 1 || (mode == 3 && image.version3)) {
+    if (std::optional<int32_t> named = ModelNamedByMode(mode)) {
+        if (currentModel != *named) SelectModel(*named);
+    } else if (mode == 0 || mode == 1 || (mode == 3 && image.version3)) {
         SelectModel(0);
     } else if (mode >= 3 && mode <= 6) {
         if (currentModel == 0) SelectModel(1);
-    } else if (mode == 7) {
-        if (currentModel == 0) SelectModel(2);
+    } else if (mode == 2) {
+        ShowHardwareWarning("SamROM");
+    } else if (mode >= 8) {
+        ShowHardwareWarning("Unknown hardware platform");
     }
-    if (mode == 2) ShowHardwareWarning("SamROM");
     if (mode == 6) ShowHardwareWarning("128K Spectrum + M.G.T.");
-    if (mode == 7) ShowHardwareWarning("ZX Spectrum +3");
-    if (mode >= 8) ShowHardwareWarning("Unknown hardware platform");
 }
 
 void ApplyAdditionalHeader(const Z80Image& image) {
@@ -291,22 +306,27 @@ std::string PageList(const std::vector<int>& pages) {
     return text;
 }
 
-// A version 2 or 3 file cut at a block boundary still loads; the RAM it has no block for must
-// not keep the bytes of the program that ran before, so it is cleared, and the user told.
-void ClearMissingPages(const Z80Image& image) {
-    std::vector<int> missing;
+// A file cut at a block boundary, or whose data stops short within a page, still loads; the RAM
+// it gives no bytes for must not keep those of the program that ran before, so it is cleared,
+// and the user told. Returns what to tell, or nothing when every page is whole.
+std::string ClearMissingMemory(const Z80Image& image) {
+    std::vector<int> missing, cut;
     for (int bank : RAMBanksOfSnapshot(image)) {
-        if (image.bankFilled[bank] != 0) continue;
-        std::memset(memBanks[bank], 0, bankSize);
-        missing.push_back(bank + 3); // the file's page number
+        const size_t filled = image.bankFilled[bank];
+        if (filled == bankSize) continue;
+        std::memset(memBanks[bank] + filled, 0, bankSize - filled);
+        (filled == 0 ? missing : cut).push_back(bank + 3); // the file's page number
     }
-    if (missing.empty()) return;
+    if (missing.empty() && cut.empty()) return {};
     std::sort(missing.begin(), missing.end());
-    currentPlatform->ShowMessage("This snapshot lacks " + PageList(missing) +
-                                     ", which its model needs. Mirelt has filled " +
-                                     (missing.size() == 1 ? "it" : "them") +
-                                     " with zeros; the snapshot may not run correctly in Mirelt.",
-                                 MessageIcon::None);
+    std::sort(cut.begin(), cut.end());
+    std::string lacks = missing.empty() ? "" : PageList(missing);
+    if (!cut.empty()) lacks += (lacks.empty() ? "the end of " : " and the end of ") + PageList(cut);
+    const std::string filled = !cut.empty()          ? "what is missing"
+                               : missing.size() == 1 ? "it"
+                                                     : "them";
+    return "This snapshot lacks " + lacks + ", which its model needs. Mirelt has filled " + filled +
+           " with zeros; the snapshot may not run correctly in Mirelt.";
 }
 
 void ApplyZ80(const Z80Image& image, const std::string& path) {
@@ -320,11 +340,12 @@ void ApplyZ80(const Z80Image& image, const std::string& path) {
         ApplyAdditionalHeader(image);
     for (size_t bank = 0; bank < image.banks.size(); ++bank)
         std::memcpy(memBanks[bank], image.banks[bank].data(), image.bankFilled[bank]);
-    if (!image.version1) ClearMissingPages(image);
+    // What the file lacks, in one message.
+    std::string lacks = ClearMissingMemory(image);
     if (image.endMarkerMissing)
-        currentPlatform->ShowMessage("Error in compressed Z80 file. Block end marker 0x00EDED00 "
-                                     "is not present.",
-                                     MessageIcon::None);
+        lacks = "Error in compressed Z80 file. Block end marker 0x00EDED00 is not present." +
+                (lacks.empty() ? "" : "\n\n" + lacks);
+    if (!lacks.empty()) currentPlatform->ShowMessage(lacks, MessageIcon::None);
     MarkAllDirty();
     SetBorderColour(image.border);
     ShowSnapshotCaption(path);

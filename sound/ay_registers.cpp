@@ -7,6 +7,7 @@
 std::array<int32_t, 16> ayRegisters;
 
 int32_t aySampleRate;
+double ayClock;
 double ayStep;
 std::array<int32_t, 32> ayVolumeTable;
 
@@ -67,7 +68,19 @@ void AYInit(double clock, int32_t sampleRate) {
 }
 
 void AYSetClock(double clock) {
+    ayClock = clock;
     ayStep = aySampleRate * 32768.0 * 8.0 / clock;
+}
+
+void AYSetSampleRate(int32_t sampleRate) {
+    if (sampleRate == aySampleRate) return;
+    aySampleRate = sampleRate;
+    if (ayClock == 0) return; // AYInit derives everything
+    AYSetClock(ayClock);
+    for (int channel = 0; channel < 3; ++channel)
+        WriteTonePeriod(channel);
+    ChangePeriod(noisePeriod, noiseCount, PeriodUnits(ayRegisters[6]));
+    WriteEnvelopePeriod();
 }
 
 // 1.5 dB per step from the top, which is first lifted by twelve steps of 0.2 dB and cut at 63.

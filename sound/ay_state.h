@@ -12,6 +12,7 @@ inline constexpr int32_t ayUnitsPerSample = 32768;
 inline constexpr int32_t ayBlockUnits = 400 * ayUnitsPerSample;
 
 extern int32_t aySampleRate;
+extern double ayClock; // Hz; 0 until AYInit
 extern double ayStep;
 extern std::array<int32_t, 32> ayVolumeTable;
 

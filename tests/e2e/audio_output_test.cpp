@@ -205,12 +205,11 @@ void AudioOutputTest::RecordRun(TonesRun& run) {
     run.sinkInputs = soundServer->SinkInputs();
     run.beeperFrequency = 50.0 * tstatesPerFrame / (2 * (13 * beeperDelay + 32));
 
-    // The AY runs one sample of its time per sample taken.
+    // The AY steps by the samples the 128 takes a second: it sounds at the chip's pitch.
     SelectModel(1);
     LoadProgram(AYToneProgram(tone, 13));
     RunFrames(platform, ayFrames);
-    run.toneFrequency =
-        1773000.0 / (16 * tone) * (50.0 * tstatesPerFrame / tstatesPerSample) / 22050;
+    run.toneFrequency = 1773000.0 / (16 * tone);
     for (size_t i = 1; i < platform.frameTimes.size(); ++i)
         run.longestFrameGap =
             std::max(run.longestFrameGap, platform.frameTimes[i] - platform.frameTimes[i - 1]);

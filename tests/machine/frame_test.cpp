@@ -6,8 +6,10 @@
 #include "processor/frame.h"
 #include "processor/pacing.h"
 #include "processor/registers.h"
+#include "sound/ay_state.h"
 #include "sound/wave_output.h"
 #include "support/test_platform.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,10 @@ TEST_F(FrameTest, APausedMachineWaitsForEventsAndThenRunsOnFromNow) {
 TEST_F(FrameTest, ResetClearsTheProcessorAndSelectsTheStoredModel) {
     RecordingPlatform& platform = TestPlatform();
     platform.settings[{"Pelk", "Mirelt", "EmulatedModel"}] = "1";
+    TempFolder folder;
+    folder.Write("zx128_0.rom", RomImage(0));
+    folder.Write("zx128_1.rom", RomImage(1));
+    platform.programFolder = folder.path;
     SetAF(0x1234);
     SetBC(0x5678);
     cpuDE = cpuHL = cpuIX = cpuIY = cpuSP = cpuPC = 0x9ABC;
@@ -192,7 +198,11 @@ TEST_F(FrameTest, ResetClearsTheProcessorAndSelectsTheStoredModel) {
     EXPECT_EQ(currentModel, 1);
     EXPECT_EQ(tstatesPerFrame, 70908);
     EXPECT_EQ(platform.statusText, "ZX Spectrum 128");
+    EXPECT_TRUE(platform.messages.empty());
     EXPECT_EQ(platform.caption, "Mirelt");
+    // The AY steps at the rate the 128 samples at: 50 frames of 70908 T-states a second, a
+    // sample every 160.
+    EXPECT_EQ(aySampleRate, 22159);
 
     frameCounter = 77;
     EndOfFrame();

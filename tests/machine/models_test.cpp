@@ -1,4 +1,5 @@
 #include "machine_state.h"
+#include "processor/frame.h"
 #include "support/test_platform.h"
 #include "temp_folder.h"
 
@@ -98,7 +99,7 @@ TEST_F(ModelsTest, EachModelSetsTimingMapAndName) {
     EXPECT_TRUE(pagingEnabled);
 }
 
-TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndMissingOnesAreNamed) {
+TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndTheFailedOnesShareOneMessage) {
     folder.Write("plus2a_3.rom", RomImage(3));
     folder.Write("plus2a_1.rom", RomImage(1, 20000)); // longer: only the first 16 KB count
     folder.Write("plus2a_0.rom", RomImage(0));
@@ -108,8 +109,14 @@ TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndMissingOnesAreNamed) {
     EXPECT_TRUE(BankHolds(9, RomImage(1)));
     EXPECT_TRUE(BankHolds(8, RomImage(0)));
     EXPECT_EQ(memBanks[10][0], 0x55);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The ROM image file '" + folder.path +
-                                                       "/plus2a_2.rom' could not be found."});
+    EXPECT_EQ(currentModel, 3) << "a snapshot's model is selected even without its ROMs";
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{
+                  "Mirelt looks for the ROM image of the ZX Spectrum +2A in\n" + folder.path +
+                  "\nand this one is missing:\n\nplus2a_2.rom\n\nThe ZX "
+                  "Spectrum +2A runs without it and may not work.\n\nPut the "
+                  "missing ROM image in that folder under this name to run "
+                  "the ZX Spectrum +2A."});
 
     // Going back to the 48K reloads bank 8 only; bank 9 keeps ROM 1.
     TestPlatform().messages.clear();
@@ -119,15 +126,93 @@ TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndMissingOnesAreNamed) {
     EXPECT_TRUE(BankHolds(9, RomImage(1)));
     EXPECT_TRUE(MessageTexts().empty());
 
+    // A file that is there but no image is named with the reason.
     TestPlatform().messages.clear();
+    folder.Write("zx128_0.rom", RomImage(0, 100));
     SelectModel(1);
-    EXPECT_EQ(MessageTexts(),
-              (std::vector<std::string>{
-                  "The ROM image file '" + folder.path + "/zx128_1.rom' could not be found.",
-                  "The ROM image file '" + folder.path + "/zx128_0.rom' could not be found."}));
+    ASSERT_EQ(MessageTexts().size(), 1u);
+    EXPECT_NE(MessageTexts()[0].find("these are missing or cannot be used:\n\nzx128_0.rom (it is "
+                                     "100 bytes long; a ROM image has 16384)\nzx128_1.rom\n\n"),
+              std::string::npos)
+        << MessageTexts()[0];
     EXPECT_TRUE(BankHolds(8, RomImage(48)));
 }
 
+// A reset (start-up included) into a model whose ROM images are missing runs the 48K on its
+// ROM: one message names every missing file and the folder, and the strip the 48K.
+TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
+    const struct {
+        int32_t model;
+        std::vector<std::string> present, missing;
+    } cases[] = {
+        {1, {}, {"zx128_0.rom", "zx128_1.rom"}},
+        {2, {"plus2_0.rom"}, {"plus2_1.rom"}},
+        {3, {}, {"plus2a_0.rom", "plus2a_1.rom", "plus2a_2.rom", "plus2a_3.rom"}},
+        {4, {"plus3_0.rom", "plus3_3.rom"}, {"plus3_1.rom", "plus3_2.rom"}},
+    };
+    folder.Write("spectrum.rom", RomImage(48));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        for (const std::string& name : c.present)
+            folder.Write(name, RomImage(1));
+        TestPlatform().settings[{"Pelk", "Mirelt", "EmulatedModel"}] = std::to_string(c.model);
+        TestPlatform().messages.clear();
+        exactHardware = true; // the exact map of a +2A/+3 must not stay behind either
+        ResetMachine();
+        exactHardware = false;
+        EXPECT_EQ(currentModel, 0);
+        EXPECT_EQ(tstatesPerFrame, 69888);
+        EXPECT_FALSE(pagingEnabled);
+        EXPECT_EQ(Slots(), (std::array<uint8_t, 5>{8, 5, 1, 2, 8}));
+        EXPECT_TRUE(BankHolds(8, RomImage(48)));
+        EXPECT_EQ(TestPlatform().statusText, "ZX Spectrum 48K");
+        const std::vector<std::string> texts = MessageTexts();
+        ASSERT_EQ(texts.size(), 1u);
+        std::string list;
+        for (const std::string& name : c.missing)
+            list += "\n" + name;
+        EXPECT_NE(texts[0].find(ModelName(c.model) + " in\n" + folder.path + "\nand "),
+                  std::string::npos)
+            << texts[0];
+        EXPECT_NE(texts[0].find(":\n" + list + "\n\nThe ZX Spectrum 48K runs instead.\n\n"),
+                  std::string::npos)
+            << texts[0];
+        EXPECT_EQ(ReadModelSetting(), c.model) << "the choice is kept for when the files are there";
+        for (const std::string& name : c.present)
+            std::filesystem::remove(folder.File(name));
+    }
+
+    // Without the 48K's ROM as well, both are named in the one message.
+    std::filesystem::remove(folder.File("spectrum.rom"));
+    TestPlatform().messages.clear();
+    ResetMachine();
+    EXPECT_EQ(currentModel, 0);
+    ASSERT_EQ(MessageTexts().size(), 1u);
+    EXPECT_NE(MessageTexts()[0].find("plus3_3.rom\n\nThe ZX Spectrum 48K runs instead. Its own ROM "
+                                     "image is missing as well:\n\nspectrum.rom\n\n"),
+              std::string::npos)
+        << MessageTexts()[0];
+
+    // The 48K itself has nothing to stand in for it.
+    TestPlatform().settings[{"Pelk", "Mirelt", "EmulatedModel"}] = "0";
+    TestPlatform().messages.clear();
+    ResetMachine();
+    ASSERT_EQ(MessageTexts().size(), 1u);
+    EXPECT_NE(MessageTexts()[0].find("spectrum.rom\n\nThe ZX Spectrum 48K runs without it"),
+              std::string::npos);
+
+    // With its files there the model runs, without a word.
+    for (const char* name : {"plus3_0.rom", "plus3_1.rom", "plus3_2.rom", "plus3_3.rom"})
+        folder.Write(name, RomImage(3));
+    TestPlatform().settings[{"Pelk", "Mirelt", "EmulatedModel"}] = "4";
+    TestPlatform().messages.clear();
+    ResetMachine();
+    EXPECT_EQ(currentModel, 4);
+    EXPECT_EQ(TestPlatform().statusText, "ZX Spectrum +3");
+    EXPECT_TRUE(MessageTexts().empty());
+}
+
+// The Open command's own messages for a file that is no ROM image; the machine is not touched.
 TEST_F(ModelsTest, UnreadableROMFilesLeaveTheBankAsItWas) {
     alarm(20); // a FIFO opened the ordinary way would wait for ever
     std::memset(memBanks[8], 0x77, 16384);
@@ -138,11 +223,15 @@ TEST_F(ModelsTest, UnreadableROMFilesLeaveTheBankAsItWas) {
     std::filesystem::create_symlink(folder.File("loop.rom"), folder.File("loop.rom"));
     ASSERT_EQ(mkfifo(folder.File("pipe.rom").c_str(), 0600), 0);
 
+    cpuPC = 0x1234;
     for (const char* name : {"empty.rom", "short.rom", "long.rom", "folder.rom", "loop.rom",
-                             "pipe.rom", "missing.rom"})
-        LoadROMImage(folder.File(name), 8);
-    LoadROMImage("/dev/zero", 8);
+                             "pipe.rom", "missing.rom"}) {
+        EXPECT_FALSE(OpenROMImage(folder.File(name)));
+        EXPECT_EQ(LoadROMImage(folder.File(name), 8)->path, folder.File(name));
+    }
+    EXPECT_FALSE(OpenROMImage("/dev/zero"));
     alarm(0);
+    EXPECT_EQ(cpuPC, 0x1234);
     const std::string unreadable = "An error ocurred whilst reading the ROM image file: ";
     const std::string unopened = "Unable to open ROM image file: ";
     EXPECT_EQ(MessageTexts(),
@@ -165,9 +254,21 @@ TEST_F(ModelsTest, UnreadableROMFilesLeaveTheBankAsItWas) {
     // Four ROMs in one file: the first is the image.
     folder.Write("plus3.rom", RomImage(3, 65536));
     TestPlatform().messages.clear();
-    LoadROMImage(folder.File("plus3.rom"), 8);
+    EXPECT_FALSE(LoadROMImage(folder.File("plus3.rom"), 8));
     EXPECT_TRUE(BankHolds(8, RomImage(3)));
     EXPECT_TRUE(MessageTexts().empty());
+}
+
+// An opened image runs on the 48K whatever the stored model, without the model's own files.
+TEST_F(ModelsTest, AnOpenedROMImageRunsOnThe48KWithoutReadingTheModelsFiles) {
+    TestPlatform().settings[{"Pelk", "Mirelt", "EmulatedModel"}] = "3";
+    folder.Write("own.rom", RomImage(7));
+    UseMachine128();
+    EXPECT_TRUE(OpenROMImage(folder.File("own.rom")));
+    EXPECT_EQ(currentModel, 0);
+    EXPECT_TRUE(BankHolds(8, RomImage(7)));
+    EXPECT_EQ(TestPlatform().statusText, "ZX Spectrum 48K");
+    EXPECT_TRUE(MessageTexts().empty()) << "neither the +2A's nor the 48K's files are missed";
 }
 
 TEST_F(ModelsTest, SaveWritesThePagedInROMWhole) {
@@ -179,10 +280,10 @@ TEST_F(ModelsTest, SaveWritesThePagedInROMWhole) {
     namespace fs = std::filesystem;
     fs::permissions(folder.File("saved.rom"), fs::perms(0640));
 
-    SaveROMImage(folder.File("saved.rom"));
+    EXPECT_TRUE(SaveROMImage(folder.File("saved.rom")));
     EXPECT_EQ(folder.Read("saved.rom"), RomImage(1));
     EXPECT_EQ(fs::status(folder.File("saved.rom")).permissions(), fs::perms(0640));
-    SaveROMImage(folder.File("new.rom"));
+    EXPECT_TRUE(SaveROMImage(folder.File("new.rom")));
     EXPECT_EQ(folder.Read("new.rom"), RomImage(1));
     EXPECT_TRUE(TestPlatform().messages.empty());
     std::vector<std::string> names = folder.Names();
@@ -196,7 +297,7 @@ TEST_F(ModelsTest, SaveThroughASymbolicLinkWritesTheFileItNames) {
     folder.Write("roms/real.rom", RomImage(1));
     std::filesystem::create_symlink("roms/real.rom", folder.File("current.rom"));
 
-    SaveROMImage(folder.File("current.rom"));
+    EXPECT_TRUE(SaveROMImage(folder.File("current.rom")));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.File("current.rom")));
     EXPECT_EQ(folder.Read("roms/real.rom"), RomImage(4));
     EXPECT_TRUE(TestPlatform().messages.empty());
@@ -205,8 +306,8 @@ TEST_F(ModelsTest, SaveThroughASymbolicLinkWritesTheFileItNames) {
 TEST_F(ModelsTest, FailedSaveIsReportedAndLeavesNothingBehind) {
     std::filesystem::create_directory(folder.File("taken.rom"));
     folder.Write("taken.rom/inside", {1, 2, 3});
-    SaveROMImage(folder.File("taken.rom"));
-    SaveROMImage(folder.File("missing/new.rom"));
+    EXPECT_FALSE(SaveROMImage(folder.File("taken.rom")));
+    EXPECT_FALSE(SaveROMImage(folder.File("missing/new.rom")));
 
     EXPECT_EQ(MessageTexts(),
               (std::vector<std::string>{

@@ -4,6 +4,8 @@
 #include "machine/display.h"
 #include "machine/models.h"
 #include "processor/frame.h"
+#include "processor/memory.h"
+#include "processor/registers.h"
 #include "shell/display_options_dialog.h"
 #include "shell/general_settings_dialog.h"
 #include "shell/main_window.h"
@@ -51,6 +53,9 @@ class DialogsTest : public QObject {
         soundOpen = false;
         displayWidth = 256;
         displayHeight = 192;
+        prompts.questions.clear();
+        prompts.choices.clear();
+        prompts.messages.clear();
     }
 
     void GeneralSettingsShowsTheState() {
@@ -60,9 +65,10 @@ class DialogsTest : public QObject {
         GeneralSettingsDialog dialog;
         QCOMPARE(dialog.windowTitle(), QString("General Settings"));
         QVERIFY(dialog.SpeedOptions()[0]->isChecked());
-        QCOMPARE(dialog.ModelList()->count(), 3);
-        const QStringList names = {"ZX Spectrum 48K", "ZX Spectrum 128", "ZX Spectrum +2"};
-        for (int i = 0; i < 3; ++i) {
+        QCOMPARE(dialog.ModelList()->count(), 5);
+        const QStringList names = {"ZX Spectrum 48K", "ZX Spectrum 128", "ZX Spectrum +2",
+                                   "ZX Spectrum +2A", "ZX Spectrum +3"};
+        for (int i = 0; i < 5; ++i) {
             QCOMPARE(dialog.ModelList()->itemText(i), names[i]);
             QCOMPARE(dialog.ModelList()->itemData(i).toInt(), i);
         }
@@ -74,46 +80,85 @@ class DialogsTest : public QObject {
         QCOMPARE(dialog.SoundBox()->text(), QString("Enable &sound output"));
     }
 
+    // OK stores the choice; the running machine stays as it is until the user resets.
     void GeneralSettingsOkStoresTheChoice() {
         GeneralSettingsDialog dialog;
         dialog.SpeedOptions()[2]->setChecked(true);
-        dialog.ModelList()->setCurrentIndex(2);
+        dialog.ModelList()->setCurrentIndex(4);
         dialog.SoundBox()->setChecked(false);
         Button(dialog, "OK")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(interruptDelay, 10);
-        QCOMPARE(currentModel, 2);
         QCOMPARE(settings->Value("InterruptDelay"), QString("10"));
-        QCOMPARE(settings->Value("EmulatedModel"), QString("2"));
+        QCOMPARE(settings->Value("EmulatedModel"), QString("4"));
         QCOMPARE(settings->Value("SoundEnabled"), QString("0"));
         QCOMPARE(platform->waveOpens, 0);
     }
 
-    // The model changes at once, its memory map and ROMs only at the next reset.
-    void ChoosingThe48KOnThe128KeepsThe128KMap() {
-        SelectModel(1);
-        GeneralSettingsDialog dialog;
-        dialog.ModelList()->setCurrentIndex(0);
-        Button(dialog, "OK")->click();
-        QCOMPARE(currentModel, 0);
+    // OK with another model asks at once whether to reset into it. Later keeps the running
+    // model, map and timing, so that the strip still tells the truth; Reset now starts the new
+    // one in front of the user.
+    void AnotherModelAsksToResetNowOrLater() {
+        MainWindow window;
+        platform->AttachWindow(&window);
+        platform->programFolder = settings->Folder().toStdString();
+        for (const char* name :
+             {"spectrum.rom", "plus2a_0.rom", "plus2a_1.rom", "plus2a_2.rom", "plus2a_3.rom"})
+            Write(settings->Folder() + "/" + name, QByteArray(16384, '\x76'));
+        SelectModel(1); // a snapshot's 128, its ROM images missing
+        prompts.messages.clear();
+        cpuPC = 0x8000;
+        auto chooseModel = [&](int model) {
+            AnswerNextDialog([model](QDialog& dialog) {
+                dialog.findChild<QComboBox*>()->setCurrentIndex(model);
+                Button(dialog, "OK")->click();
+            });
+            window.OptionsMenuClick(1);
+        };
+
+        chooseModel(0); // no choice queued: the box is closed, which is Later
+        QCOMPARE(prompts.questions.size(), size_t(1));
+        QCOMPARE(prompts.questions[0].buttons, (QStringList{"Reset now", "Later"}));
+        QCOMPARE(prompts.questions[0].text,
+                 QString("The ZX Spectrum 48K is chosen. Reset the Spectrum now to start it? The "
+                         "program running now will be lost.\n\nWith Later the ZX Spectrum 128 "
+                         "runs on until the next File > Reset Spectrum."));
+        QCOMPARE(settings->Value("EmulatedModel"), QString("0"));
+        QCOMPARE(currentModel, 1);
         QVERIFY(pagingEnabled);
         QCOMPARE(tstatesPerFrame, 70908);
-        QCOMPARE(settings->Value("EmulatedModel"), QString("0"));
+        QCOMPARE(window.StatusText(), QString("ZX Spectrum 128"));
+        QCOMPARE(cpuPC, uint16_t(0x8000));
+
+        prompts.choices = {0};
+        chooseModel(3);
+        QCOMPARE(prompts.questions.size(), size_t(2));
+        QCOMPARE(settings->Value("EmulatedModel"), QString("3"));
+        QCOMPARE(currentModel, 3);
+        QCOMPARE(window.StatusText(), QString("ZX Spectrum +2A"));
+        QCOMPARE(cpuPC, uint16_t(0));
+        QCOMPARE(memBanks[11][0], uint8_t(0x76));
+        QVERIFY(prompts.messages.empty());
+
+        // The model running now: nothing to ask.
+        chooseModel(3);
+        QCOMPARE(prompts.questions.size(), size_t(2));
     }
 
     // An odd stored speed selects no option, and OK keeps and stores it again.
-    void UnlistedSpeedAndModelAreKept() {
+    void UnlistedSpeedIsKept() {
         interruptDelay = 15;
-        currentModel = 3; // +2A: only the stored setting reaches it
+        currentModel = 3;
         GeneralSettingsDialog dialog;
         for (QRadioButton* option : dialog.SpeedOptions())
             QVERIFY(!option->isChecked());
-        QCOMPARE(dialog.ModelList()->currentIndex(), -1);
+        QCOMPARE(dialog.ModelList()->currentIndex(), 3);
         Button(dialog, "OK")->click();
         QCOMPARE(interruptDelay, 15);
         QCOMPARE(settings->Value("InterruptDelay"), QString("15"));
         QCOMPARE(currentModel, 3);
         QCOMPARE(settings->Value("EmulatedModel"), QString("3"));
+        QVERIFY(prompts.questions.empty());
     }
 
     void CancelAndCloseBoxChangeNothing() {

@@ -146,7 +146,11 @@ class FileCommandsTest : public QObject {
     // model is untouched, so the next reset brings the 128 back.
     void OpenRomWhileThe128IsSelected() {
         settings->Set("EmulatedModel", "1");
+        platform->programFolder = settings->Folder().toStdString();
+        for (const char* name : {"zx128_0.rom", "zx128_1.rom"})
+            Write(PathOf(name), QByteArray(16384, '\x76'));
         SelectModel(1);
+        prompts->messages.clear();
         QByteArray rom(16384, '\0');
         for (int i = 0; i < rom.size(); ++i)
             rom[i] = char(i * 7);
@@ -162,6 +166,7 @@ class FileCommandsTest : public QObject {
         window->FileMenuClick(4);
         QCOMPARE(currentModel, 1);
         QCOMPARE(window->StatusText(), QString("ZX Spectrum 128"));
+        QVERIFY(prompts->messages.empty());
     }
 
     // A ROM file that is no image is refused before the reset: the program runs on untouched.

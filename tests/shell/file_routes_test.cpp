@@ -105,7 +105,7 @@ class FileRoutesTest : public QObject {
     }
 
     // Opened and saved files join the list at the top, once each, at most eight; a refused
-    // file does not join it.
+    // file, or one that could not be saved, does not join it.
     void RecentFilesKeepTheLastEight() {
         for (int i = 0; i < 9; ++i) {
             prompts->answers.push_back(SnapshotFile(QStringLiteral("game%1.sna").arg(i), 1));
@@ -119,6 +119,10 @@ class FileRoutesTest : public QObject {
         prompts->answers.push_back(PathOf("short.sna"));
         window->FileMenuClick(1);
         QVERIFY(prompts->messages.back().text.contains("short.sna")); // the loader's complaint
+        prompts->answers.push_back(PathOf("gone/paged.rom"));
+        window->FileMenuClick(2);
+        QVERIFY(prompts->messages.back().text.startsWith("Unable to save ROM image file: " +
+                                                         PathOf("gone/paged.rom")));
 
         QStringList expected;
         for (const char* name : {"saved.z80", "game3.sna", "game8.sna", "game7.sna", "game6.sna",

@@ -33,6 +33,12 @@ class RecordedWavePlatform : public QtPlatform {
     void CloseWaveDevice() override { ++waveCloses; }
     void BeginTimerPeriod() override { ++timerPeriodDepth; }
     void EndTimerPeriod() override { --timerPeriodDepth; }
+    // Where the ROM images are looked for: the test program's folder unless set.
+    std::string ProgramFolder() override {
+        return programFolder.empty() ? QtPlatform::ProgramFolder() : programFolder;
+    }
+
+    std::string programFolder;
 
     bool waveOpenFails = false;
     int waveOpens = 0, waveResets = 0, waveCloses = 0, timerPeriodDepth = 0;
@@ -57,6 +63,21 @@ class ScriptedPrompts : public UserPrompts {
         messages.push_back({text, icon});
     }
     int ChosenFilter() const override { return chosenFilter; }
+    // Answers with the first answer queued, or as Escape does (the last button).
+    int Ask(QWidget*, const QString& text, const QStringList& buttons) override {
+        questions.push_back({text, buttons});
+        if (choices.empty()) return int(buttons.size()) - 1;
+        const int choice = choices.front();
+        choices.pop_front();
+        return choice;
+    }
+
+    struct Question {
+        QString text;
+        QStringList buttons;
+    };
+    std::deque<int> choices;
+    std::vector<Question> questions;
 
     struct Message {
         QString text;

@@ -6,6 +6,7 @@
 #include "machine/models.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
+#include "processor/memory.h"
 #include "shell/display_widget.h"
 #include "shell/joystick_keys.h"
 #include "shell/main_window.h"
@@ -46,14 +47,12 @@ class StartupTest : public QObject {
         QVERIFY(soundOpen);
         QCOMPARE(platform->waveWrites.size(), size_t(12));
         QCOMPARE(platform->timerPeriodDepth, 1);
-        // The program folder of the test holds no ROM: the reset and the model selection
-        // after it each report the 48K image missing.
-        QCOMPARE(prompts->messages.size(), size_t(2));
-        for (const auto& message : prompts->messages) {
-            QVERIFY(
-                message.text.contains(QCoreApplication::applicationDirPath() + "/spectrum.rom"));
-            QCOMPARE(message.icon, MessageIcon::Exclamation);
-        }
+        // The program folder of the test holds no ROM: the model is selected once, and one
+        // message says the 48K's image is missing from it.
+        QCOMPARE(prompts->messages.size(), size_t(1));
+        QVERIFY(prompts->messages[0].text.contains(QCoreApplication::applicationDirPath() +
+                                                   "\nand this one is missing:\n\nspectrum.rom"));
+        QCOMPARE(prompts->messages[0].icon, MessageIcon::Exclamation);
 
         // Unload: sound closed, timer period restored, the machine told to stop.
         window.close();
@@ -62,6 +61,26 @@ class StartupTest : public QObject {
         QCOMPARE(platform->timerPeriodDepth, 0);
         QVERIFY(machineStopRequested);
         CloseWaveOutput();
+    }
+
+    // A stored model without its ROM images: selected once, one message naming every missing
+    // file and the folder, and the 48K runs on its ROM with the strip saying so.
+    void StoredModelWithoutItsROMsStartsThe48K() {
+        settings->Set("EmulatedModel", "3");
+        settings->Set("SoundEnabled", "0");
+        platform->programFolder = settings->Folder().toStdString();
+        Write(settings->Folder() + "/spectrum.rom", QByteArray(16384, '\x76'));
+        MainWindow window;
+        StartMachine(*platform, window);
+        QCOMPARE(currentModel, 0);
+        QCOMPARE(window.StatusText(), QString("ZX Spectrum 48K"));
+        QCOMPARE(memBanks[8][0], uint8_t(0x76));
+        QCOMPARE(prompts->messages.size(), size_t(1));
+        QVERIFY(prompts->messages[0].text.contains(
+            settings->Folder() +
+            "\nand these are missing:\n\nplus2a_0.rom\nplus2a_1.rom\nplus2a_2.rom\nplus2a_3.rom"
+            "\n\nThe ZX Spectrum 48K runs instead."));
+        window.close();
     }
 
     void StoredSettingsApply() {

@@ -80,12 +80,16 @@ TEST_F(Z80LoadTest, VersionOneCompressedAndItsEndMarker) {
     z80.bytes[12] = 0x20;
     Bytes items = {0x01, 0xED, 0xED, 0x05, 0x22, 0xED, 0x00};
     z80.bytes.insert(z80.bytes.end(), items.begin(), items.end());
+    for (int run = 0; run < 192; ++run) // the rest of the 48K's memory: 49144 bytes
+        z80.bytes.insert(z80.bytes.end(), {0xED, 0xED, 0xFF, 0x33});
+    z80.bytes.insert(z80.bytes.end(), {0xED, 0xED, 0xB8, 0x33});
     Bytes withMarker = z80.bytes;
     withMarker.insert(withMarker.end(), {0x00, 0xED, 0xED, 0x00});
     std::memset(memBanks[5], 0x99, 16384);
     ASSERT_TRUE(LoadZ80FromBytes(withMarker, "a.z80"));
     EXPECT_EQ(Bytes(memBanks[5], memBanks[5] + 10),
-              (Bytes{0x01, 0x22, 0x22, 0x22, 0x22, 0x22, 0xED, 0x00, 0x99, 0x99}));
+              (Bytes{0x01, 0x22, 0x22, 0x22, 0x22, 0x22, 0xED, 0x00, 0x33, 0x33}));
+    EXPECT_EQ(memBanks[2][16383], 0x33);
     EXPECT_TRUE(Messages().empty());
 
     Bytes withoutMarker = z80.bytes;
@@ -147,9 +151,15 @@ TEST_F(Z80LoadTest, HardwareModesByVersion) {
         {54, 4, 0, 1, nullptr, true},
         {54, 5, 2, 2, nullptr, true},
         {23, 6, 0, 1, "128K Spectrum + M.G.T.", true},
-        {54, 7, 0, 2, "ZX Spectrum +3", true},
-        {54, 7, 3, 3, "ZX Spectrum +3", true},
+        {54, 7, 0, 4, nullptr, true},
+        {23, 7, 3, 4, nullptr, true},
+        {55, 12, 0, 2, nullptr, true},
+        {54, 12, 4, 2, nullptr, true},
+        {54, 13, 1, 3, nullptr, true},
+        {23, 13, 0, 3, nullptr, true},
         {23, 8, 1, 1, "Unknown hardware platform", false},
+        {54, 9, 0, 0, "Unknown hardware platform", false},
+        {54, 14, 0, 0, "Unknown hardware platform", false},
         {54, 200, 0, 0, "Unknown hardware platform", false},
     };
     Bytes ay = {1, 2, 3, 4, 5, 6, 7, 0x3F, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -255,16 +265,18 @@ TEST_F(Z80LoadTest, OneTwentyEightKPagingAppliesOverALockAndKeepsItsOwn) {
     EXPECT_EQ(currentModel, 2);
 }
 
-// A 55-byte header's last write to 0x1FFD maps the exact +2A/+3 as it was saved (here the
-// all-RAM map of banks 4, 7, 6, 3); the simplified machine pages as a 128 and ignores it.
+// A +3 file's 55-byte header ends with the last write to 0x1FFD, which maps the exact +3 as it
+// was saved (here the all-RAM map of banks 4, 7, 6, 3); the simplified machine pages as a 128
+// and ignores it.
 TEST_F(Z80LoadTest, PortOneFFFDOfAVersionThreeFileMapsTheExactPlusThree) {
     Z80FileBuilder z80;
     z80.Additional(55, 0x8000, 7, 0x03);
     z80.bytes[86] = 0x07;
     for (const bool exact : {true, false}) {
         exactHardware = exact;
-        SelectModel(4);
+        SelectModel(0); // the file's mode names the +3
         ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "plus3.z80"));
+        EXPECT_EQ(currentModel, 4);
         const std::array<int, 4> map = {slotBank[0], slotBank[1], slotBank[2], slotBank[3]};
         if (exact)
             EXPECT_EQ(map, (std::array<int, 4>{4, 7, 6, 3}));
@@ -290,17 +302,19 @@ TEST_F(Z80LoadTest, BlocksRawCompressedSkippedAndRepeated) {
     ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
     EXPECT_EQ(Bytes(memBanks[5], memBanks[5] + 4), (Bytes{0x55, 0x56, 0x11, 0x11}));
     EXPECT_EQ(memBanks[5][16383], 0x11);
-    EXPECT_EQ(Bytes(memBanks[1], memBanks[1] + 6), (Bytes{0x44, 0x44, 0x44, 0xED, 0x00, 0x99}));
+    EXPECT_EQ(Bytes(memBanks[1], memBanks[1] + 6), (Bytes{0x44, 0x44, 0x44, 0xED, 0x00, 0x00}));
     for (int bank : {0, 3, 4, 6, 7, 9, 10, 11})
         EXPECT_EQ(memBanks[bank][0], 0x99) << bank;
     EXPECT_EQ(memBanks[8][0], DummyRomByte("spectrum.rom"));
-    // Page 5 has no block: cleared, not left to the program before.
+    // Page 5 has no block, and page 4 stops short: cleared, not left to the program before.
     EXPECT_TRUE(std::all_of(memBanks[2], memBanks[2] + 16384, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(memBanks[1] + 5, memBanks[1] + 16384, [](uint8_t b) { return b == 0; }));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].text,
-              "This snapshot lacks memory page 5, which its model needs. Mirelt "
-              "has filled it with zeros; the snapshot may not run correctly in "
-              "Mirelt.");
+              "This snapshot lacks memory page 5 and the end of memory page 4, which its model "
+              "needs. Mirelt has filled what is missing with zeros; the snapshot may not run "
+              "correctly in Mirelt.");
     EXPECT_EQ(Messages()[0].icon, MessageIcon::None);
 }
 
@@ -358,6 +372,94 @@ TEST_F(Z80LoadTest, FileCutAtEveryBlockBoundary) {
                       std::string::npos)
                 << Messages()[0].text;
         }
+    }
+}
+
+// Damaged files whose memory data stops short, inside a page or before one: what the file
+// gives comes back, the rest of each page is cleared rather than left to the program before,
+// and one message names the pages.
+TEST_F(Z80LoadTest, MemoryDataThatStopsShortIsClearedAndNamed) {
+    constexpr uint8_t data = 0x5A;
+    // count bytes of data as runs of at most 255.
+    auto items = [](size_t count) {
+        Bytes out;
+        for (; count > 0; count -= std::min<size_t>(count, 255))
+            out.insert(out.end(), {0xED, 0xED, uint8_t(std::min<size_t>(count, 255)), data});
+        return out;
+    };
+    auto version1 = [&](const Bytes& memory, bool marker) {
+        Z80FileBuilder z80(0x8000);
+        z80.bytes[12] = 0x20;
+        z80.bytes.insert(z80.bytes.end(), memory.begin(), memory.end());
+        if (marker) z80.bytes.insert(z80.bytes.end(), {0x00, 0xED, 0xED, 0x00});
+        return z80.bytes;
+    };
+    Z80FileBuilder shortPage;
+    shortPage.Additional(23, 0x8000, 0)
+        .Block(8, Bytes(100, data))
+        .RawBlock(4, data)
+        .RawBlock(5, data);
+    Z80FileBuilder shortAndMissing;
+    shortAndMissing.Additional(54, 0x8000, 4);
+    for (uint8_t page = 3; page <= 8; ++page)
+        shortAndMissing.RawBlock(page, data);
+    shortAndMissing.Block(9, items(1000)); // page 10 has no block at all
+    const std::string lacks = "This snapshot lacks ";
+    const std::string zeros = ", which its model needs. Mirelt has filled what is missing with "
+                              "zeros; the snapshot may not run correctly in Mirelt.";
+    const struct {
+        const char* name;
+        Bytes file;
+        int model;
+        std::vector<std::pair<int, size_t>> filled; // RAM bank, bytes the file gives it
+        std::string message;
+    } cases[] = {
+        {"version 1 with 20000 of its 49152 bytes",
+         version1(items(20000), true),
+         0,
+         {{5, 16384}, {1, 20000 - 16384}, {2, 0}},
+         lacks + "memory page 5 and the end of memory page 4" + zeros},
+        {"version 1 cut short without its end marker",
+         version1(Bytes(100, data), false), // the last four bytes are taken for the marker
+         0,
+         {{5, 96}, {1, 0}, {2, 0}},
+         "Error in compressed Z80 file. Block end marker 0x00EDED00 is not present.\n\n" + lacks +
+             "memory pages 4 and 5 and the end of memory page 8" + zeros},
+        {"version 2 page of 100 bytes",
+         shortPage.bytes,
+         0,
+         {{5, 100}, {1, 16384}, {2, 16384}},
+         lacks + "the end of memory page 8" + zeros},
+        {"version 3 128K page short and another missing",
+         shortAndMissing.bytes,
+         1,
+         {{0, 16384},
+          {1, 16384},
+          {2, 16384},
+          {3, 16384},
+          {4, 16384},
+          {5, 16384},
+          {6, 1000},
+          {7, 0}},
+         lacks + "memory page 10 and the end of memory page 9" + zeros},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectModel(c.model == 0 ? 1 : 0); // the file switches the model
+        std::memset(memBanks, 0x99, 8 * 16384);
+        Messages().clear();
+        ASSERT_TRUE(LoadZ80FromBytes(c.file, "damaged.z80"));
+        EXPECT_EQ(currentModel, c.model);
+        for (const auto& [bank, filled] : c.filled) {
+            const uint8_t* ram = memBanks[bank];
+            EXPECT_TRUE(std::all_of(ram, ram + filled, [](uint8_t b) { return b == data; }))
+                << "bank " << bank;
+            EXPECT_TRUE(std::all_of(ram + filled, ram + 16384, [](uint8_t b) { return b == 0; }))
+                << "bank " << bank;
+        }
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0].text, c.message);
+        EXPECT_EQ(TestPlatform().caption, "Mirelt - damaged.z80");
     }
 }
 
