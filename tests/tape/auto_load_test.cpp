@@ -70,7 +70,7 @@ TEST_F(AutoLoadTest, OpenedTapeLoadsAndRunsItsProgram) {
     EXPECT_FALSE(TapeAutoLoading());
     Bytes loaded(memBanks[1], memBanks[1] + 256); // 0x8000
     EXPECT_EQ(loaded, code);
-    EXPECT_EQ(TapeStatusText(), "Tape: block 4 of 4, stopped") << "every block was read";
+    EXPECT_EQ(TapeStatusText(), "Tape: at the end, 4 blocks") << "every block was read";
     EXPECT_TRUE(TestPlatform().messages.empty());
 }
 
