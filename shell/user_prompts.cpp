@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -88,6 +89,24 @@ class DialogPrompts : public UserPrompts {
                                                          : QMessageBox::NoIcon,
                         QStringLiteral("Mirelt"), text, QMessageBox::Ok, parent);
         box.exec();
+    }
+
+    int Ask(QWidget* parent, const QString& text, const QStringList& answers) override {
+        FadeOutSound();
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Mirelt"), text,
+                        QMessageBox::NoButton, parent);
+        QList<QPushButton*> buttons;
+        for (qsizetype i = 0; i < answers.size(); ++i) {
+            const bool last = i + 1 == answers.size();
+            buttons << box.addButton(answers[i], i == 0 ? QMessageBox::AcceptRole
+                                                 : last ? QMessageBox::RejectRole
+                                                        : QMessageBox::DestructiveRole);
+        }
+        box.setDefaultButton(buttons.value(0));
+        box.setEscapeButton(buttons.value(buttons.size() - 1));
+        box.exec();
+        const qsizetype chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+        return int(chosen < 0 ? answers.size() - 1 : chosen);
     }
 
   private:

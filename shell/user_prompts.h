@@ -24,6 +24,9 @@ class UserPrompts {
     // The index in the request's filters of the type chosen with the last file.
     virtual int ChosenFilter() const { return 0; }
     virtual void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) = 0;
+    // A question answered by one of the buttons given, the first the default; returns the
+    // index of the one chosen. Escape or the close box chooses the last.
+    virtual int Ask(QWidget* parent, const QString& text, const QStringList& answers) = 0;
 };
 
 // The prompts in use: the Qt dialogs unless a test installed others.

@@ -57,6 +57,13 @@ class ScriptedPrompts : public UserPrompts {
         messages.push_back({text, icon});
     }
     int ChosenFilter() const override { return chosenFilter; }
+    int Ask(QWidget*, const QString& text, const QStringList& offered) override {
+        questions.push_back({text, offered});
+        if (choices.empty()) return int(offered.size()) - 1;
+        const int choice = choices.front();
+        choices.pop_front();
+        return choice;
+    }
 
     struct Message {
         QString text;
@@ -66,6 +73,12 @@ class ScriptedPrompts : public UserPrompts {
     std::vector<FileDialogRequest> requests;
     std::vector<Message> messages;
     int chosenFilter = 0; // the type the answers are chosen with
+    struct Question {
+        QString text;
+        QStringList answers;
+    };
+    std::deque<int> choices; // the index of each question's answer; none left is the last
+    std::vector<Question> questions;
 };
 
 // Points the per-user settings at an empty temporary folder for as long as it lives.
