@@ -100,7 +100,7 @@ QWidget* TapeBrowser::Shown() const {
 
 void TapeBrowser::Refresh() {
     pages->setCurrentIndex(tapeInserted ? 0 : 1);
-    play->setEnabled(tapeInserted && !tapePlaying);
+    play->setEnabled(TapeCanPlay());
     stop->setEnabled(tapePlaying);
     rewind->setEnabled(tapeInserted);
     eject->setEnabled(tapeInserted);

@@ -71,7 +71,7 @@ void AddTapeMenu(QMainWindow* window, QMenu* fileMenu) {
     AddSetting(menu, QStringLiteral("Loading &Noise"), "TapeLoadingNoise", tapeLoadingNoise);
     // The deck's commands only where they can act.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [=] {
-        play->setEnabled(tapeInserted && !tapePlaying);
+        play->setEnabled(TapeCanPlay());
         stop->setEnabled(tapePlaying);
         rewind->setEnabled(tapeInserted);
         eject->setEnabled(tapeInserted);

@@ -202,6 +202,10 @@ void PlayTape() {
     StartMotor(false);
 }
 
+bool TapeCanPlay() {
+    return tapeInserted && !tapePlaying && !AtEnd();
+}
+
 void StopTape() {
     StopMotor();
 }

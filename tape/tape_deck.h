@@ -47,6 +47,8 @@ void InsertTape(std::vector<TapeBlock> blocks, const std::string& name);
 void EjectTape();
 // By hand: a stopped motor stays stopped while the program goes on polling.
 void PlayTape();
+// Play can act: a tape is in, stopped, short of its end.
+bool TapeCanPlay();
 void StopTape();
 void RewindTape();
 void MoveTapeTo(int32_t block);

@@ -96,9 +96,12 @@ class TapeBrowserTest : public QObject {
         QCOMPARE(enabled(), QString("0111"));
         button("stop")->click();
         QVERIFY(!tapePlaying);
-        MoveTapeTo(1);
+        MoveTapeTo(2);
+        browser.Refresh();
+        QCOMPARE(enabled(), QString("0011")); // at its end the tape plays nothing
         button("rewind")->click();
         QCOMPARE(TapeCurrentBlock(), 0);
+        QCOMPARE(enabled(), QString("1011"));
         button("eject")->click();
         QVERIFY(!tapeInserted);
         QCOMPARE(browser.Shown(), static_cast<QWidget*>(noTape));
