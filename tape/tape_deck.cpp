@@ -75,11 +75,15 @@ size_t ImageSize(const std::vector<TapeBlock>& blocks) {
 }
 
 // The strip is rewritten only when what it shows changes, and its text made only when the
-// deck's state moved: this runs at every frame end.
+// deck's state moved on (a block's start, its pause, or within its signal): this runs at every
+// frame end.
 void ShowTapeStatus() {
+    const int64_t part = tapePlayer.phase == TapePhase::BlockStart ? 0
+                         : BetweenBlocks(tapePlayer)               ? 1
+                                                                   : 2;
     const int64_t state = tapeInserted
                               ? (int64_t(tapePlayer.block) << 40 | int64_t(tapeBlocks.size()) << 8 |
-                                 int64_t(tapePlayer.phase) << 1 | int64_t(tapePlaying))
+                                 part << 1 | int64_t(tapePlaying))
                               : -1;
     if (state == shownState) return;
     shownState = state;
