@@ -1,6 +1,7 @@
 // Feeds every input to the tape reader, as TAP and as TZX, and plays what it accepts. Besides
 // the sanitizers' checks: a refusal leaves the blocks given as they were, and no tape keeps
-// the player busy without time passing.
+// the player busy without time passing: a tape that goes round is given up within the
+// player's count of idle moves, each of which a step of no length takes at least one of.
 #include "tape/tape_player.h"
 #include "tape/tape_reader.h"
 
@@ -10,23 +11,20 @@
 namespace {
 // Far more than a step per T-state of a long tape would be; the fuzzer wants many inputs.
 constexpr int largestSteps = 1 << 20;
-// Steps of no length in a row: edges at one T-state of a symbol table, a level block, each a
-// handful at most between pulses.
-constexpr int largestTimelessSteps = 1 << 16;
 
 void Play(const std::vector<TapeBlock>& blocks, bool stopsIn48K) {
     TapePlayer player;
     player.stopsIn48K = stopsIn48K;
     StartTapePlayer(player, blocks, 0);
     TapeStep step;
-    int timeless = 0;
+    uint32_t timeless = 0;
     for (int i = 0; i < largestSteps; ++i) {
         const TapeEvent event = NextTapeStep(player, step);
-        if (event == TapeEvent::End) return;
+        if (event == TapeEvent::End || event == TapeEvent::GoesRound) return;
         if (event == TapeEvent::Stop) continue; // the next play starts after the stop block
         timeless = step.tstates == 0 ? timeless + 1 : 0;
-        if (timeless > largestTimelessSteps) {
-            std::fprintf(stderr, "the player gave %d steps without time passing\n", timeless);
+        if (timeless > tapeLargestIdleMoves) {
+            std::fprintf(stderr, "the player gave %u steps without time passing\n", timeless);
             std::abort();
         }
     }

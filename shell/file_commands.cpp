@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -31,18 +32,27 @@ void StopWaveDevice() {
     if (soundOpen) currentPlatform->ResetWaveDevice();
 }
 
-// Errors raised while a chosen file is handled are not the user's concern: the loaders and
-// writers report their own failures.
-template <typename Step> void IgnoringErrors(Step step) {
+// The loaders and writers report their own refusals; what escapes them (memory running out, a
+// fault of the system) is reported here rather than lost.
+template <typename Step> void ReportingErrors(QWidget* parent, bool save, Step step) {
+    const QString failed = save ? QStringLiteral("The file could not be saved: ")
+                                : QStringLiteral("The file could not be opened: ");
     try {
         step();
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
+        CurrentPrompts().ShowMessage(parent, failed + QStringLiteral("there is not enough memory."),
+                                     MessageIcon::Exclamation);
+    } catch (const std::exception& error) {
+        CurrentPrompts().ShowMessage(parent,
+                                     failed + QStringLiteral("an unexpected error (%1).")
+                                                  .arg(QString::fromLocal8Bit(error.what())),
+                                     MessageIcon::Exclamation);
     }
 }
 
 void RunFileCommand(QWidget* parent, bool save) {
     StopWaveDevice();
-    IgnoringErrors([&] {
+    ReportingErrors(parent, save, [&] {
         FileDialogRequest request;
         request.save = save;
         request.title =
@@ -79,7 +89,7 @@ bool SaveChosenFile(const QString& path) {
 
 void OpenNamedFile(const QString& path, bool remember) {
     StopWaveDevice();
-    IgnoringErrors([&] {
+    ReportingErrors(nullptr, false, [&] {
         if (OpenChosenFile(path) && remember) RememberRecentFile(path);
     });
     RestartWaveQueue();

@@ -468,6 +468,10 @@ void MainWindow::LetGoOfKeysIfTheKeyboardLeft(QObject* losing) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!unloaded && !MayLetTapeGo(this, QStringLiteral("Mirelt closes"))) {
+        event->ignore();
+        return;
+    }
     if (!unloaded) {
         unloaded = true;
         if (keyboardWindow) keyboardWindow->close();

@@ -1,12 +1,16 @@
 #include "shell/tape_browser.h"
 
+#include "shell/tape_menu.h"
 #include "tape/tape_block.h"
 #include "tape/tape_deck.h"
 
+#include <QBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -45,9 +49,32 @@ TapeBrowser::TapeBrowser(QWidget* parent) : QDialog(parent) {
                              QStringLiteral("Contents"), QStringLiteral("Length")});
     blocks->header()->setStretchLastSection(false);
     blocks->header()->setSectionResizeMode(2, QHeaderView::Stretch);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(blocks);
-    resize(560, 320);
+    auto* noTape = new QLabel(QStringLiteral("No tape is in the deck. File > Open puts one in."));
+    noTape->setObjectName(QStringLiteral("noTape"));
+    noTape->setAlignment(Qt::AlignCenter);
+    noTape->setWordWrap(true);
+    pages = new QStackedWidget(this);
+    pages->addWidget(blocks);
+    pages->addWidget(noTape);
+
+    auto* buttons = new QVBoxLayout;
+    play = AddDeckButton(QStringLiteral("&Play"), "play", PlayTape);
+    stop = AddDeckButton(QStringLiteral("&Stop"), "stop", StopTape);
+    rewind = AddDeckButton(QStringLiteral("&Rewind"), "rewind", RewindTape);
+    eject = new QPushButton(QStringLiteral("&Eject"), this);
+    eject->setObjectName(QStringLiteral("eject"));
+    eject->setAutoDefault(false);
+    connect(eject, &QPushButton::clicked, this, [this] {
+        EjectTapeAsked(this);
+        Refresh();
+    });
+    for (QPushButton* button : {play, stop, rewind, eject})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(pages, 1);
+    layout->addLayout(buttons);
+    resize(640, 320);
     connect(blocks, &QTreeWidget::itemDoubleClicked, this, &TapeBrowser::MoveTo);
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &TapeBrowser::Refresh);
@@ -55,7 +82,28 @@ TapeBrowser::TapeBrowser(QWidget* parent) : QDialog(parent) {
     Refresh();
 }
 
+QPushButton* TapeBrowser::AddDeckButton(const QString& caption, const char* name,
+                                        void (*command)()) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, command] {
+        command();
+        Refresh();
+    });
+    return button;
+}
+
+QWidget* TapeBrowser::Shown() const {
+    return pages->currentWidget();
+}
+
 void TapeBrowser::Refresh() {
+    pages->setCurrentIndex(tapeInserted ? 0 : 1);
+    play->setEnabled(TapeCanPlay());
+    stop->setEnabled(tapePlaying);
+    rewind->setEnabled(tapeInserted);
+    eject->setEnabled(tapeInserted);
     if (shownTape != tapeBlocks.data() || shownCount != tapeBlocks.size()) {
         shownTape = tapeBlocks.data();
         shownCount = tapeBlocks.size();

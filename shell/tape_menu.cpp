@@ -7,9 +7,12 @@
 #include "shell/tape_browser.h"
 #include "shell/user_prompts.h"
 #include "tape/auto_load.h"
+#include "tape/rom_traps.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_file.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,6 +38,7 @@ QAction* AddSetting(QMenu* menu, const QString& caption, const char* key, bool& 
 } // namespace
 
 void ReadTapeSettings() {
+    tapeInstantLoading = ReadSettingFlag("TapeInstantLoading", true);
     tapeFastLoading = ReadSettingFlag("TapeFastLoading", true);
     tapeAutoLoad = ReadSettingFlag("TapeAutoLoad", true);
     tapeLoadingNoise = ReadSettingFlag("TapeLoadingNoise", true);
@@ -50,7 +54,8 @@ void AddTapeMenu(QMainWindow* window, QMenu* fileMenu) {
     QAction* play = menu->addAction(QStringLiteral("&Play"), [] { PlayTape(); });
     QAction* stop = menu->addAction(QStringLiteral("&Stop"), [] { StopTape(); });
     QAction* rewind = menu->addAction(QStringLiteral("&Rewind"), [] { RewindTape(); });
-    QAction* eject = menu->addAction(QStringLiteral("&Eject"), [] { EjectTape(); });
+    QAction* eject =
+        menu->addAction(QStringLiteral("&Eject"), window, [window] { EjectTapeAsked(window); });
     menu->addSeparator();
     auto browser = std::make_shared<QPointer<TapeBrowser>>();
     menu->addAction(QStringLiteral("Tape &Browser..."), window, [window, browser] {
@@ -60,12 +65,13 @@ void AddTapeMenu(QMainWindow* window, QMenu* fileMenu) {
         (*browser)->activateWindow();
     });
     menu->addSeparator();
+    AddSetting(menu, QStringLiteral("&Instant Loading"), "TapeInstantLoading", tapeInstantLoading);
     AddSetting(menu, QStringLiteral("&Fast Loading"), "TapeFastLoading", tapeFastLoading);
     AddSetting(menu, QStringLiteral("&Auto-Load on Open"), "TapeAutoLoad", tapeAutoLoad);
     AddSetting(menu, QStringLiteral("Loading &Noise"), "TapeLoadingNoise", tapeLoadingNoise);
     // The deck's commands only where they can act.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [=] {
-        play->setEnabled(tapeInserted && !tapePlaying);
+        play->setEnabled(TapeCanPlay());
         stop->setEnabled(tapePlaying);
         rewind->setEnabled(tapeInserted);
         eject->setEnabled(tapeInserted);
@@ -75,23 +81,37 @@ void AddTapeMenu(QMainWindow* window, QMenu* fileMenu) {
                      [saveTape] { saveTape->setEnabled(tapeInserted); });
 }
 
+bool MayLetTapeGo(QWidget* parent, const QString& when) {
+    if (!tapeInserted || !tapeChanged) return true;
+    const int answer = CurrentPrompts().Ask(
+        parent,
+        QStringLiteral("The tape in the deck holds blocks that a program saved and that are in no "
+                       "file yet. They are lost when %1.\n\nSave the tape first?")
+            .arg(when),
+        {QStringLiteral("&Save Tape As..."), QStringLiteral("&Discard"), QStringLiteral("Cancel")});
+    const bool mayGo = answer == 1 || (answer == 0 && SaveTapeAs(parent));
+    RestartWaveQueue();
+    return mayGo;
+}
+
+void EjectTapeAsked(QWidget* parent) {
+    if (MayLetTapeGo(parent, QStringLiteral("the tape is ejected"))) EjectTape();
+}
+
 bool OpenTapeChosen(const QString& path) {
-    if (tapeChanged) {
-        // A program saved onto the tape in the deck; the file on disk never had those blocks.
-        CurrentPrompts().ShowMessage(
-            nullptr,
-            QStringLiteral("The tape in the deck holds blocks that a program saved and that were "
-                           "never written to a file. They are taken out with that tape."),
-            MessageIcon::None);
-    }
-    if (!OpenTapeFile(path.toStdString())) return false;
+    std::vector<TapeBlock> blocks;
+    if (!ReadTapeFile(path.toStdString(), blocks)) return false;
+    const QString name = QFileInfo(path).fileName();
+    if (!MayLetTapeGo(QApplication::activeWindow(), name + QStringLiteral(" takes its place")))
+        return false;
+    InsertTape(std::move(blocks), name.toStdString());
     // A machine still at its start-up screen has nothing to lose by the reset.
     if (tapeAutoLoad || machineAsReset) StartTapeAutoLoad();
     return true;
 }
 
-void SaveTapeAs(QWidget* parent) {
-    if (!tapeInserted) return;
+bool SaveTapeAs(QWidget* parent) {
+    if (!tapeInserted) return false;
     FileDialogRequest request;
     request.save = true;
     request.title = QStringLiteral("Save Tape As");
@@ -99,6 +119,8 @@ void SaveTapeAs(QWidget* parent) {
     request.filters = TranslateFileFilter(saveTapeFilter);
     request.startFolder = LastUsedFolder();
     const QString path = CurrentPrompts().ChooseFile(parent, request);
-    if (!path.isEmpty() && SaveTapeFile(path.toStdString())) RememberRecentFile(path);
+    const bool saved = !path.isEmpty() && SaveTapeFile(path.toStdString());
+    if (saved) RememberRecentFile(path);
     RestartWaveQueue();
+    return saved;
 }

@@ -95,15 +95,18 @@ class DialogPrompts : public UserPrompts {
         FadeOutSound();
         QMessageBox box(QMessageBox::Question, QStringLiteral("Mirelt"), text,
                         QMessageBox::NoButton, parent);
-        QList<QAbstractButton*> buttons;
-        for (const QString& answer : answers)
-            buttons.append(box.addButton(answer, QMessageBox::AcceptRole));
-        if (buttons.isEmpty()) return -1;
-        box.setDefaultButton(static_cast<QPushButton*>(buttons.first()));
-        box.setEscapeButton(buttons.last());
+        QList<QPushButton*> buttons;
+        for (qsizetype i = 0; i < answers.size(); ++i) {
+            const bool last = i + 1 == answers.size();
+            buttons << box.addButton(answers[i], i == 0 ? QMessageBox::AcceptRole
+                                                 : last ? QMessageBox::RejectRole
+                                                        : QMessageBox::DestructiveRole);
+        }
+        box.setDefaultButton(buttons.value(0));
+        box.setEscapeButton(buttons.value(buttons.size() - 1));
         box.exec();
-        const int chosen = int(buttons.indexOf(box.clickedButton()));
-        return chosen >= 0 ? chosen : int(buttons.size()) - 1;
+        const qsizetype chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+        return int(chosen < 0 ? answers.size() - 1 : chosen);
     }
 
   private:

@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+bool tapeInstantLoading = true;
+
 namespace {
 
 // SA/LD-RET, which both routines return through; the same in the original and the free ROM.
@@ -103,7 +105,7 @@ void TrapLoadBytes() {
     const int32_t block = TapeSeekLoadableBlock();
     if (block < 0) return;
     const TapeBlock& b = tapeBlocks[size_t(block)];
-    if (!b.IsStandardData()) {
+    if (!tapeInstantLoading || !b.IsStandardData()) {
         StartTapeByItself(); // the ROM reads it through the EAR bit
         return;
     }

@@ -59,6 +59,17 @@ std::string TapeHeaderDescription(const TapeBlock& block) {
     return std::string(types[data[1]]) + ": " + name;
 }
 
+bool NextCswPulse(std::span<const uint8_t> rle, size_t& at, uint32_t& samples) {
+    if (at >= rle.size()) return false;
+    samples = rle[at++];
+    if (samples != 0) return true;
+    if (rle.size() - at < 4) return false;
+    samples = uint32_t(rle[at]) | uint32_t(rle[at + 1]) << 8 | uint32_t(rle[at + 2]) << 16 |
+              uint32_t(rle[at + 3]) << 24;
+    at += 4;
+    return true;
+}
+
 TapeBlock MakeStandardBlock(std::span<const uint8_t> data, uint32_t pauseMs) {
     TapeBlock block;
     block.id = 0x10;

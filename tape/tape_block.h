@@ -44,8 +44,13 @@ struct TapeBlock {
     uint32_t pauseMs = 0;
     uint32_t dataOffset = 0, dataLength = 0; // data bytes or samples within body
     uint16_t tstatesPerSample = 0;           // 0x15
-    std::vector<uint32_t> pulses;            // 0x13 lengths; 0x18 decoded, in T-states
-    GeneralizedData generalized;             // 0x19
+    std::vector<uint32_t> pulses;            // 0x13 lengths, in T-states
+    // 0x18: the recording stays RLE, decoded pulse by pulse as it plays (data within body, or
+    // the unpacked stream of a Z-RLE block), so that a small file cannot expand in memory.
+    uint32_t sampleRate = 0, recordingPulses = 0;
+    bool recordingUnpacked = false;
+    std::vector<uint8_t> unpacked;
+    GeneralizedData generalized; // 0x19
 
     // Flow blocks: absolute block indexes of jump (0x23), call (0x26) and select (0x28)
     // targets, checked to lie on the tape.
@@ -57,6 +62,10 @@ struct TapeBlock {
     std::vector<std::string> texts;
 
     std::span<const uint8_t> Data() const { return {body.data() + dataOffset, dataLength}; }
+    // A CSW block's RLE stream.
+    std::span<const uint8_t> Recording() const {
+        return recordingUnpacked ? std::span<const uint8_t>(unpacked) : Data();
+    }
     // A block the ROM's own loader reads: standard timings, whole bytes, flag and checksum.
     bool IsStandardData() const;
 };
@@ -66,5 +75,12 @@ std::string TapeBlockKindName(uint8_t id);
 // A standard block that carries a 17-byte ROM header ("Program: NAME", "Bytes: NAME", ...), or
 // an empty text.
 std::string TapeHeaderDescription(const TapeBlock& block);
+// The samples of the next pulse of a CSW RLE stream from at (a byte, or a zero and then a
+// 4-byte count), moving at past it; false when the stream ends inside the pulse.
+bool NextCswPulse(std::span<const uint8_t> rle, size_t& at, uint32_t& samples);
+// Samples at the recording's rate in 3.5 MHz T-states, to the nearest.
+inline uint64_t CswTstates(uint32_t samples, uint32_t sampleRate) {
+    return (uint64_t(samples) * 3500000 + sampleRate / 2) / sampleRate;
+}
 // A standard speed data block as the ROM would save it, with the given pause.
 TapeBlock MakeStandardBlock(std::span<const uint8_t> data, uint32_t pauseMs);

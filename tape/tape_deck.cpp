@@ -1,8 +1,11 @@
 #include "tape/tape_deck.h"
 
 #include "machine/models.h"
+#include "platform/platform.h"
 #include "processor/frame.h"
 #include "tape/auto_load.h"
+#include "tape/tape_file.h"
+#include "tape/tape_reader.h"
 
 #include <algorithm>
 
@@ -13,7 +16,7 @@ TapePlayer tapePlayer;
 std::string tapeName;
 bool tapeChanged = false;
 bool tapeFastLoading = true, tapeLoadingNoise = true;
-uint32_t tapeEarReads = 0, tapeRomLoaderReads = 0;
+uint32_t tapeEarReads = 0;
 int64_t tapeNextChange = tapeNever;
 bool tapeLevel = false, tapePendingLevel = false;
 
@@ -31,20 +34,72 @@ bool startedByItself = false;
 bool quietSinceStop = true;
 int quietFrames = 0;
 int64_t stoppedRemaining = 0; // of the pending step, while the motor is off
-int64_t shownStatus = -1;
+int64_t shownState = -1;
+std::string shownText;
+// The size of the tape as a TZX file, kept as blocks are added.
+size_t tapeImageSize = 0;
+// Told once for each tape (a full tape), or once until the user moves the tape (one going
+// round); shown at the frame's end, outside the instruction that found it.
+bool fullReported = false, goingRoundReported = false;
+std::string pendingMessage;
 
 bool AtEnd() {
     return size_t(tapePlayer.block) >= tapeBlocks.size();
 }
 
-// The strip is rewritten only when what it shows changes: this runs at every frame end.
+bool BetweenBlocks(const TapePlayer& player) {
+    return player.phase == TapePhase::BlockStart || player.phase == TapePhase::Pause ||
+           player.phase == TapePhase::PauseLow;
+}
+
+// Nothing but pauses and information is left: the tape has given all it has.
+bool AtSignalEnd() {
+    if (AtEnd()) return true;
+    if (!BetweenBlocks(tapePlayer)) return false;
+    TapePlayer ahead = tapePlayer;
+    return SeekSignalBlock(ahead) == tapeNoSignal && size_t(ahead.block) >= tapeBlocks.size();
+}
+
+// A block with a signal is next, for a loader to wait for.
+bool SignalAhead() {
+    if (!BetweenBlocks(tapePlayer)) return true;
+    TapePlayer ahead = tapePlayer;
+    return SeekSignalBlock(ahead) >= 0;
+}
+
+size_t ImageSize(const std::vector<TapeBlock>& blocks) {
+    size_t size = TzxImage({}).size();
+    for (const TapeBlock& block : blocks)
+        size += 1 + block.body.size();
+    return size;
+}
+
+// The strip is rewritten only when what it shows changes, and its text made only when the
+// deck's state moved on (a block's start, its pause, or within its signal): this runs at every
+// frame end.
 void ShowTapeStatus() {
-    const int64_t shown = tapeInserted ? (int64_t(tapePlayer.block) << 33 |
-                                          int64_t(tapeBlocks.size()) << 1 | int64_t(tapePlaying))
-                                       : -1;
-    if (shown == shownStatus) return;
-    shownStatus = shown;
+    const int64_t part = tapePlayer.phase == TapePhase::BlockStart ? 0
+                         : BetweenBlocks(tapePlayer)               ? 1
+                                                                   : 2;
+    const int64_t state = tapeInserted
+                              ? (int64_t(tapePlayer.block) << 40 | int64_t(tapeBlocks.size()) << 8 |
+                                 part << 1 | int64_t(tapePlaying))
+                              : -1;
+    if (state == shownState) return;
+    shownState = state;
+    std::string text = TapeStatusText();
+    if (text == shownText) return;
+    shownText = std::move(text);
     ShowStatusText(statusModelText);
+}
+
+void ReportGoingRound() {
+    if (goingRoundReported) return;
+    goingRoundReported = true;
+    pendingMessage = "The tape in the deck goes round its blocks from block " +
+                     std::to_string(tapePlayer.block + 1) +
+                     " on without ever giving a signal, so it was stopped. The Tape Browser "
+                     "moves it to another block.";
 }
 
 // The request is changed only when the deck's wish changes, so that it is only ever this
@@ -102,16 +157,8 @@ void Position(int32_t block) {
     tapeLevel = tapePendingLevel = false;
     stoppedRemaining = 0;
     quietSinceStop = true;
+    goingRoundReported = false;
     ShowTapeStatus();
-}
-// The next block with a signal is one the ROM's loader (and so the trap) cannot read.
-bool NextBlockNeedsItsLoader() {
-    TapePlayer ahead = tapePlayer;
-    const TapePhase phase = ahead.phase;
-    const bool between =
-        phase == TapePhase::BlockStart || phase == TapePhase::Pause || phase == TapePhase::PauseLow;
-    const int32_t block = between ? SeekSignalBlock(ahead) : ahead.block;
-    return block >= 0 && !tapeBlocks[size_t(block)].IsStandardData();
 }
 } // namespace
 
@@ -120,7 +167,9 @@ void AdvanceTape(int64_t now) {
     while (now >= tapeNextChange) {
         tapeLevel = tapePendingLevel;
         TapeStep step;
-        if (NextTapeStep(tapePlayer, step) != TapeEvent::Step) {
+        const TapeEvent event = NextTapeStep(tapePlayer, step);
+        if (event != TapeEvent::Step) {
+            if (event == TapeEvent::GoesRound) ReportGoingRound();
             tapeNextChange = now; // nothing pending when the motor starts again
             StopMotor();
             return;
@@ -133,23 +182,32 @@ void AdvanceTape(int64_t now) {
 void InsertTape(std::vector<TapeBlock> blocks, const std::string& name) {
     StopMotor();
     tapeBlocks = std::move(blocks);
+    tapeImageSize = ImageSize(tapeBlocks);
     tapeInserted = true;
     tapeName = name;
     tapeChanged = false;
+    fullReported = false;
     Position(0);
 }
 
 void EjectTape() {
     StopMotor();
     tapeBlocks.clear();
+    tapeImageSize = 0;
     tapeInserted = false;
     tapeName.clear();
     tapeChanged = false;
+    fullReported = false;
     Position(0);
 }
 
 void PlayTape() {
+    goingRoundReported = false;
     StartMotor(false);
+}
+
+bool TapeCanPlay() {
+    return tapeInserted && !tapePlaying && !AtEnd();
 }
 
 void StopTape() {
@@ -174,9 +232,10 @@ void StartTapeByItself() {
 int32_t TapeSeekLoadableBlock() {
     if (tapePlaying) AdvanceTape(MachineTstates());
     const int32_t block = SeekSignalBlock(tapePlayer);
+    if (block == tapeGoesRound) ReportGoingRound();
     if (block < 0) StopMotor();
     Resynchronize();
-    return block;
+    return block < 0 ? -1 : block;
 }
 
 void TapeSkipBlockData() {
@@ -184,13 +243,28 @@ void TapeSkipBlockData() {
     Resynchronize();
 }
 
-void AppendTapeBlock(TapeBlock block) {
+bool AppendTapeBlock(TapeBlock block) {
     if (!tapeInserted) InsertTape({}, "");
+    const size_t size = tapeImageSize + 1 + block.body.size();
+    if (tapeBlocks.size() >= tapeLargestBlockCount || size > tapeLargestFileSize) {
+        if (!fullReported)
+            pendingMessage = "The tape in the deck is full: a tape holds at most " +
+                             std::to_string(tapeLargestBlockCount) + " blocks and " +
+                             std::to_string(tapeLargestFileSize >> 20) +
+                             " MB. The program's further saves are not taken; the " +
+                             std::to_string(tapeBlocks.size()) +
+                             " blocks on the tape are kept (File > Save Tape As writes them "
+                             "to a file).";
+        fullReported = true;
+        return false;
+    }
     const bool atEnd = AtEnd() && tapePlayer.phase == TapePhase::BlockStart;
     tapeBlocks.push_back(std::move(block));
+    tapeImageSize = size;
     if (atEnd) tapePlayer.block = int32_t(tapeBlocks.size());
     tapeChanged = true;
     ShowTapeStatus();
+    return true;
 }
 
 int32_t TapeCurrentBlock() {
@@ -198,10 +272,15 @@ int32_t TapeCurrentBlock() {
 }
 
 void TapeEndOfFrame() {
-    const uint32_t reads = tapeEarReads, romReads = tapeRomLoaderReads;
-    tapeEarReads = tapeRomLoaderReads = 0;
+    const uint32_t reads = tapeEarReads;
+    tapeEarReads = 0;
     TapeAutoLoadFrame();
     FollowSpeed();
+    if (!pendingMessage.empty()) {
+        const std::string message = std::move(pendingMessage);
+        pendingMessage.clear();
+        currentPlatform->ShowMessage(message, MessageIcon::Exclamation);
+    }
     if (!tapeInserted) return;
     if (tapePlaying) {
         AdvanceTape(MachineTstates());
@@ -215,8 +294,7 @@ void TapeEndOfFrame() {
         }
     } else if (reads < quietReadsPerFrame) {
         quietSinceStop = true;
-    } else if (reads >= pollingReadsPerFrame && quietSinceStop &&
-               (romReads >= pollingReadsPerFrame || NextBlockNeedsItsLoader())) {
+    } else if (reads >= pollingReadsPerFrame && quietSinceStop && SignalAhead()) {
         StartMotor(true);
     }
     ShowTapeStatus();
@@ -225,6 +303,8 @@ void TapeEndOfFrame() {
 std::string TapeStatusText() {
     if (!tapeInserted) return {};
     const size_t count = tapeBlocks.size();
+    if (!tapePlaying && AtSignalEnd())
+        return "Tape: at the end, " + std::to_string(count) + (count == 1 ? " block" : " blocks");
     const size_t block = std::min(size_t(tapePlayer.block) + 1, count);
     const bool atChoice = !tapePlaying && tapePlayer.block > 0 &&
                           size_t(tapePlayer.block) <= count &&

@@ -4,7 +4,6 @@
 // across frame ends at any speed; it is only advanced when someone looks at its level.
 #include "processor/execute.h"
 #include "processor/hot_inline.h"
-#include "processor/registers.h"
 #include "tape/tape_block.h"
 #include "tape/tape_player.h"
 
@@ -22,17 +21,13 @@ extern std::string tapeName; // the file's name without its folder, or empty for
 extern bool tapeChanged;
 // Settings, read by the shell: run unpaced while the tape plays; hear it while it plays.
 extern bool tapeFastLoading, tapeLoadingNoise;
-// Even-port reads since the last frame end, for starting and stopping the motor by itself, and
-// those of them made from inside the ROM's loader (LD-BYTES to LD-SAMPLE).
-extern uint32_t tapeEarReads, tapeRomLoaderReads;
-inline constexpr uint16_t romLoaderStart = 0x0556, romLoaderEnd = 0x0605;
+// Even-port reads since the last frame end, for starting and stopping the motor by itself.
+extern uint32_t tapeEarReads;
 
-// Every EAR port read. A program polling the port in a loop may be waiting for a key as well as
-// for the tape: the motor starts by itself for it only when the ROM's loader does the reading,
-// or when the next block is one the ROM cannot read (the program's own loader must be waiting).
+// Every EAR port read. A program polling the port as a loader does, wherever it runs, starts
+// the motor when a block with a signal is next.
 HOT_INLINE void CountTapeRead() {
     ++tapeEarReads;
-    if (uint16_t(cpuPC - romLoaderStart) < romLoaderEnd - romLoaderStart) ++tapeRomLoaderReads;
 }
 
 inline constexpr int64_t tapeNever = std::numeric_limits<int64_t>::max();
@@ -52,6 +47,8 @@ void InsertTape(std::vector<TapeBlock> blocks, const std::string& name);
 void EjectTape();
 // By hand: a stopped motor stays stopped while the program goes on polling.
 void PlayTape();
+// Play can act: a tape is in, stopped, short of its end.
+bool TapeCanPlay();
 void StopTape();
 void RewindTape();
 void MoveTapeTo(int32_t block);
@@ -62,13 +59,17 @@ void StartTapeByItself();
 int32_t TapeSeekLoadableBlock();
 // The block found has been loaded at once: the tape goes on from its pause.
 void TapeSkipBlockData();
-// A saved block goes onto the tape's end (a new tape if none is in).
-void AppendTapeBlock(TapeBlock block);
+// A saved block goes onto the tape's end (a new tape if none is in). A tape holds at most
+// tapeLargestBlockCount blocks and a TZX image of tapeLargestFileSize, so that what a program
+// saves can always be written out and read again: at the ceiling the block is not taken (false),
+// the blocks saved so far stay, and a message says so once for the tape.
+bool AppendTapeBlock(TapeBlock block);
 // The block the tape is at, for the browser (may equal the number of blocks at the end).
 int32_t TapeCurrentBlock();
 
 // At each frame end: the motor follows the program's polling, the status strip follows the
-// motor, and fast loading follows the motor.
+// motor, fast loading follows the motor, and what the deck has to tell the user is shown (a
+// tape that goes round without a signal, a full tape).
 void TapeEndOfFrame();
-// "Tape: block 3 of 7, playing", or empty with no tape.
+// "Tape: block 3 of 7, playing", "Tape: at the end, 7 blocks", or empty with no tape.
 std::string TapeStatusText();

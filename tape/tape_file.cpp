@@ -28,16 +28,14 @@ void ReportRefusedTape(const std::string& path, std::string reason) {
 
 } // namespace
 
-bool OpenTapeFile(const std::string& path) {
+bool ReadTapeFile(const std::string& path, std::vector<TapeBlock>& blocks) {
     std::vector<uint8_t> bytes;
-    std::vector<TapeBlock> blocks;
     std::string reason;
     if (!ReadUserFile(path, tapeLargestFileSize, bytes, reason) ||
         !ReadTapeImage(bytes, LowerEnding(path) == ".tzx", blocks, reason)) {
         ReportRefusedTape(path, reason);
         return false;
     }
-    InsertTape(std::move(blocks), FileNameOnly(path));
     return true;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Tape files: opening one into the deck, and writing the tape in the deck as TAP or TZX.
+// Tape files: reading one for the deck, and writing the tape in the deck as TAP or TZX.
 // Failures are shown in a message box; nothing changes on a failure (the deck keeps its tape,
 // a file on disk stays as it was).
 #include "tape/tape_block.h"
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-// True when the file was read and its tape inserted (stopped at its first block).
-bool OpenTapeFile(const std::string& path);
+// True when the file was read into blocks, ready to be inserted; a refused file is reported.
+bool ReadTapeFile(const std::string& path, std::vector<TapeBlock>& blocks);
 // By the name's ending: ".tap" takes standard blocks only, anything else is written as TZX.
 bool SaveTapeFile(const std::string& path);
 

@@ -12,12 +12,19 @@ const TapeBlock& Current(const TapePlayer& p) {
     return (*p.blocks)[size_t(p.block)];
 }
 
-// Time passing ends a run of flow moves: only moves with no signal between them are counted.
+// Time passing ends a run of idle moves.
 TapeEvent Hold(TapePlayer& p, uint32_t tstates, bool level, TapeStep& step) {
     p.level = level;
     step = {tstates, level};
-    if (tstates > 0) p.jumps = 0;
+    if (tstates > 0) p.idleMoves = 0;
     return TapeEvent::Step;
+}
+
+// Counts one move before it is made; false once the tape has only gone round for too long.
+bool MayMove(TapePlayer& p) {
+    if (p.idleMoves > tapeLargestIdleMoves) return false;
+    ++p.idleMoves;
+    return true;
 }
 
 TapeEvent Pulse(TapePlayer& p, uint32_t tstates, TapeStep& step) {
@@ -29,16 +36,11 @@ void EndBlock(TapePlayer& p) {
     p.phase = TapePhase::BlockStart;
 }
 
-bool Jump(TapePlayer& p, int32_t target) {
-    if (++p.jumps > tapeLargestJumpCount) return false;
-    p.block = target;
-    return true;
-}
-
 // Follows flow and information blocks from the block at p.block until one that plays.
 TapeEvent EnterBlock(TapePlayer& p) {
     const std::vector<TapeBlock>& blocks = *p.blocks;
     for (;;) {
+        if (!MayMove(p)) return TapeEvent::GoesRound;
         if (p.block < 0 || size_t(p.block) >= blocks.size()) return TapeEvent::End;
         const TapeBlock& b = blocks[size_t(p.block)];
         switch (b.id) {
@@ -55,9 +57,7 @@ TapeEvent EnterBlock(TapePlayer& p) {
             if (b.pauseMs > 0) return TapeEvent::Step;
             ++p.block;
             return TapeEvent::Stop;
-        case 0x23:
-            if (!Jump(p, b.targets[0])) return TapeEvent::End;
-            break;
+        case 0x23: p.block = b.targets[0]; break;
         case 0x24:
             p.loopStart = p.block + 1;
             p.loopLeft = b.repetitions;
@@ -65,7 +65,7 @@ TapeEvent EnterBlock(TapePlayer& p) {
             break;
         case 0x25:
             if (p.loopStart >= 0 && --p.loopLeft > 0) {
-                if (!Jump(p, p.loopStart)) return TapeEvent::End;
+                p.block = p.loopStart;
             } else {
                 p.loopStart = -1;
                 ++p.block;
@@ -78,7 +78,7 @@ TapeEvent EnterBlock(TapePlayer& p) {
             }
             p.callBlock = p.block;
             p.callNext = 0;
-            if (!Jump(p, b.targets[0])) return TapeEvent::End;
+            p.block = b.targets[0];
             break;
         case 0x27:
             if (p.callBlock < 0) {
@@ -86,8 +86,7 @@ TapeEvent EnterBlock(TapePlayer& p) {
                 break;
             }
             if (++p.callNext < blocks[size_t(p.callBlock)].targets.size()) {
-                if (!Jump(p, blocks[size_t(p.callBlock)].targets[p.callNext]))
-                    return TapeEvent::End;
+                p.block = blocks[size_t(p.callBlock)].targets[p.callNext];
             } else {
                 p.block = p.callBlock + 1;
                 p.callBlock = -1;
@@ -181,6 +180,7 @@ void StartTapePlayer(TapePlayer& player, const std::vector<TapeBlock>& blocks, i
 
 TapeEvent NextTapeStep(TapePlayer& p, TapeStep& step) {
     for (;;) {
+        if (!MayMove(p)) return TapeEvent::GoesRound;
         if (p.phase == TapePhase::BlockStart) {
             TapeEvent event = EnterBlock(p);
             if (event != TapeEvent::Step) return event;
@@ -225,10 +225,19 @@ TapeEvent NextTapeStep(TapePlayer& p, TapeStep& step) {
             if (p.count < b.pulses.size()) return Pulse(p, b.pulses[p.count++], step);
             EndBlock(p);
             break;
-        case TapePhase::Recording:
-            if (p.count < b.pulses.size()) return Pulse(p, b.pulses[p.count++], step);
-            p.phase = TapePhase::Pause;
-            break;
+        case TapePhase::Recording: {
+            // count: pulses done; subCount: where the next one starts in the RLE stream. The
+            // reader has checked every pulse to the count.
+            uint32_t samples = 0;
+            size_t at = p.subCount;
+            if (p.count >= b.recordingPulses || !NextCswPulse(b.Recording(), at, samples)) {
+                p.phase = TapePhase::Pause;
+                break;
+            }
+            ++p.count;
+            p.subCount = uint32_t(at);
+            return Pulse(p, uint32_t(CswTstates(samples, b.sampleRate)), step);
+        }
         case TapePhase::Samples: {
             const uint32_t total = SampleCount(b);
             if (p.count >= total) {
@@ -307,7 +316,9 @@ int32_t SeekSignalBlock(TapePlayer& p) {
     if (p.phase == TapePhase::Pilot) return p.block;
     if (p.phase != TapePhase::BlockStart) EndBlock(p);
     for (;;) {
-        if (EnterBlock(p) != TapeEvent::Step) return -1;
+        const TapeEvent event = EnterBlock(p);
+        if (event == TapeEvent::GoesRound) return tapeGoesRound;
+        if (event != TapeEvent::Step) return tapeNoSignal;
         if (Current(p).id != 0x20) return p.block;
         ++p.block; // silence: nothing for a loader to wait for
     }
@@ -324,4 +335,5 @@ void FinishTapeBlockData(TapePlayer& p) {
     }
     p.phase = TapePhase::Pause;
     p.count = 0;
+    p.idleMoves = 0; // the data passed, if in no time
 }

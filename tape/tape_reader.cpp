@@ -101,37 +101,41 @@ void ReadDataFields(TapeBlock& block, size_t fields) {
     }
 }
 
-// RLE pulses in samples: a byte, or a zero and then a 4-byte count.
-void DecodeCswPulses(std::span<const uint8_t> rle, uint32_t sampleRate, uint32_t pulseCount,
-                     std::vector<uint32_t>& pulses) {
-    pulses.reserve(std::min<size_t>(pulseCount, rle.size()));
-    size_t i = 0;
-    while (i < rle.size() && pulses.size() < pulseCount) {
-        uint32_t samples = rle[i++];
-        if (samples == 0) {
-            if (rle.size() - i < 4) Refuse("its recording ends inside a long pulse");
-            samples = Little(rle, i, 4);
-            i += 4;
-        }
-        uint64_t tstates = (uint64_t(samples) * 3500000 + sampleRate / 2) / sampleRate;
+// Every pulse of a CSW recording up to its count, checked once so that the player can decode
+// them as it plays.
+void CheckCswPulses(std::span<const uint8_t> rle, uint32_t sampleRate, uint32_t pulseCount,
+                    bool cutShort) {
+    size_t at = 0;
+    uint32_t found = 0;
+    for (; found < pulseCount && at < rle.size(); ++found) {
+        uint32_t samples = 0;
+        if (!NextCswPulse(rle, at, samples)) Refuse("its recording ends inside a long pulse");
+        const uint64_t tstates = CswTstates(samples, sampleRate);
         if (tstates == 0) Refuse("its recording holds a pulse of zero length");
         if (tstates > UINT32_MAX) Refuse("its recording holds a pulse of hours");
-        pulses.push_back(uint32_t(tstates));
     }
-    if (pulses.size() < pulseCount)
-        Refuse("its recording holds " + std::to_string(pulses.size()) + " of its " +
-               std::to_string(pulseCount) + " pulses");
+    if (found == pulseCount) return;
+    if (cutShort)
+        Refuse("the tape's recordings unpack to more than " +
+               std::to_string(tapeLargestUnpackedSize >> 20) + " MB");
+    Refuse("its recording holds " + std::to_string(found) + " of its " +
+           std::to_string(pulseCount) + " pulses");
 }
 
-std::vector<uint8_t> Inflate(std::span<const uint8_t> packed, size_t largest) {
+// At most largest bytes; cut tells whether the stream went on past them.
+std::vector<uint8_t> Inflate(std::span<const uint8_t> packed, size_t largest, bool& cut) {
     std::vector<uint8_t> out;
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) Refuse("its compressed recording cannot be unpacked");
     stream.next_in = const_cast<Bytef*>(packed.data());
     stream.avail_in = uInt(packed.size());
     int result = Z_OK;
+    cut = false;
     while (result == Z_OK) {
-        if (out.size() >= largest) break;
+        if (out.size() >= largest) {
+            cut = true;
+            break;
+        }
         const size_t step = std::min<size_t>(largest - out.size(), 1u << 20);
         const size_t had = out.size();
         out.resize(had + step);
@@ -144,26 +148,34 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> packed, size_t largest) {
     inflateEnd(&stream);
     if (result != Z_STREAM_END && result != Z_OK && result != Z_BUF_ERROR)
         Refuse("its compressed recording is damaged");
+    out.shrink_to_fit();
     return out;
 }
 
-void ReadCsw(TapeBlock& block) {
+// unpackedLeft: what the tape's Z-RLE recordings may still unpack to.
+void ReadCsw(TapeBlock& block, size_t& unpackedLeft) {
     std::span<const uint8_t> b = block.body;
     if (b.size() < 14) Refuse("it is too short for a CSW recording");
     block.pauseMs = Little(b, 4, 2);
-    const uint32_t rate = Little(b, 6, 3);
+    block.sampleRate = Little(b, 6, 3);
     const uint8_t compression = b[9];
-    const uint32_t count = Little(b, 10, 4);
-    if (rate == 0) Refuse("its sample rate is zero");
-    if (count > tapeLargestRecordingPulses)
-        Refuse("it claims " + std::to_string(count) + " pulses");
-    std::span<const uint8_t> data = b.subspan(14);
+    block.recordingPulses = Little(b, 10, 4);
+    if (block.sampleRate == 0) Refuse("its sample rate is zero");
+    if (block.recordingPulses > tapeLargestRecordingPulses)
+        Refuse("it claims " + std::to_string(block.recordingPulses) + " pulses");
+    block.dataOffset = 14;
+    block.dataLength = uint32_t(b.size() - 14);
     if (compression == 1) {
-        DecodeCswPulses(data, rate, count, block.pulses);
+        CheckCswPulses(block.Data(), block.sampleRate, block.recordingPulses, false);
     } else if (compression == 2) {
         // Each pulse takes one to five bytes of RLE.
-        std::vector<uint8_t> rle = Inflate(data, size_t(count) * 5);
-        DecodeCswPulses(rle, rate, count, block.pulses);
+        const size_t needed = size_t(block.recordingPulses) * 5;
+        bool cut = false;
+        block.unpacked = Inflate(block.Data(), std::min(needed, unpackedLeft), cut);
+        block.recordingUnpacked = true;
+        CheckCswPulses(block.unpacked, block.sampleRate, block.recordingPulses,
+                       cut && unpackedLeft < needed);
+        unpackedLeft -= block.unpacked.size();
     } else {
         Refuse("its compression " + std::to_string(compression) + " is unknown");
     }
@@ -247,7 +259,7 @@ int32_t Target(int32_t index, std::span<const uint8_t> b, size_t offset, const c
     return index + relative;
 }
 
-void ReadFields(TapeBlock& block, int32_t index) {
+void ReadFields(TapeBlock& block, int32_t index, size_t& unpackedLeft) {
     std::span<const uint8_t> b = block.body;
     switch (block.id) {
     case 0x10:
@@ -295,7 +307,7 @@ void ReadFields(TapeBlock& block, int32_t index) {
         block.dataLength = uint32_t(b.size() - 8);
         RequireUsedBits(block);
         break;
-    case 0x18: ReadCsw(block); break;
+    case 0x18: ReadCsw(block, unpackedLeft); break;
     case 0x19: ReadGeneralized(block); break;
     case 0x20: block.pauseMs = Little(b, 0, 2); break;
     case 0x21: block.texts = {Text(b.subspan(1))}; break;
@@ -380,6 +392,12 @@ std::string Named(size_t index, uint8_t id) {
            ")";
 }
 
+bool TooManyBlocks(std::string& reason) {
+    reason = "it holds more than " + std::to_string(tapeLargestBlockCount) +
+             " blocks, the most a tape may hold";
+    return false;
+}
+
 bool ReadTap(std::span<const uint8_t> bytes, std::vector<TapeBlock>& blocks, std::string& reason) {
     size_t at = 0;
     while (at < bytes.size()) {
@@ -394,6 +412,7 @@ bool ReadTap(std::span<const uint8_t> bytes, std::vector<TapeBlock>& blocks, std
                      std::to_string(length) + " bytes run past the end of the file";
             return false;
         }
+        if (blocks.size() == tapeLargestBlockCount) return TooManyBlocks(reason);
         blocks.push_back(MakeStandardBlock(bytes.subspan(at + 2, length), 1000));
         at += 2 + length;
     }
@@ -411,7 +430,9 @@ bool ReadTzx(std::span<const uint8_t> bytes, std::vector<TapeBlock>& blocks, std
         return false;
     }
     size_t at = tzxHeaderSize;
+    size_t unpackedLeft = tapeLargestUnpackedSize;
     while (at < bytes.size()) {
+        if (blocks.size() == tapeLargestBlockCount) return TooManyBlocks(reason);
         const int32_t index = int32_t(blocks.size());
         TapeBlock block;
         block.id = bytes[at];
@@ -430,7 +451,7 @@ bool ReadTzx(std::span<const uint8_t> bytes, std::vector<TapeBlock>& blocks, std
         }
         block.body.assign(rest.begin(), rest.begin() + std::ptrdiff_t(*size));
         try {
-            ReadFields(block, index);
+            ReadFields(block, index, unpackedLeft);
         } catch (const BlockFault& fault) {
             reason = Named(size_t(index), block.id) + ": " + fault.what;
             return false;

@@ -11,8 +11,12 @@
 
 // No tape image comes near this; it bounds what a named file may make us read.
 inline constexpr size_t tapeLargestFileSize = 32u << 20;
-// A CSW block's pulses, decoded; far more than hours of tape need.
+// A CSW block's pulses; far more than hours of tape need.
 inline constexpr size_t tapeLargestRecordingPulses = 16u << 20;
+// What a tape may expand to, whatever its file: real tapes hold a few hundred blocks, and
+// their Z-RLE recordings unpack to a few megabytes an hour.
+inline constexpr size_t tapeLargestBlockCount = 65536;
+inline constexpr size_t tapeLargestUnpackedSize = 64u << 20;
 
 // A TZX image starts with its signature; anything else is read as TAP unless tzx says the
 // file must be TZX (its name ends in .tzx). reason is set on failure ("block 3 (Turbo speed

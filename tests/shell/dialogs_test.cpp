@@ -118,7 +118,7 @@ class DialogsTest : public QObject {
 
         chooseModel(0); // no choice queued: the box is closed, which is Later
         QCOMPARE(prompts.questions.size(), size_t(1));
-        QCOMPARE(prompts.questions[0].buttons, (QStringList{"Reset now", "Later"}));
+        QCOMPARE(prompts.questions[0].answers, (QStringList{"Reset now", "Later"}));
         QCOMPARE(prompts.questions[0].text,
                  QString("The ZX Spectrum 48K is chosen. Reset the Spectrum now to start it? The "
                          "program running now will be lost.\n\nWith Later the ZX Spectrum 128 "

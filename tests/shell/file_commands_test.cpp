@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,6 +217,44 @@ class FileCommandsTest : public QObject {
         QCOMPARE(platform->waveResets, 2); // before the dialog and before requeueing
         QCOMPARE(platform->waveWrites.size(), size_t(12));
         QCOMPARE(waveBufferIndex, 12);
+    }
+
+    // What escapes the loaders is reported, not swallowed: here a tape whose recordings unpack
+    // to more memory than the process may take.
+    void RunningOutOfMemoryIsReported() {
+        // Four Z-RLE recordings of 16M one-sample pulses, 64 MB unpacked from a few kilobytes.
+        const QByteArray packed = qCompress(QByteArray(16 << 20, '\x01'), 9).mid(4);
+        auto little = [](uint32_t value, int bytes) {
+            QByteArray out;
+            for (int i = 0; i < bytes; ++i)
+                out += char(value >> (8 * i));
+            return out;
+        };
+        // ID, block length, pause, sample rate, Z-RLE, pulses, data.
+        const QByteArray block = QByteArray("\x18", 1) + little(uint32_t(10 + packed.size()), 4) +
+                                 little(0, 2) + little(3500000, 3) + '\x02' + little(16 << 20, 4) +
+                                 packed;
+        Write(PathOf("large.tzx"),
+              QByteArray("ZXTape!\x1A\x01\x14", 10) + block + block + block + block);
+        prompts->messages.clear();
+
+        rlimit unlimited{};
+        QVERIFY(getrlimit(RLIMIT_AS, &unlimited) == 0);
+        QFile statm("/proc/self/statm"); // the process's size in pages, first
+        QVERIFY(statm.open(QIODevice::ReadOnly));
+        const long pages = statm.readAll().split(' ').value(0).toLong();
+        const rlimit capped{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (40u << 20),
+                            unlimited.rlim_max};
+        QVERIFY(setrlimit(RLIMIT_AS, &capped) == 0);
+        prompts->answers = {PathOf("large.tzx")};
+        window->FileMenuClick(1);
+        QVERIFY(setrlimit(RLIMIT_AS, &unlimited) == 0);
+
+        QCOMPARE(prompts->messages.size(), size_t(1));
+        QCOMPARE(prompts->messages[0].text,
+                 QString("The file could not be opened: there is not enough memory."));
+        QCOMPARE(prompts->messages[0].icon, MessageIcon::Exclamation);
+        QVERIFY(!tapeInserted);
     }
 
     void ResetWithSoundOnAndOff() {

@@ -63,21 +63,13 @@ class ScriptedPrompts : public UserPrompts {
         messages.push_back({text, icon});
     }
     int ChosenFilter() const override { return chosenFilter; }
-    // Answers with the first answer queued, or as Escape does (the last button).
-    int Ask(QWidget*, const QString& text, const QStringList& buttons) override {
-        questions.push_back({text, buttons});
-        if (choices.empty()) return int(buttons.size()) - 1;
+    int Ask(QWidget*, const QString& text, const QStringList& offered) override {
+        questions.push_back({text, offered});
+        if (choices.empty()) return int(offered.size()) - 1;
         const int choice = choices.front();
         choices.pop_front();
         return choice;
     }
-
-    struct Question {
-        QString text;
-        QStringList buttons;
-    };
-    std::deque<int> choices;
-    std::vector<Question> questions;
 
     struct Message {
         QString text;
@@ -87,6 +79,12 @@ class ScriptedPrompts : public UserPrompts {
     std::vector<FileDialogRequest> requests;
     std::vector<Message> messages;
     int chosenFilter = 0; // the type the answers are chosen with
+    struct Question {
+        QString text;
+        QStringList answers;
+    };
+    std::deque<int> choices; // the index of each question's answer; none left is the last
+    std::vector<Question> questions;
 };
 
 // Points the per-user settings at an empty temporary folder for as long as it lives.

@@ -1,11 +1,14 @@
 // The tape browser: a row per block with what it holds, the block the tape is at selected,
-// and a double-click on a block or on a select block's choice moves the tape there.
+// and a double-click on a block or on a select block's choice moves the tape there; the deck's
+// buttons beside the list; a line that says so when no tape is in.
 #include "shell/tape_browser.h"
 
 #include "platform/recording_platform.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_reader.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -63,6 +66,46 @@ class TapeBrowserTest : public QObject {
         EjectTape();
         browser.Refresh();
         QCOMPARE(list->topLevelItemCount(), 0);
+    }
+
+    void DeckButtonsActAndNoTapeIsSaid() {
+        TapeBrowser browser(nullptr);
+        auto button = [&](const char* name) { return browser.findChild<QPushButton*>(name); };
+        auto enabled = [&] {
+            QString states;
+            for (const char* name : {"play", "stop", "rewind", "eject"})
+                states += button(name)->isEnabled() ? '1' : '0';
+            return states;
+        };
+        auto* noTape = qobject_cast<QLabel*>(browser.Shown());
+        QVERIFY(noTape);
+        QCOMPARE(noTape->text(), QString("No tape is in the deck. File > Open puts one in."));
+        QCOMPARE(enabled(), QString("0000"));
+
+        std::vector<TapeBlock> blocks;
+        std::string reason;
+        const uint8_t tone[] = {'Z',  'X',  'T',  'a',  'p',  'e',  '!',  0x1A, 1,    20,
+                                0x12, 0x78, 0x08, 0x10, 0x00, 0x12, 0x78, 0x08, 0x10, 0x00};
+        QVERIFY(ReadTapeImage(tone, true, blocks, reason));
+        InsertTape(std::move(blocks), "tone.tzx");
+        browser.Refresh();
+        QCOMPARE(browser.Shown(), static_cast<QWidget*>(browser.Blocks()));
+        QCOMPARE(enabled(), QString("1011"));
+        button("play")->click();
+        QVERIFY(tapePlaying);
+        QCOMPARE(enabled(), QString("0111"));
+        button("stop")->click();
+        QVERIFY(!tapePlaying);
+        MoveTapeTo(2);
+        browser.Refresh();
+        QCOMPARE(enabled(), QString("0011")); // at its end the tape plays nothing
+        button("rewind")->click();
+        QCOMPARE(TapeCurrentBlock(), 0);
+        QCOMPARE(enabled(), QString("1011"));
+        button("eject")->click();
+        QVERIFY(!tapeInserted);
+        QCOMPARE(browser.Shown(), static_cast<QWidget*>(noTape));
+        QCOMPARE(enabled(), QString("0000"));
     }
 };
 

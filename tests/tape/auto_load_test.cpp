@@ -8,6 +8,7 @@
 #include "processor/frame.h"
 #include "processor/pacing.h"
 #include "processor/registers.h"
+#include "snapshots/sna.h"
 #include "support/free_rom.h"
 #include "support/test_platform.h"
 #include "tape/auto_load.h"
@@ -19,6 +20,14 @@
 #include <filesystem>
 
 namespace {
+// Into the deck as File > Open puts it.
+bool OpenTapeFile(const std::string& path) {
+    std::vector<TapeBlock> blocks;
+    if (!ReadTapeFile(path, blocks)) return false;
+    InsertTape(std::move(blocks), FileNameOnly(path));
+    return true;
+}
+
 // 10 LOAD ""CODE : the tokens LOAD, "", CODE.
 const Bytes basicProgram = {0x00, 0x0A, 0x05, 0x00, 0xEF, 0x22, 0x22, 0xAF, 0x0D};
 
@@ -70,7 +79,7 @@ TEST_F(AutoLoadTest, OpenedTapeLoadsAndRunsItsProgram) {
     EXPECT_FALSE(TapeAutoLoading());
     Bytes loaded(memBanks[1], memBanks[1] + 256); // 0x8000
     EXPECT_EQ(loaded, code);
-    EXPECT_EQ(TapeStatusText(), "Tape: block 4 of 4, stopped") << "every block was read";
+    EXPECT_EQ(TapeStatusText(), "Tape: at the end, 4 blocks") << "every block was read";
     EXPECT_TRUE(TestPlatform().messages.empty());
 }
 

@@ -2,6 +2,7 @@
 // its polls of the EAR bit between edges and takes a bit from every second pulse, short or
 // long. It reads one stream of bits from a generalized data block, a pure data block, a turbo
 // block and a direct recording, played in real time across many frames.
+#include "rom_speed_loader.h"
 #include "tape_builder.h"
 
 #include "machine/machine_state.h"
@@ -131,6 +132,60 @@ TEST(CustomLoaderTest, ReadsEveryKindOfDataBlockThroughTheEarBit) {
     for (size_t i = 0; i < expected.size(); ++i)
         loaded.push_back(ReadByte(uint16_t(0x9000 + i)));
     EXPECT_EQ(loaded, expected);
+    EjectTape();
+}
+
+// The tape as a game's BASIC loader leaves it: its program and its own loader read by the ROM
+// (at once, by the trap), the tape stopped in the pause after them. The loader of its own then
+// polls the EAR bit, which starts the tape, though the block is one the ROM could read.
+TEST(CustomLoaderTest, LoaderOfItsOwnStartsTheTapeAfterTheRomsBlocks) {
+    ResetMachineState();
+    EjectTape();
+    Bytes attributes;
+    for (int i = 0; i < 768; ++i)
+        attributes.push_back(uint8_t(i * 7 + 3));
+    const Bytes data = RomBlock(0xFF, attributes);
+    const Bytes loader = RomSpeedLoader(0x57FF, uint16_t(data.size()));
+    const Bytes basic = {0x00, 0x0A, 0x02, 0x00, 0xEA, 0x0D}; // 10 REM
+    const Bytes image =
+        Cat({TapBlock(RomHeader(0, "game", 6, 10, 6)), TapBlock(RomBlock(0xFF, basic)),
+             TapBlock(RomHeader(3, "loader", uint16_t(loader.size()), 0x8000, 32768)),
+             TapBlock(RomBlock(0xFF, loader)), TapBlock(data)});
+    std::vector<TapeBlock> blocks;
+    std::string reason;
+    ASSERT_TRUE(ReadTapeImage(image, false, blocks, reason)) << reason;
+    InsertTape(std::move(blocks), "game.tap");
+    for (int32_t block = 0; block < 4; ++block) {
+        ASSERT_EQ(TapeSeekLoadableBlock(), block);
+        TapeSkipBlockData();
+    }
+    EXPECT_EQ(TapeStatusText(), "Tape: block 4 of 5, stopped");
+
+    for (size_t i = 0; i < loader.size(); ++i)
+        WriteByte(uint16_t(romSpeedLoaderStart + i), loader[i]);
+    cpuPC = romSpeedLoaderStart;
+    int frames = 0;
+    TestPlatform().onProcessEvents = [&] {
+        if (cpuPC == romSpeedLoaderDone || ++frames > 1000) machineStopRequested = true;
+    };
+    RunMachine();
+    machineStopRequested = false;
+    ASSERT_EQ(cpuPC, romSpeedLoaderDone) << "the loader never heard its block";
+    Bytes loaded;
+    for (uint16_t i = 0; i < 768; ++i)
+        loaded.push_back(ReadByte(uint16_t(0x5800 + i)));
+    EXPECT_EQ(loaded, attributes);
+
+    // The loader no longer reads: the tape stops by itself, at its end.
+    frames = 0;
+    TestPlatform().onProcessEvents = [&] {
+        if (++frames > 120) machineStopRequested = true;
+    };
+    RunMachine();
+    machineStopRequested = false;
+    TestPlatform().onProcessEvents = nullptr;
+    EXPECT_FALSE(tapePlaying);
+    EXPECT_EQ(TapeStatusText(), "Tape: at the end, 5 blocks");
     EjectTape();
 }
 

@@ -151,6 +151,20 @@ TEST_F(RomLoadingTest, InstantLoadingLeavesWhatTheRomLeaves) {
     }
 }
 
+// With instant loading off the ROM reads a standard block through the EAR bit: the tape
+// starts for it at once and plays in real time.
+TEST_F(RomLoadingTest, InstantLoadingOffLeavesStandardBlocksToTheRom) {
+    const Bytes payload = {9, 8, 7, 6};
+    tapeInstantLoading = false;
+    const Outcome o = Call(RomBlock(0xFF, payload), true, 0xFF, 4, true, Bytes(5, 0));
+    tapeInstantLoading = true;
+    ASSERT_EQ(o.pc, returnAddress + 1) << "the ROM did not return";
+    EXPECT_TRUE(o.af & 1) << "carry: loaded";
+    EXPECT_EQ(o.memory, (Bytes{9, 8, 7, 6, 0}));
+    EXPECT_GT(o.tstates, 3223 * 2168);
+    EXPECT_LT(o.tstates, 3223 * 2168 + 100 * 1710 + 70000) << "no wait before the tape started";
+}
+
 // SA-BYTES trapped (the block goes onto the tape) and run by the ROM through the MIC bit,
 // entered past the trap's address with its first two instructions done by hand.
 TEST_F(RomLoadingTest, InstantSavingLeavesWhatTheRomLeaves) {

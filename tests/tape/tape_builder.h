@@ -19,6 +19,10 @@ inline Bytes Cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+inline void Append(Bytes& out, const Bytes& part) {
+    out.insert(out.end(), part.begin(), part.end());
+}
+
 // The flag, the payload and their parity, as the ROM saves a block.
 inline Bytes RomBlock(uint8_t flag, const Bytes& payload) {
     Bytes out = {flag};

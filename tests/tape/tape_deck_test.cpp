@@ -7,6 +7,7 @@
 #include "sound/wave_output.h"
 #include "support/test_platform.h"
 #include "tape/tape_deck.h"
+#include "tape/tape_file.h"
 #include "tape/tape_reader.h"
 
 #include <set>
@@ -138,14 +139,16 @@ TEST_F(TapeDeckTest, MotorFollowsTheProgramsPolling) {
     Frame(500);
     EXPECT_FALSE(tapePlaying);
 
-    // Before a standard block, only the ROM's loader polling starts the tape: the trap takes
-    // the block when the ROM is entered, and a game waiting for a key must not run it on.
-    Insert({TzxStandard({0xFF, 1, 0xFE})});
-    cpuPC = 0x9000;
-    Frame(10);
+    // Any program polling as a loader does starts the tape before a block with a signal, a
+    // standard block too: a game's own loader may read it. With only pauses and a stop block
+    // ahead there is nothing to wait for.
+    const Bytes standard = TzxStandard({0xFF, 1, 0xFE});
+    Insert({TzxTone(100, 1), TzxPause(10), TzxPause(0), standard});
+    MoveTapeTo(1);
     Frame(500);
     EXPECT_FALSE(tapePlaying);
-    cpuPC = 0x05ED; // LD-SAMPLE
+    MoveTapeTo(3);
+    Frame(10);
     Frame(500);
     EXPECT_TRUE(tapePlaying);
     Insert({TzxTone(2168, 60000)});
@@ -158,12 +161,90 @@ TEST_F(TapeDeckTest, MotorFollowsTheProgramsPolling) {
     for (int i = 0; i < 2000 && tapePlaying; ++i)
         Frame(0);
     EXPECT_FALSE(tapePlaying);
-    EXPECT_EQ(TapeStatusText(), "Tape: block 1 of 1, stopped");
+    EXPECT_EQ(TapeStatusText(), "Tape: at the end, 1 block");
     PlayTape();
     EXPECT_FALSE(tapePlaying) << "at its end the tape must be rewound first";
     RewindTape();
     PlayTape();
     EXPECT_TRUE(tapePlaying);
+}
+
+// The strip says where the tape is, and that it is at its end once nothing but pauses and
+// information blocks are left, whether played there or loaded there at once.
+TEST_F(TapeDeckTest, StatusSaysWhenTheTapeIsAtItsEnd) {
+    Insert({TzxTone(100, 1), TzxPause(0), TzxStandard({0xFF, 1, 0xFE}), TzxText(0x30, "end")});
+    EXPECT_EQ(TapeStatusText(), "Tape: block 1 of 4, stopped");
+    MoveTapeTo(2);
+    EXPECT_EQ(TapeStatusText(), "Tape: block 3 of 4, stopped");
+    ASSERT_EQ(TapeSeekLoadableBlock(), 2);
+    TapeSkipBlockData(); // as the loader trap leaves it: in the block's pause
+    EXPECT_EQ(TapeStatusText(), "Tape: at the end, 4 blocks");
+    EXPECT_TRUE(TestPlatform().statusText.ends_with("Tape: at the end, 4 blocks"));
+    MoveTapeTo(0);
+    PlayTape();
+    EarAt(MachineTstates() + 100);
+    EXPECT_EQ(TapeStatusText(), "Tape: block 3 of 4, stopped") << "a stop block is no end";
+}
+
+// A tape that goes round without a signal stops as soon as it is played or sought, and the
+// user is told once, at the frame's end; moving the tape lets it be told again.
+TEST_F(TapeDeckTest, TapeGoingRoundStopsWithAMessage) {
+    Insert({TzxTone(100, 1), TzxLevel(1), TzxText(0x21, "g"), TzxRelative(0x23, -2)});
+    PlayTape();
+    EarAt(MachineTstates() + 1000);
+    EXPECT_FALSE(tapePlaying);
+    EXPECT_TRUE(TestPlatform().messages.empty()) << "not from inside the instruction";
+    Frame(0);
+    ASSERT_EQ(TestPlatform().messages.size(), 1u);
+    EXPECT_EQ(TestPlatform().messages[0].text,
+              "The tape in the deck goes round its blocks from block 2 on without ever giving a "
+              "signal, so it was stopped. The Tape Browser moves it to another block.");
+    EXPECT_EQ(TapeSeekLoadableBlock(), -1) << "the loader trap finds nothing to load";
+    Frame(500);
+    Frame(500);
+    EXPECT_FALSE(tapePlaying) << "a polling loader does not start it again";
+    EXPECT_EQ(TestPlatform().messages.size(), 1u);
+    MoveTapeTo(1);
+    PlayTape();
+    EarAt(MachineTstates() + 1);
+    Frame(0);
+    EXPECT_FALSE(tapePlaying);
+    EXPECT_EQ(TestPlatform().messages.size(), 2u);
+}
+
+// What a program saves goes onto the tape up to the ceiling that keeps the tape one that can be
+// written out and read again; past it the blocks are refused, the user is told once, and what
+// was saved stays.
+TEST_F(TapeDeckTest, SavedTapeHasACeiling) {
+    const Bytes big(65535, 0x55);
+    size_t taken = 0;
+    while (AppendTapeBlock(MakeStandardBlock(big, 1000)))
+        ++taken;
+    const size_t fitting = (tapeLargestFileSize - 10) / (1 + 4 + big.size());
+    EXPECT_EQ(taken, fitting);
+    EXPECT_FALSE(AppendTapeBlock(MakeStandardBlock(big, 1000)));
+    EXPECT_EQ(tapeBlocks.size(), fitting);
+    EXPECT_TRUE(tapeChanged);
+    EXPECT_LE(TzxImage(tapeBlocks).size(), tapeLargestFileSize);
+    Frame(0);
+    Frame(0);
+    ASSERT_EQ(TestPlatform().messages.size(), 1u);
+    EXPECT_EQ(TestPlatform().messages[0].text,
+              "The tape in the deck is full: a tape holds at most 65536 blocks and 32 MB. The "
+              "program's further saves are not taken; the " +
+                  std::to_string(fitting) +
+                  " blocks on the tape are kept (File > Save Tape As writes them to a file).");
+
+    // Small blocks meet the ceiling on blocks first.
+    EjectTape();
+    const Bytes small = {0xFF, 0x00, 0xFF};
+    for (size_t i = 0; i < tapeLargestBlockCount; ++i)
+        ASSERT_TRUE(AppendTapeBlock(MakeStandardBlock(small, 0)));
+    EXPECT_FALSE(AppendTapeBlock(MakeStandardBlock(small, 0)));
+    EXPECT_EQ(tapeBlocks.size(), tapeLargestBlockCount);
+    std::vector<TapeBlock> again;
+    std::string reason;
+    EXPECT_TRUE(ReadTapeImage(TzxImage(tapeBlocks), true, again, reason)) << reason;
 }
 
 } // namespace

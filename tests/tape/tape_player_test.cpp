@@ -122,21 +122,64 @@ TEST(TapePlayer, StopBlocksStopTheTape) {
               (std::vector<uint32_t>{2, 3}));
 }
 
-TEST(TapePlayer, TapesThatOnlyGoRoundEnd) {
-    // Two jumps between each other, and a call sequence whose blocks call it again.
-    EXPECT_EQ(Play(Tzx({TzxRelative(0x23, 1), TzxRelative(0x23, -1)})).end, TapeEvent::End);
-    EXPECT_EQ(Play(Tzx({TzxCall({1}), TzxRelative(0x23, -1)})).end, TapeEvent::End);
-    // A jump back before a long loop of nothing: every repeat counts.
-    EXPECT_EQ(Play(Tzx({TzxLoop(65535), Bytes{0x22}, Bytes{0x25}, TzxRelative(0x23, -3)})).end,
-              TapeEvent::End);
+// Every move that passes no time counts, whatever its kind: jumps, blocks passed, steps of no
+// length. A tape that only goes round gives up at once, each call, within a bounded number of
+// moves.
+TEST(TapePlayer, TapesThatOnlyGoRoundGiveUp) {
+    Bytes texts, levels;
+    for (int i = 0; i < 20000; ++i) {
+        Append(texts, TzxText(0x30, "x"));
+        Append(levels, TzxLevel(uint8_t(i & 1)));
+    }
+    // Seeking for a loader stops at a level block, which plays.
+    const struct {
+        const char* what;
+        std::vector<TapeBlock> blocks;
+        int32_t sought;
+    } cases[] = {
+        {"two jumps", Tzx({TzxRelative(0x23, 1), TzxRelative(0x23, -1)}), tapeGoesRound},
+        {"a call of a jump back", Tzx({TzxCall({1}), TzxRelative(0x23, -1)}), tapeGoesRound},
+        {"a loop of nothing jumped back to",
+         Tzx({TzxLoop(65535), Bytes{0x22}, Bytes{0x25}, TzxRelative(0x23, -3)}), tapeGoesRound},
+        {"a loop over many texts", Tzx({TzxLoop(65535), texts, Bytes{0x25}}), tapeGoesRound},
+        {"a level, a group and a jump back",
+         Tzx({TzxLevel(1), TzxText(0x21, "g"), TzxRelative(0x23, -2)}), 0},
+        {"a loop over many levels", Tzx({TzxLoop(65535), levels, Bytes{0x25}}), 1},
+    };
+    for (const auto& c : cases) {
+        TapePlayer player;
+        StartTapePlayer(player, c.blocks, 0);
+        TapeStep step{};
+        TapeEvent event = TapeEvent::Step;
+        for (uint32_t steps = 0; steps <= tapeLargestIdleMoves; ++steps) {
+            event = NextTapeStep(player, step);
+            if (event != TapeEvent::Step) break;
+            ASSERT_EQ(step.tstates, 0u) << c.what;
+        }
+        EXPECT_EQ(event, TapeEvent::GoesRound) << c.what;
+        EXPECT_EQ(NextTapeStep(player, step), TapeEvent::GoesRound) << c.what << ": again at once";
+        TapePlayer seeking;
+        StartTapePlayer(seeking, c.blocks, 0);
+        EXPECT_EQ(SeekSignalBlock(seeking), c.sought) << c.what;
+    }
+
+    // Passing every block of the largest tape once is not going round.
+    Bytes largest;
+    for (size_t i = 0; i + 1 < tapeLargestBlockCount; ++i)
+        Append(largest, i % 2 ? TzxLevel(0) : TzxText(0x30, "x"));
+    const Played p = Play(Tzx({largest, TzxTone(7, 1)}));
+    EXPECT_EQ(p.end, TapeEvent::End);
+    EXPECT_EQ(p.steps.back().tstates, 7u);
+
     // Time passing between moves: a tone looped 100000 times over plays every time.
     EXPECT_EQ(Play(Tzx({TzxLoop(50000), TzxTone(1, 1), Bytes{0x25}, TzxLoop(50000), TzxTone(1, 1),
                         Bytes{0x25}}))
                   .steps.size(),
               100000u);
     // An empty pure data block and a pause-less empty recording make no steps and end.
-    const Played p = Play(Tzx({TzxPureData({}, 1, 1, 8, 0), TzxCsw({}, 44100, 1, 0)}));
-    EXPECT_TRUE(p.steps.empty());
+    const Played empty = Play(Tzx({TzxPureData({}, 1, 1, 8, 0), TzxCsw({}, 44100, 1, 0)}));
+    EXPECT_TRUE(empty.steps.empty());
+    EXPECT_EQ(empty.end, TapeEvent::End);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tape_builder.h"
 
 #include "tape/tape_file.h"
+#include "tape/tape_player.h"
 #include "tape/tape_reader.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +80,19 @@ TEST(TapeReader, TzxBlocksKeepTheirFields) {
     EXPECT_EQ(blocks[2].pulses, (std::vector<uint32_t>{100, 200}));
     EXPECT_EQ(blocks[3].usedBits, 4);
     EXPECT_EQ(blocks[4].tstatesPerSample, 79);
-    const std::vector<uint32_t> cswPulses = {238, 793651}; // 3 and 10000 samples at 44.1 kHz
-    EXPECT_EQ(blocks[5].pulses, cswPulses);
-    EXPECT_EQ(blocks[6].pulses, cswPulses);
+    // 3 and 10000 samples at 44.1 kHz, from the RLE and from the Z-RLE recording.
+    for (int32_t csw : {5, 6}) {
+        TapePlayer player;
+        StartTapePlayer(player, blocks, csw);
+        TapeStep first, second;
+        ASSERT_EQ(NextTapeStep(player, first), TapeEvent::Step);
+        ASSERT_EQ(NextTapeStep(player, second), TapeEvent::Step);
+        EXPECT_EQ(first.tstates, 238u);
+        EXPECT_EQ(second.tstates, 793651u);
+        EXPECT_EQ(player.block, csw) << "two pulses, then the next block";
+        NextTapeStep(player, first);
+        EXPECT_EQ(player.block, csw + 1);
+    }
     const GeneralizedData& g = blocks[7].generalized;
     ASSERT_EQ(g.pilotSymbols.size(), 1u);
     EXPECT_EQ(g.pilotSymbols[0].pulses, (std::vector<uint16_t>{600, 700}));
@@ -177,6 +188,50 @@ TEST(TapeReader, MalformedTapesAreRefusedNamingTheBlock) {
         EXPECT_FALSE(ReadTapeImage(c.image, c.tzx, blocks, reason)) << c.reason;
         EXPECT_EQ(reason, c.reason);
         EXPECT_EQ(blocks.size(), 1u) << "the blocks given are left as they were";
+    }
+}
+
+// However small the file, a tape expands to a bounded size: a ceiling on its blocks, and one on
+// what its Z-RLE recordings unpack to.
+TEST(TapeReader, ExpansionHasCeilings) {
+    Bytes tap, tzx = TzxHeader();
+    for (size_t i = 0; i <= tapeLargestBlockCount; ++i) {
+        Append(tap, TapBlock({}));
+        tzx.push_back(0x22);
+    }
+    // 16M pulses of one sample each, some 16 KB packed and 16 MB unpacked.
+    const uint32_t pulses = uint32_t(tapeLargestRecordingPulses);
+    const Bytes rle(pulses, 1);
+    Bytes packed(compressBound(uLong(rle.size())));
+    uLongf packedSize = uLongf(packed.size());
+    ASSERT_EQ(compress2(packed.data(), &packedSize, rle.data(), uLong(rle.size()), 9), Z_OK);
+    packed.resize(packedSize);
+    const Bytes recording = TzxCsw(packed, 3500000, 2, pulses);
+    Bytes recordings = TzxHeader();
+    for (size_t i = 0; i * rle.size() <= tapeLargestUnpackedSize; ++i)
+        Append(recordings, recording);
+    const struct {
+        const Bytes& image;
+        const char* reason;
+    } cases[] = {
+        {tap, "it holds more than 65536 blocks, the most a tape may hold"},
+        {tzx, "it holds more than 65536 blocks, the most a tape may hold"},
+        {recordings, "block 5 (CSW recording): the tape's recordings unpack to more than 64 MB"},
+    };
+    for (const auto& c : cases) {
+        std::vector<TapeBlock> blocks;
+        std::string reason;
+        EXPECT_FALSE(ReadTapeImage(c.image, false, blocks, reason)) << c.reason;
+        EXPECT_EQ(reason, c.reason);
+    }
+    // At the ceilings themselves the tape is read.
+    tap.resize(tap.size() - 2);
+    tzx.pop_back();
+    recordings.resize(recordings.size() - recording.size());
+    for (const Bytes* image : {&tap, &tzx, &recordings}) {
+        std::vector<TapeBlock> blocks;
+        std::string reason;
+        EXPECT_TRUE(ReadTapeImage(*image, false, blocks, reason)) << reason;
     }
 }
 
