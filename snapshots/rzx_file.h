@@ -60,11 +60,11 @@ struct RzxRecording {
 
 struct RzxFile {
     std::optional<RzxCreator> creator;
-    std::vector<RzxSnapshot> snapshots;     // in file order
-    std::vector<RzxRecording> recordings;   // in file order
-    bool signedFile = false;                // the header says a signature follows
-    int securityBlocks = 0;                 // security information and signature, not checked
-    int unknownBlocks = 0;                  // skipped by their length
+    std::vector<RzxSnapshot> snapshots;   // in file order
+    std::vector<RzxRecording> recordings; // in file order
+    bool signedFile = false;              // the header says a signature follows
+    int securityBlocks = 0;               // security information and signature, not checked
+    int unknownBlocks = 0;                // skipped by their length
     bool operator==(const RzxFile&) const = default;
 };
 

@@ -118,8 +118,9 @@ class RzxReader {
             const RzxInflateFault fault = InflateRzxStream(data, size, snapshot.bytes);
             if (!fault.what.empty()) Refuse("its compressed snapshot " + fault.what);
             if (snapshot.bytes.size() != size)
-                Refuse("its compressed snapshot unpacks to " + std::to_string(snapshot.bytes.size()) +
-                       " bytes, not the " + std::to_string(size) + " it claims");
+                Refuse("its compressed snapshot unpacks to " +
+                       std::to_string(snapshot.bytes.size()) + " bytes, not the " +
+                       std::to_string(size) + " it claims");
         } else {
             if (data.size() != size)
                 Refuse("it holds " + std::to_string(data.size()) + " bytes of snapshot, not the " +
@@ -143,7 +144,8 @@ class RzxReader {
         std::vector<uint8_t> unpackedFrames;
         if (flags & 2) {
             // The unpacked size is not stored: no more than the frames could hold.
-            const uint64_t fullest = uint64_t(frameCount) * (frameHeaderSize + rzxLargestFrameInputs);
+            const uint64_t fullest =
+                uint64_t(frameCount) * (frameHeaderSize + rzxLargestFrameInputs);
             const size_t largest = size_t(std::min<uint64_t>(fullest, Budget()));
             const RzxInflateFault fault = InflateRzxStream(data, largest, unpackedFrames);
             if (fault.overflowed && largest < fullest) RefuseTooLarge();
@@ -185,8 +187,8 @@ class RzxReader {
             } else {
                 if (!reader.Has(count))
                     Refuse("its frames end inside frame " + std::to_string(i + 1) + " of " +
-                           std::to_string(frameCount) + ", which holds " +
-                           std::to_string(count) + " port reads");
+                           std::to_string(frameCount) + ", which holds " + std::to_string(count) +
+                           " port reads");
                 frame.inputStart = uint32_t(recording.inputs.size());
                 frame.inputCount = count;
                 const auto values = reader.Take(count);
@@ -228,7 +230,8 @@ bool ReadRzx(std::span<const uint8_t> bytes, RzxFile& file, std::string& reason)
         const uint32_t length = Dword(envelope);
         const std::string named = name + " (" + BlockName(id) + "): ";
         if (length < envelopeSize) {
-            reason = named + "its length " + std::to_string(length) + " is less than its 5-byte header";
+            reason =
+                named + "its length " + std::to_string(length) + " is less than its 5-byte header";
             return false;
         }
         if (length > bytes.size() - at) {

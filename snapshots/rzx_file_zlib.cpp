@@ -47,8 +47,8 @@ RzxInflateFault InflateRzxStream(std::span<const uint8_t> packed, size_t largest
     }
     if (result == Z_OK || result == Z_BUF_ERROR) return {"is cut short"};
     if (result == Z_MEM_ERROR) return {"cannot be unpacked (out of memory)"};
-    return {"is damaged (zlib: " +
-            (message.empty() ? "error " + std::to_string(result) : message) + ")"};
+    return {"is damaged (zlib: " + (message.empty() ? "error " + std::to_string(result) : message) +
+            ")"};
 }
 
 std::vector<uint8_t> DeflateRzxStream(std::span<const uint8_t> bytes) {

@@ -45,9 +45,9 @@ TEST(RzxRead, TheWorkedExampleGivesItsCreatorSnapshotAndFrames) {
         {0x30, 0x2C, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x73, 0x6E, 0x61, 0x00, 0x1B, 0xC0,
          0x00, 0x00},
         sna,
-        {0x80, 0x20, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0xD2, 0x04, 0x00, 0x00,
-         0x00, 0x00, 0x00, 0x00, 0xAC, 0x0D, 0x02, 0x00, 0xBF, 0xFF, 0xAA, 0x0D, 0xFF, 0xFF,
-         0x10, 0x0E, 0x00, 0x00},
+        {0x80, 0x20, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0xD2,
+         0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xAC, 0x0D, 0x02, 0x00,
+         0xBF, 0xFF, 0xAA, 0x0D, 0xFF, 0xFF, 0x10, 0x0E, 0x00, 0x00},
         {0x80, 0x28, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0xD2, 0x04, 0x00, 0x00,
          0x02, 0x00, 0x00, 0x00, 0x78, 0x9C, 0x5B, 0xC3, 0xCB, 0xC4, 0xB0, 0xFF, 0xFF, 0x2A,
          0xDE, 0xFF, 0xFF, 0x05, 0xF8, 0x18, 0x18, 0x00, 0x2B, 0xAE, 0x05, 0x4D},
@@ -102,7 +102,9 @@ TEST(RzxRead, SnapshotsKeepTheirPlaceAmongRecordingsAndOtherBlocksAreSkipped) {
 
     ASSERT_EQ(file.snapshots.size(), 4u);
     const std::vector<std::tuple<std::string, bool, Bytes, size_t>> snapshots = {
-        {"szx", false, szx, 0}, {"z80", false, z80, 1}, {"z80", true, descriptor, 1},
+        {"szx", false, szx, 0},
+        {"z80", false, z80, 1},
+        {"z80", true, descriptor, 1},
         {"sna", false, {}, 3}};
     for (size_t i = 0; i < snapshots.size(); ++i) {
         const RzxSnapshot& s = file.snapshots[i];
@@ -123,10 +125,10 @@ TEST(RzxRead, SnapshotsKeepTheirPlaceAmongRecordingsAndOtherBlocksAreSkipped) {
 }
 
 TEST(RzxRead, ARepeatTakesThePreviousFrameWhateverItHeldAndAFirstRepeatHasNoValues) {
-    const Bytes frames = RzxCat({RzxFrameRecord(10, 0xFFFF), RzxFrameRecord(0, 2, {1, 2}),
-                                 RzxFrameRecord(30, 0), RzxFrameRecord(40, 0xFFFF),
-                                 RzxFrameRecord(50, 1, {3}), RzxFrameRecord(60, 0xFFFF),
-                                 RzxFrameRecord(70, 0xFFFF)});
+    const Bytes frames =
+        RzxCat({RzxFrameRecord(10, 0xFFFF), RzxFrameRecord(0, 2, {1, 2}), RzxFrameRecord(30, 0),
+                RzxFrameRecord(40, 0xFFFF), RzxFrameRecord(50, 1, {3}), RzxFrameRecord(60, 0xFFFF),
+                RzxFrameRecord(70, 0xFFFF)});
     const RzxFile file = Read(RzxCat({RzxHeader(), RzxRecordingBlock(7, 0, 0, frames)}));
     ASSERT_EQ(file.recordings.size(), 1u);
     EXPECT_EQ(FramesOf(file.recordings[0]), (std::vector<Frame>{{10, false, {}},
@@ -179,8 +181,7 @@ TEST(RzxRead, DamagedFilesAreRefusedWholeWithTheBlockAndTheFault) {
          "block 1 (snapshot): it holds 20 bytes of snapshot, not the 21 it claims"},
         {"absurd snapshot", RzxCat({h, RzxSnapshotBlock(2, "szx", 0x7FFFFFFF, RzxZlib(snapshot))}),
          "block 1 (snapshot): it claims a snapshot of 2147483647 bytes"},
-        {"snapshot unpacking short",
-         RzxCat({h, RzxSnapshotBlock(2, "szx", 30, RzxZlib(snapshot))}),
+        {"snapshot unpacking short", RzxCat({h, RzxSnapshotBlock(2, "szx", 30, RzxZlib(snapshot))}),
          "block 1 (snapshot): its compressed snapshot unpacks to 20 bytes, not the 30 it claims"},
         {"snapshot unpacking long", RzxCat({h, RzxSnapshotBlock(2, "szx", 19, RzxZlib(snapshot))}),
          "block 1 (snapshot): its compressed snapshot unpacks to more than 19 bytes"},
@@ -202,8 +203,7 @@ TEST(RzxRead, DamagedFilesAreRefusedWholeWithTheBlockAndTheFault) {
          "block 1 (input recording): 2 bytes follow its 1 frames"},
         {"absurd frame count", RzxCat({h, RzxRecordingBlock(0xFFFFFFFF, 0, 0, frame)}),
          "its frames end inside frame 2 of 4294967295"},
-        {"compressed frames cut short",
-         RzxCat({h, RzxRecordingBlock(1, 0, 2, cutFrames)}),
+        {"compressed frames cut short", RzxCat({h, RzxRecordingBlock(1, 0, 2, cutFrames)}),
          "block 1 (input recording): its compressed frames is cut short"},
         {"compressed frames over what the frames could hold",
          RzxCat({h, RzxRecordingBlock(1, 0, 2, RzxZlib(Bytes(70000, 0)))}),
