@@ -112,7 +112,8 @@ class RzxReader {
         const uint32_t size = Dword(reader);
         const auto data = reader.Take(reader.Remaining());
         if (size > snapshotMaxFileSize)
-            Refuse("it claims a snapshot of " + std::to_string(size) + " bytes");
+            Refuse("it claims a snapshot of " + std::to_string(size) + " bytes, more than " +
+                   std::to_string(snapshotMaxFileSize >> 20) + " MiB");
         Spend(size);
         if (flags & 2) {
             const RzxInflateFault fault = InflateRzxStream(data, size, snapshot.bytes);
