@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the snapshot and tape fuzzers with clang and runs each for the given seconds (default
-# 60; 0 only builds). The corpora grow in build-fuzz/corpus and build-fuzz/tape-corpus from
-# seeds written by the emulator and the tape builders of the tests.
+# Builds the snapshot, tape and RZX fuzzers with clang and runs each for the given seconds
+# (default 60; 0 only builds). The corpora grow in build-fuzz/corpus, build-fuzz/tape-corpus and
+# build-fuzz/rzx-corpus from seeds written by the emulator and the file builders of the tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -21,3 +21,7 @@ mkdir -p "$out/tape-corpus"
 [ -n "$(ls -A "$out/tape-corpus")" ] || "$out/make_tape_seeds" "$out/tape-corpus"
 "$out/tape_fuzzer" -max_total_time="$seconds" -max_len=100000 -rss_limit_mb=4096 \
   -artifact_prefix="$out/artifacts/" "$out/tape-corpus"
+mkdir -p "$out/rzx-corpus"
+[ -n "$(ls -A "$out/rzx-corpus")" ] || "$out/make_rzx_seeds" "$out/rzx-corpus"
+"$out/rzx_fuzzer" -max_total_time="$seconds" -max_len=200000 -rss_limit_mb=4096 \
+  -artifact_prefix="$out/artifacts/" "$out/rzx-corpus"
