@@ -6,10 +6,13 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/models.h"
+#include "machine/ula_frame.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
+#include "processor/memory.h"
 #include "processor/pacing.h"
 #include "processor/registers.h"
+#include "shell/frame_picture.h"
 #include "shell/frame_queue.h"
 #include "shell/screenshots.h"
 #include "shell/sound_recorder.h"
@@ -24,8 +27,11 @@
 #include <gif_lib.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -108,6 +114,23 @@ WavFile ReadWav(const QString& path) {
     std::memcpy(wav.samples.data(), bytes.constData() + 44, wav.samples.size() * 2);
     return wav;
 }
+
+// Files written while it lives grow no larger than `bytes`: a write past that fails with
+// "File too large", as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limit = before;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &before); }
+
+  private:
+    rlimit before{};
+};
 
 } // namespace
 
@@ -367,6 +390,80 @@ class RecordingTest : public QObject {
         QCOMPARE(wav.riffSize, 1036u);
         QCOMPARE(wav.channels, 2);
         QCOMPARE(wav.rate, 44100);
+    }
+
+    // A write that fails while the recording runs ends it: the GIF with its message once the
+    // frame is through, the WAV as soon as its sound is refused. Neither leaves a file.
+    void AFailedWriteEndsTheRecordingAndLeavesNoFile() {
+        const QString gif = PathOf("noise.gif");
+        prompts->answers = {gif};
+        Choose("&Animation (GIF)...");
+        {
+            const FileSizeLimit limit(100000);
+            // Frames of noise, some 25 KB each once compressed.
+            std::mt19937 random(22);
+            for (int frame = 0; frame < 40 && Mark() != QString(); ++frame) {
+                for (int i = 0; i < 6912; ++i)
+                    memBanks[5][i] = uint8_t(random());
+                MarkAllDirty();
+                RunFrames(1);
+                QTest::qWait(5);
+            }
+        }
+        QCOMPARE(Mark(), QString());
+        QCOMPARE(prompts->messages.size(), size_t(1));
+        QCOMPARE(prompts->messages[0].text,
+                 "The animation '" + gif +
+                     "' could not be saved: File too large. Any file already there was left as "
+                     "it was.");
+
+        SoundRecorder recorder;
+        bool ended = false;
+        recorder.onEnded = [&] { ended = true; };
+        std::string reason;
+        QVERIFY(recorder.Start(PathOf("noise.wav").toStdString(), 48000, 1, reason));
+        {
+            const FileSizeLimit limit(100000);
+            const std::vector<int16_t> second(48000, 100);
+            for (int i = 0; i < 3 && !ended; ++i)
+                recorder.Take(second);
+        }
+        QVERIFY(ended && !recorder.Full());
+        QVERIFY(!recorder.Finish(reason));
+        QCOMPARE(reason, std::string("File too large"));
+        QCOMPARE(QDir(settings->Folder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"Pelk.ini"});
+    }
+
+    // A frame of the other layout keeps its Spectrum picture in place: the simplified one
+    // widened with its border colour, the exact one cut down to the smaller border.
+    void AFrameOfTheOtherLayoutKeepsThePictureInPlace() {
+        pixelBuffer.fill(7);
+        pixelBuffer[0] = 9;
+        pixelBuffer[191 * 256 + 255] = 10;
+        ulaBorder = 3;
+        for (size_t i = 0; i < ulaFrame.size(); ++i)
+            ulaFrame[i] = uint8_t(i % 251 % 16);
+        const bool layout = displayLayoutExact;
+        auto at = [](const std::vector<uint8_t>& pixels, const FrameShape& shape, int x, int y) {
+            return int(pixels[size_t(y * shape.width + x)]);
+        };
+
+        displayLayoutExact = false;
+        std::vector<uint8_t> wide(320 * 240);
+        CaptureFramePicture(exactFrameShape, wide.data());
+        QCOMPARE(at(wide, exactFrameShape, 32, 24), 9);
+        QCOMPARE(at(wide, exactFrameShape, 32 + 255, 24 + 191), 10);
+        QCOMPARE(at(wide, exactFrameShape, 31, 24), 3);
+        QCOMPARE(at(wide, exactFrameShape, 319, 239), 3);
+
+        displayLayoutExact = true;
+        std::vector<uint8_t> cut(280 * 220);
+        CaptureFramePicture(simplifiedFrameShape, cut.data());
+        for (auto [x, y] : {std::pair{0, 0}, {12, 16}, {279, 219}, {140, 100}})
+            QCOMPARE(at(cut, simplifiedFrameShape, x, y),
+                     int(ulaFrame[size_t((y + 8) * 320 + x + 20)]));
+        displayLayoutExact = layout;
     }
 
     // A queue that is full leaves a frame out and lets the newest queued one last for it, so
