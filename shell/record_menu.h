@@ -1,7 +1,8 @@
 #pragma once
 // The Record menu: an item per kind of recording to start it, Stop to end every recording that
 // runs, and a mark in the status strip naming what is being recorded. Sound to WAV and
-// Animation (GIF) are built in; other kinds join with Add.
+// Animation (GIF) are built in; other kinds join with Add, on the menu that
+// window->findChild<RecordMenu*>() finds.
 #include <QObject>
 #include <QString>
 
@@ -33,6 +34,7 @@ class Recording {
 };
 
 class RecordMenu : public QObject {
+    Q_OBJECT
   public:
     // Adds "&Record" at the end of the window's menu bar (call it before Help) and its mark to
     // the status strip.

@@ -63,8 +63,6 @@ void SoundToWav::Start(QWidget* parent) {
     const QString chosen = ChooseTarget(parent, QStringLiteral("Record Sound to WAV"),
                                         QStringLiteral("WAV sound (*.wav)"), QStringLiteral("wav"));
     if (chosen.isEmpty()) return;
-    // The dialog may have taken long enough for the device to go; ask again.
-    if (audio->SampleRate() == 0) return;
     std::string reason;
     if (!recorder.Start(chosen.toStdString(), audio->SampleRate(), audio->Channels(), reason)) {
         ReportNotStarted(parent, QStringLiteral("sound recording"), chosen, reason);
@@ -87,8 +85,7 @@ void SoundToWav::EndedByItself() {
         stopQueued = false;
         if (!Running()) return;
         const bool full = recorder.Full();
-        Stop(nullptr);
-        if (full)
+        if (Finish(nullptr) && full)
             CurrentPrompts().ShowMessage(
                 nullptr,
                 QStringLiteral("The sound recording reached the largest size a WAV file can hold "
@@ -100,18 +97,23 @@ void SoundToWav::EndedByItself() {
 }
 
 void SoundToWav::Stop(QWidget* parent) {
-    if (!Running()) return;
+    if (Running()) Finish(parent);
+}
+
+bool SoundToWav::Finish(QWidget* parent) {
     if (output) output->SetTap(nullptr);
     output = nullptr;
     std::string reason;
-    if (!recorder.Finish(reason))
-        ReportNotSaved(parent, QStringLiteral("sound recording"), path, reason);
+    if (recorder.Finish(reason)) return true;
+    ReportNotSaved(parent, QStringLiteral("sound recording"), path, reason);
+    return false;
 }
 
 QString AnimationToGif::StatusName() const {
     const uint64_t leftOut = recorder.FramesLeftOut();
     if (leftOut == 0) return QStringLiteral("GIF");
-    return QStringLiteral("GIF (%1 frames left out)").arg(leftOut);
+    return leftOut == 1 ? QStringLiteral("GIF (1 frame left out)")
+                        : QStringLiteral("GIF (%1 frames left out)").arg(leftOut);
 }
 
 void AnimationToGif::Start(QWidget* parent) {

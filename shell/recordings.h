@@ -20,6 +20,8 @@ class SoundToWav : public Recording {
 
   private:
     void EndedByItself();
+    // Detaches from the output and puts the file in place, reporting a failure.
+    bool Finish(QWidget* parent);
 
     SoundRecorder recorder;
     AudioOutput* output = nullptr; // the output tapped

@@ -14,6 +14,7 @@
 #include "processor/registers.h"
 #include "shell/frame_picture.h"
 #include "shell/frame_queue.h"
+#include "shell/record_menu.h"
 #include "shell/screenshots.h"
 #include "shell/sound_recorder.h"
 #include "support/free_rom.h"
@@ -390,6 +391,18 @@ class RecordingTest : public QObject {
         QCOMPARE(wav.riffSize, 1036u);
         QCOMPARE(wav.channels, 2);
         QCOMPARE(wav.rate, 44100);
+    }
+
+    // Closing the window ends the recording and keeps what it holds.
+    void ClosingTheWindowKeepsTheRecording() {
+        const QString path = PathOf("closed.gif");
+        prompts->answers = {path};
+        QVERIFY(window->findChild<RecordMenu*>());
+        Choose("&Animation (GIF)...");
+        RunFrames(3);
+        window->close();
+        QCOMPARE(Decode(path).delays, std::vector<int>(3, 2));
+        QVERIFY(prompts->messages.empty());
     }
 
     // A write that fails while the recording runs ends it: the GIF with its message once the
