@@ -42,8 +42,12 @@ GifEncoder::~GifEncoder() {
     if (gif) EGifCloseFile(gif, nullptr);
 }
 
+// The file is given up after any failure: it is closed here, and nothing more is added.
 bool GifEncoder::Failed(int error, std::string& reason) {
-    reason = GifErrorString(error) ? GifErrorString(error) : "the GIF encoder failed";
+    const char* text = GifErrorString(error);
+    reason = text ? text : "the GIF encoder failed";
+    if (gif) EGifCloseFile(gif, nullptr);
+    gif = nullptr;
     return false;
 }
 
@@ -81,6 +85,7 @@ bool GifEncoder::Begin(AtomicFileWriter& file, int frameWidth, int frameHeight,
 }
 
 bool GifEncoder::AddFrame(const uint8_t* pixels, int hundredths, std::string& reason) {
+    if (!gif) return Failed(E_GIF_ERR_NOT_WRITEABLE, reason);
     const Rectangle changed = first ? Rectangle{0, 0, width, height}
                                     : ChangedRectangle(shown.data(), pixels, width, height);
     first = false;
@@ -105,6 +110,7 @@ bool GifEncoder::AddFrame(const uint8_t* pixels, int hundredths, std::string& re
 }
 
 bool GifEncoder::End(std::string& reason) {
+    if (!gif) return Failed(E_GIF_ERR_NOT_WRITEABLE, reason);
     int error = 0;
     const int closed = EGifCloseFile(gif, &error);
     gif = nullptr;

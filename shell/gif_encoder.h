@@ -19,7 +19,8 @@ class GifEncoder {
     GifEncoder& operator=(const GifEncoder&) = delete;
 
     // Starts the file of width x height pixels in `file`; palette colours are red + 256 *
-    // green + 65536 * blue.
+    // green + 65536 * blue. After a failure here or later the encoder is closed and can
+    // begin again.
     bool Begin(AtomicFileWriter& file, int width, int height,
                const std::array<uint32_t, 16>& palette, std::string& reason);
     // A frame of width x height palette indices, top line first, shown for `hundredths` of a
