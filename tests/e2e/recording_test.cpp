@@ -102,7 +102,8 @@ TEST_F(RecordingTest, SoundAndAnimationRecordedAtOnceReadBackWithSoxAndImageMagi
     Key("alt+r s");
     const double gifSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - gifStart).count();
-    ASSERT_TRUE(e2e::WaitUntil([&] { return std::filesystem::exists(gif); }, 10s)) << "no GIF saved";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return std::filesystem::exists(gif); }, 10s))
+        << "no GIF saved";
     ASSERT_TRUE(std::filesystem::exists(wav)) << "no WAV saved";
     e2e::Stop(mirelt);
     mirelt = -1;
@@ -129,9 +130,9 @@ TEST_F(RecordingTest, SoundAndAnimationRecordedAtOnceReadBackWithSoxAndImageMagi
     EXPECT_GT(std::stod(stat.substr(rms + 18)), 0.05) << stat;
     // ... and the tone at its pitch there, in the samples sox decodes.
     const QString raw = configFolder.filePath("tone.raw");
-    ASSERT_EQ(system(("sox '" + wav + "' -t raw -e signed -b 16 '" + raw.toStdString() + "'")
-                         .c_str()),
-              0);
+    ASSERT_EQ(
+        system(("sox '" + wav + "' -t raw -e signed -b 16 '" + raw.toStdString() + "'").c_str()),
+        0);
     const std::vector<int16_t> samples = ReadRecording(raw);
     ASSERT_GT(samples.size(), size_t(2 * sampleRate));
     const size_t end = samples.size() - sampleRate / 10;
@@ -155,9 +156,9 @@ TEST_F(RecordingTest, SoundAndAnimationRecordedAtOnceReadBackWithSoxAndImageMagi
     EXPECT_NEAR(count, gifSeconds * 50, 50);
     const std::string verbose = e2e::Output("identify -verbose '" + gif + "[0]'");
     EXPECT_NE(verbose.find("Colormap entries: 16"), std::string::npos) << verbose;
-    for (const char* colour : {"#000000", "#0000C0", "#C00000", "#C000C0", "#00C000", "#00C0C0",
-                               "#C0C000", "#C0C0C0", "#0000FF", "#FF0000", "#FF00FF", "#00FF00",
-                               "#00FFFF", "#FFFF00", "#FFFFFF"})
+    for (const char* colour :
+         {"#000000", "#0000C0", "#C00000", "#C000C0", "#00C000", "#00C0C0", "#C0C000", "#C0C0C0",
+          "#0000FF", "#FF0000", "#FF00FF", "#00FF00", "#00FFFF", "#FFFF00", "#FFFFFF"})
         EXPECT_NE(verbose.find(colour), std::string::npos) << colour;
     // A frame of it as a picture, to look at: red border, white paper, the black bar.
     const std::string png = std::string(MIRELT_BINARY_DIR) + "/e2e-shots/recording-gif-frame.png";
