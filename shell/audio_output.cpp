@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -94,6 +95,7 @@ bool AudioOutput::Open(std::string& errorText) {
         return false;
     }
     const int rate = format->sampleRate();
+    channels = format->channelCount();
     audioSink = std::make_unique<QAudioSink>(device, *format);
     audioSink->setBufferSize(SamplesIn(sinkBufferMicroseconds, rate) * qsizetype(sizeof(int16_t)));
     audioDevice = audioSink->start();
@@ -188,6 +190,7 @@ void AudioOutput::MoveToSink() {
                                               room * qsizetype(sizeof(int16_t))) /
                            qint64(sizeof(int16_t));
     if (written <= 0) return;
+    if (tap) tap->Take({audioPending.data(), size_t(written)});
     lastWritten = audioPending[size_t(written - 1)];
     audioPending.erase(audioPending.begin(), audioPending.begin() + written);
 }
@@ -212,6 +215,7 @@ void AudioOutput::Close() {
             std::chrono::steady_clock::now() + std::chrono::microseconds(QueuedMicroseconds());
         std::this_thread::sleep_until(std::min(played, giveUp));
     }
+    if (SoundTap* ending = std::exchange(tap, nullptr)) ending->OutputClosed();
     audioPending.clear();
     if (!audioSink) return;
     audioSink->reset();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@ struct OutputVolume {
     bool muted = false;
 };
 extern OutputVolume outputVolume;
+
+// Sees the sound exactly as the device takes it, for a recording of what is heard.
+class SoundTap {
+  public:
+    virtual ~SoundTap() = default;
+    // Samples at SampleRate(), Channels() of them interleaved per sample period.
+    virtual void Take(std::span<const int16_t> samples) = 0;
+    // The device closes: no more sound comes. The tap is detached already.
+    virtual void OutputClosed() = 0;
+};
 
 class AudioOutput {
   public:
@@ -49,6 +60,9 @@ class AudioOutput {
     int64_t QueuedMicroseconds() const;
     int64_t PendingMicroseconds() const;
     int SampleRate() const;
+    int Channels() const { return channels; }
+    // One tap at a time; nullptr detaches it.
+    void SetTap(SoundTap* newTap) { tap = newTap; }
 
   private:
     qsizetype QueuedSamples() const;
@@ -60,7 +74,9 @@ class AudioOutput {
     std::unique_ptr<AudioStage> stage;
     // Sound the sink had no room for yet.
     std::vector<int16_t> audioPending;
-    int16_t lastWritten = 0;               // the last sample the sink took
+    int16_t lastWritten = 0; // the last sample the sink took
+    int channels = 1;
+    SoundTap* tap = nullptr;
     std::optional<qsizetype> levelAtFrame; // QueuedSamples() when the last frame came
     double averageLevel = 0;               // of QueuedSamples() as frames come
     // Keeps feeding the sink while Qt processes events (in dialogs and menus too).

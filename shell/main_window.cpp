@@ -14,6 +14,7 @@
 #include "shell/keyboard_window.h"
 #include "shell/picture_fit.h"
 #include "shell/recent_files.h"
+#include "shell/record_menu.h"
 #include "shell/run_controls.h"
 #include "shell/screenshots.h"
 #include "shell/startup.h"
@@ -137,6 +138,7 @@ void MainWindow::BuildMenus() {
     runControls = new RunControls(this, options);
     AddExactHardwareItem(options, statusStrip);
     AddTapeMenu(this, fileMenu);
+    new RecordMenu(this, statusStrip);
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
              QStringLiteral("&About Mirelt...")},

@@ -1,5 +1,6 @@
 #include "shell/qt_platform.h"
 
+#include "processor/frame.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
 #include "shell/user_prompts.h"
@@ -10,12 +11,17 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 } // namespace
+
+void QtPlatform::AttachWindow(MainWindow* window) {
+    mainWindow = window;
+}
 
 void QtPlatform::ShowMessage(const std::string& text, MessageIcon icon) {
     CurrentPrompts().ShowMessage(mainWindow, FromUtf8(text), icon);
@@ -120,7 +126,17 @@ void QtPlatform::SaveSetting(const std::string& application, const std::string& 
     store.setValue(FromUtf8(key), FromUtf8(value));
 }
 
+void QtPlatform::SetFrameObserver(std::function<void()> observer) {
+    frameObserver = std::move(observer);
+    observedFrame = frameCounter;
+}
+
 void QtPlatform::ProcessEvents() {
+    // Snapshot loaders ask for events too, between frames: only a new frame count is a frame.
+    if (frameObserver && frameCounter != observedFrame) {
+        observedFrame = frameCounter;
+        frameObserver();
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // Outside an event loop Qt only deletes objects handed to deleteLater when asked.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -129,6 +145,10 @@ void QtPlatform::ProcessEvents() {
 void QtPlatform::WaitForEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QtPlatform* CurrentQtPlatform() {
+    return dynamic_cast<QtPlatform*>(currentPlatform);
 }
 
 std::string QtPlatform::ProgramFolder() {

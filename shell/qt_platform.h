@@ -6,12 +6,15 @@
 
 #include <QPointer>
 
+#include <cstdint>
+#include <functional>
+
 class MainWindow;
 
 class QtPlatform : public Platform {
   public:
     // The drawing target; until a window is attached the window operations do nothing.
-    void AttachWindow(MainWindow* window) { mainWindow = window; }
+    void AttachWindow(MainWindow* window);
 
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     uint32_t BackgroundColour() override;
@@ -43,7 +46,17 @@ class QtPlatform : public Platform {
     void WaitForEvents() override;
     std::string ProgramFolder() override;
 
+    AudioOutput& Audio() { return audioOutput; }
+    // Called once at the end of every frame the machine runs, once the frame's picture is
+    // drawn and before the events are processed; an empty function removes it.
+    void SetFrameObserver(std::function<void()> observer);
+
   private:
     QPointer<MainWindow> mainWindow;
     AudioOutput audioOutput;
+    std::function<void()> frameObserver;
+    int32_t observedFrame = 0; // the frame count when the observer last ran
 };
+
+// The platform in use as the Qt one, or nullptr where another is installed.
+QtPlatform* CurrentQtPlatform();

@@ -32,13 +32,13 @@ class MainWindowTest : public QObject {
         QStringList captions;
         for (QAction* menu : menus)
             captions << menu->text();
-        QCOMPARE(captions, (QStringList{"&File", "&Options", "&Tape", "&Help"}));
+        QCOMPARE(captions, (QStringList{"&File", "&Options", "&Tape", "&Record", "&Help"}));
 
         const std::array<QStringList, 3> items = {
             QStringList{"&Open...", "&Save As...", "-", "&Reset Spectrum", "-", "E&xit"},
             QStringList{"&General Settings...", "&Display..."},
             QStringList{"Spectrum &Keyboard...", "-", "&About Mirelt..."}};
-        const std::array<int, 3> menuOf = {0, 1, 3}; // the Tape menu stands before Help
+        const std::array<int, 3> menuOf = {0, 1, 4}; // the Tape and Record menus stand before Help
         for (int m = 0; m < 3; ++m) {
             const QStringList& expected = items[size_t(m)];
             QStringList found;
