@@ -20,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,58 @@ TEST_F(StartupRomTest, FortyEightBasicComesUpWithPagingUnlocked) {
         EXPECT_NE(Joined(BasicText()).find("OK, 0:1"), std::string::npos) << Joined(BasicText());
         EXPECT_TRUE(TestPlatform().messages.empty());
     }
+}
+
+// The Tape Loader starts the BASIC itself, as the 128 does: waiting for the tape, the machine is
+// as the BASIC's own start and a LOAD "" typed into it leave it. Only the keys typed (the
+// keyboard's state), the frame count, and two flags of the printing that the BASIC's start-up
+// message and the typing leave differ. With BREAK the keyboard is the BASIC's again.
+TEST_F(StartupRomTest, TapeLoaderStartsTheBasicAsItsOwnStartDoes) {
+    struct State {
+        Bytes variables, top; // 0x5C00..0x5CFF, and the stack and graphics from SP to 0xFFFF
+        uint16_t sp;
+    };
+    auto Take = [] {
+        const uint16_t stack = std::max<uint16_t>(cpuSP, 0xC000);
+        State state{Bytes(memBanks[5] + 0x1C00, memBanks[5] + 0x1D00),
+                    Bytes(memBanks[0] + (stack - 0xC000), memBanks[0] + 0x4000), cpuSP};
+        for (uint16_t address : {0x5C00, 0x5C01, 0x5C02, 0x5C03, 0x5C04, 0x5C05, 0x5C06, 0x5C07,
+                                 0x5C08, 0x5C78, 0x5C79, 0x5C7A})
+            state.variables[address - 0x5C00] = 0;
+        state.variables[0x5C3B - 0x5C00] &= 0xFE; // FLAGS: leading space
+        state.variables[0x5C3C - 0x5C00] &= 0xF7; // TV_FLAG: the edit line to be copied
+        return state;
+    };
+    PowerOn({1, false});
+    RunFrames(30);
+    Type('B');
+    RunFrames(120);
+    for (char key : std::string("LOAD"))
+        Type(uint16_t(key));
+    Type('P', shiftStateCtrl); // "
+    Type('P', shiftStateCtrl);
+    Type(keyEnter);
+    RunFrames(20);
+    const State typed = Take();
+
+    PowerOn({1, false});
+    RunFrames(30);
+    Type(keyEnter);
+    RunFrames(100);
+    const State loader = Take();
+    EXPECT_EQ(loader.variables, typed.variables);
+    EXPECT_EQ(loader.top, typed.top);
+    EXPECT_EQ(loader.sp, typed.sp);
+
+    Type(' ', shiftStateShift); // BREAK
+    RunFrames(10);
+    for (char key : std::string("PRINT 6"))
+        Type(uint16_t(key));
+    Type('B', shiftStateCtrl); // *
+    Type('7');
+    Type(keyEnter);
+    RunFrames(25);
+    EXPECT_EQ(BasicText()[0].substr(0, 3), "42 ") << Joined(BasicText());
 }
 
 // 10 CLEAR 32767: LOAD "" CODE : RANDOMIZE USR 32768
