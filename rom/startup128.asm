@@ -60,13 +60,15 @@ BASIC_FONT      equ 0x3C00      ; its character set, 256 bytes below the space
 BASIC_CLS       equ 0x0D6B
 BASIC_MAIN      equ 0x12A9      ; the top of its main loop: read a line, then run it
 
-; This ROM's RAM while the menu runs, in the printer buffer: the routines that page the BASIC
-; in (copied there, as they run on while the ROM changes), the stack and two variables.
+; This ROM's RAM, in the printer buffer beside the 128's variables (the free BASIC keeps a
+; palette below 0x5B40 and NMIADD at its top): two variables of the menu, the routines that page
+; the BASIC in (copied to RAM, as they run on while the ROM changes) and the menu's stack.
+SELECTED        equ 0x5B40      ; the highlighted item
+HELD_KEY        equ 0x5B41      ; the key read last, so that holding one acts once
 RAM_CODE        equ 0x5B68
-RAM_CODE_END    equ 0x5BD0
-MENU_STACK      equ 0x5BF0
-SELECTED        equ 0x5BF0      ; the highlighted item
-HELD_KEY        equ 0x5BF1      ; the key read last, so that holding one acts once
+MENU_STACK      equ 0x5C00
+RAM_CODE_END    equ MENU_STACK - 32 ; the stack never grows deeper
+NMIADD          equ 0x5BFE      ; the free BASIC's NMI routine, none when 0
 
 ; This ROM's character set, at the top of the ROM as in the BASIC: the glyph of character c at
 ; FONT + 8 * c, from the space to 0x7F.
@@ -101,6 +103,9 @@ KEY_ITEM        equ 0x80        ; plus the item's number
 reset:
         di
         jp start
+; Tells this ROM from the BASIC once the paging has chosen a ROM.
+signature:
+        db "Mirelt"
 
         ds 0x0038 - $
 ; IM 1 while a program has paged this ROM in: the frame counter goes on counting.
@@ -433,15 +438,50 @@ _bottom:
         inc l
         djnz _bottom
 
-        ld bc,HINT_ROW * 256 + (32 - HINT_LENGTH) / 2
-        call cell_address
-        push hl
         ld hl,text_hint
-        call print
-        pop hl
+        ld b,HINT_ROW
+        jp print_centred
+
+; Prints the text at HL centred on row B, in the hint's colours, over whatever the row held.
+print_centred:
+        push hl
+        push bc
+        ld c,0
+        call cell_address
         ld a,HINT
-        ld b,HINT_LENGTH
-        jp fill_attributes
+        ld b,32
+        call fill_attributes
+        ld b,8
+_clear:
+        push bc
+        ld l,e
+        ld h,d
+        ld b,32
+_clear_byte:
+        ld (hl),0
+        inc l
+        djnz _clear_byte
+        inc d
+        pop bc
+        djnz _clear
+        pop bc
+        pop hl
+        push hl
+        ld a,32
+_count:
+        ld c,(hl)
+        inc c
+        dec c
+        jr z,_counted
+        inc hl
+        dec a
+        jr _count
+_counted:
+        srl a
+        ld c,a
+        call cell_address
+        pop hl
+        jp print
 
 ; The items' rows in the window's colours, the highlighted one in the bar's, and each hot key
 ; in red.
@@ -493,7 +533,7 @@ item_cell:
 
 ; "48 BASIC": the BASIC's own reset.
 basic48:
-        ld hl,0
+        ld ix,0
         jr enter_basic
 
 ; "Tape Loader": the BASIC's system variables as its own start sets them, then the routine in
@@ -536,26 +576,48 @@ tape_loader:
         ld (hl),0x3E            ; the end of the GO SUB stack
         ld hl,0xFFFF
         ld (P_RAMT),hl
-        ld hl,RAM_TAPE_SETUP
+        ld ix,RAM_TAPE_SETUP
 
-; Goes to HL in the BASIC ROM, paged in by the routine in RAM.
+; Goes to IX in the BASIC ROM, paged in by the routine in RAM. Nothing is on the stack now, and
+; nothing goes there: the menu's stack held NMIADD.
 enter_basic:
         di
+        ld hl,0
+        ld (NMIADD),hl
         ld a,BASIC_ROM
         ld (BANKM),a
         ld a,BASIC_ROM_HIGH
         ld (BANK678),a
-        push hl
         ld hl,ram_code
         ld de,RAM_CODE
         ld bc,ram_code_end - ram_code
         ldir
-        pop hl
         jp RAM_PAGE_BASIC
+
+; The paging found no BASIC ROM but this one again: the +2A and +3 with the simplified timing
+; page like the 128 and never reach ROM 3. ROM 0 comes back, and the menu says so and goes on.
+no_basic:
+        xor a
+        ld bc,PLUS3_PAGING
+        out (c),a
+        ld b,PAGING >> 8
+        out (c),a
+        ld sp,MENU_STACK
+        ld (BANKM),a
+        ld (BANK678),a
+        ld hl,text_no_basic
+        ld b,HINT_ROW
+        call print_centred
+        ld hl,text_no_basic_why
+        ld b,HINT_ROW + 1
+        call print_centred
+        ei
+        jp menu
 
 ; Copied to RAM_CODE and run there.
 ram_code:
-; Pages the BASIC in (ROM 1, or ROM 3 on the +2A/+3) and goes to HL in it.
+; Pages the BASIC in (ROM 1, or ROM 3 on the +2A/+3) and goes to IX in it. Finding a copy of
+; this ROM there instead, it goes on in the copy.
 r_page_basic:
         ld bc,PLUS3_PAGING
         ld a,BASIC_ROM_HIGH
@@ -563,7 +625,12 @@ r_page_basic:
         ld b,PAGING >> 8
         ld a,BASIC_ROM
         out (c),a
-        jp (hl)
+        ld hl,(signature)
+        ld de,"M" + "i" * 256
+        or a
+        sbc hl,de
+        jp z,no_basic
+        jp (ix)
 
 ; The rest of the BASIC's start, from its own tables, then its main loop.
 r_tape_setup:
@@ -634,7 +701,10 @@ text_48_basic:
         db "48 BASIC", 0
 text_hint:
         db "Cursor keys, ENTER, or T or B", 0
-HINT_LENGTH     equ $ - text_hint - 1
+text_no_basic:
+        db "The BASIC ROM is out of reach:", 0
+text_no_basic_why:
+        db "turn on Exact Hardware Timing", 0
 
         if $ > FONT + 8 * ' '
         .error The code runs into the character set

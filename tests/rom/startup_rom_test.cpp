@@ -243,6 +243,26 @@ TEST_F(StartupRomTest, CursorKeysAndHotKeysChooseTheItem) {
     }
 }
 
+// The +2A with the simplified timing pages like the 128 and never reaches ROM 3, the BASIC:
+// either item leaves the machine in the menu, which says why, and goes on working.
+TEST_F(StartupRomTest, WithoutItsBasicInReachTheMenuSaysSoAndStays) {
+    PowerOn({3, false});
+    RunFrames(30);
+    for (uint16_t key : {uint16_t('B'), uint16_t('T')}) {
+        Type(key);
+        RunFrames(20);
+        const std::vector<std::string> text = MenuText();
+        EXPECT_NE(text[15].find("The BASIC ROM is out of reach:"), std::string::npos)
+            << Joined(text);
+        EXPECT_NE(text[16].find("turn on Exact Hardware Timing"), std::string::npos)
+            << Joined(text);
+        EXPECT_EQ(text[10].substr(8, 11), "Tape Loader") << Joined(text);
+        EXPECT_EQ(slotBank[0], 8);
+    }
+    Type(keyDown);
+    EXPECT_EQ(memBanks[5][0x1800 + 11 * 32 + 6], barColours) << "the bar moved";
+}
+
 // "48 BASIC" resets into the free BASIC, which comes up ready with paging unlocked: a line typed
 // into it shows the second screen.
 TEST_F(StartupRomTest, FortyEightBasicComesUpWithPagingUnlocked) {
