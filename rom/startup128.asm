@@ -180,7 +180,7 @@ menu:
         jr z,_down
         cp KEY_ENTER
         jr z,choose
-        and 0x7F                ; a hot key: its item, chosen at once
+        sub KEY_ITEM            ; a hot key: its item, chosen at once
         ld (SELECTED),a
         call paint_items
         jr choose
@@ -464,21 +464,19 @@ _clear_byte:
         inc d
         pop bc
         djnz _clear
-        pop bc
+        pop bc                  ; B = the row
         pop hl
         push hl
-        ld a,32
+        ld c,32
 _count:
-        ld c,(hl)
-        inc c
-        dec c
+        ld a,(hl)
+        or a
         jr z,_counted
         inc hl
-        dec a
+        dec c
         jr _count
 _counted:
-        srl a
-        ld c,a
+        srl c                   ; (32 - length) / 2
         call cell_address
         pop hl
         jp print
@@ -550,7 +548,7 @@ tape_loader:
         ld (REPDEL),hl
         ld hl,BASIC_FONT
         ld (CHARS),hl
-        ld hl,0x003C            ; no key click
+        ld hl,0x003C            ; the warning buzz, and no key click
         ld (RASP),hl
         ld hl,BASIC_ERROR_SP
         ld (ERR_SP),hl
