@@ -33,11 +33,11 @@ Bytes Tape128() {
                           0x00, 0xFF, 0x7F, 0x00, ':',  0xEF, '"',  '"',  0xAF, ':',  0xF9, 0xC0,
                           '3',  '2',  '7',  '6',  '8',  0x0E, 0x00, 0x00, 0x00, 0x80, 0x00, 0x0D};
     const Bytes program = ReadFile(MIRELT_BINARY_DIR "/tests/rom/program128.bin");
-    return Cat({TapBlock(RomHeader(0, "demo", uint16_t(loader.size()), 10,
-                                   uint16_t(loader.size()))),
-                TapBlock(RomBlock(0xFF, loader)),
-                TapBlock(RomHeader(3, "demo code", uint16_t(program.size()), 0x8000, 32768)),
-                TapBlock(RomBlock(0xFF, program))});
+    return Cat(
+        {TapBlock(RomHeader(0, "demo", uint16_t(loader.size()), 10, uint16_t(loader.size()))),
+         TapBlock(RomBlock(0xFF, loader)),
+         TapBlock(RomHeader(3, "demo code", uint16_t(program.size()), 0x8000, 32768)),
+         TapBlock(RomBlock(0xFF, program))});
 }
 
 int CountColour(const QImage& shot, const QColor& colour) {
