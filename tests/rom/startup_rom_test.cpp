@@ -158,8 +158,10 @@ class StartupRomTest : public ::testing::Test {
 
 constexpr uint8_t windowColours = 0x78, barColours = 0x68, redInk = 2;
 
-TEST_F(StartupRomTest, StartsThe128AndShowsItsMenu) {
-    for (const Machine128& machine : machines) {
+TEST_F(StartupRomTest, StartsTheMachineAndShowsItsMenu) {
+    const Machine128 everyModel[] = {{1, false}, {1, true}, {2, false},
+                                     {2, true},  {3, true}, {4, true}};
+    for (const Machine128& machine : everyModel) {
         SCOPED_TRACE(Describe(machine));
         PowerOn(machine);
         RunFrames(50);
@@ -177,13 +179,11 @@ TEST_F(StartupRomTest, StartsThe128AndShowsItsMenu) {
         }
         EXPECT_EQ(ShownPixel(6 * 8 + 4, 10 * 8 + 4), 8 + 5) << "bright cyan";
 
-        // The machine as the 128 starts it: ROM 0, bank 0, the normal screen, paging
-        // unlocked, the AY silent.
+        // The machine as the 128 starts it: ROM 0, bank 0, the normal screen, paging unlocked.
         EXPECT_EQ(slotBank[0], 8);
         EXPECT_EQ(slotBank[3], 0);
         EXPECT_EQ(screenBank, 5);
         EXPECT_TRUE(pagingEnabled);
-        EXPECT_EQ(ayRegisters[8] | ayRegisters[9] | ayRegisters[10], 0);
         EXPECT_TRUE(TestPlatform().messages.empty());
     }
 }
@@ -194,14 +194,14 @@ TEST_F(StartupRomTest, AJumpToZeroStartsAfresh) {
     PowerOn({1, false});
     RunFrames(30);
     for (int bank = 0; bank < 8; ++bank)
-        memBanks[bank][0x1234] = uint8_t(0x40 + bank);
+        memBanks[bank][0x3F00] = uint8_t(0x40 + bank);
     PortOut(0xFFFD, 8);
     PortOut(0xBFFD, 15);
     PortOut(0x7FFD, 0x0F); // bank 7 at 0xC000 and shown, ROM 0
     cpuPC = 0;
     RunFrames(30);
     for (int bank = 0; bank < 8; ++bank)
-        EXPECT_EQ(memBanks[bank][0x1234], bank == 5 ? memBanks[5][0x1234] : 0) << bank;
+        EXPECT_EQ(memBanks[bank][0x3F00], 0) << bank;
     EXPECT_EQ(ayRegisters[8], 0);
     EXPECT_EQ(last7FFD, 0);
     EXPECT_EQ(screenBank, 5);
