@@ -134,6 +134,7 @@ void MainWindow::BuildMenus() {
                 {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
                 &MainWindow::OptionsMenuClick);
     AddViewItems(options);
+    AddTypingItem(options);
     runControls = new RunControls(this, options);
     AddExactHardwareItem(options, statusStrip);
     AddTapeMenu(this, fileMenu);
@@ -219,6 +220,18 @@ void MainWindow::AddJoystickMenu(QMenu* options) {
             item->setChecked(item->data().toInt() == joystickType);
         cursorKeys->setChecked(cursorKeysDriveJoystick);
     });
+}
+
+// What Shift with a digit types, kept in the settings as soon as it is chosen.
+void MainWindow::AddTypingItem(QMenu* options) {
+    QAction* item = options->addAction(QStringLiteral("PC S&ymbols on Shifted Digits"));
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [](bool on) {
+        keyPcSymbolsOnShiftedDigits = on;
+        SaveSettingNumber("PCSymbolsOnShiftedDigits", on ? 1 : 0);
+    });
+    connect(options, &QMenu::aboutToShow, this,
+            [item] { item->setChecked(keyPcSymbolsOnShiftedDigits); });
 }
 
 void MainWindow::SetFullScreen(bool full) {

@@ -69,6 +69,7 @@ class MainWindow : public QMainWindow {
     void AddViewItems(QMenu* options);
     void AddFileItems(QMenu* file);
     void AddJoystickMenu(QMenu* options);
+    void AddTypingItem(QMenu* options);
     void LetGoOfKeysIfTheKeyboardLeft(QObject* losing);
 
     class Stage;

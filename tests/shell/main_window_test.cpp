@@ -237,6 +237,45 @@ class MainWindowTest : public QObject {
         }
     }
 
+    // Options > PC Symbols on Shifted Digits: Shift+2 types @ (SYMBOL SHIFT + 2) instead of
+    // CAPS LOCK (CAPS SHIFT + 2). The choice is stored at once and the item shows it.
+    void PcSymbolsItemChangesWhatShiftedDigitsType() {
+        MainWindow window;
+        window.show();
+        QMenu* options = window.menuBar()->actions()[1]->menu();
+        QAction* item = nullptr;
+        for (QAction* action : options->actions())
+            if (action->text() == QLatin1String("PC S&ymbols on Shifted Digits")) item = action;
+        QVERIFY(item && item->isCheckable());
+        // The rows while Shift+2 is down.
+        auto typeShift2 = [&] {
+            ReleaseAllKeys();
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_At, Qt::ShiftModifier, QStringLiteral("@"));
+            QCoreApplication::sendEvent(&window, &down);
+            const std::array<uint8_t, 8> rows = keyRows;
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_At, Qt::ShiftModifier, QStringLiteral("@"));
+            QCoreApplication::sendEvent(&window, &up);
+            return rows;
+        };
+        std::array<uint8_t, 8> rows = typeShift2();
+        QCOMPARE(rows[0], uint8_t(0xFE)); // CAPS SHIFT
+        QCOMPARE(rows[3], uint8_t(0xFD)); // 2
+        QCOMPARE(rows[7], uint8_t(0xFF));
+
+        item->trigger();
+        QCOMPARE(settings.Value("PCSymbolsOnShiftedDigits"), QString("1"));
+        rows = typeShift2();
+        QCOMPARE(rows[0], uint8_t(0xFF));
+        QCOMPARE(rows[3], uint8_t(0xFD));
+        QCOMPARE(rows[7], uint8_t(0xFD)); // SYMBOL SHIFT
+        emit options->aboutToShow();
+        QVERIFY(item->isChecked());
+
+        item->trigger();
+        QCOMPARE(settings.Value("PCSymbolsOnShiftedDigits"), QString("0"));
+        QCOMPARE(typeShift2()[0], uint8_t(0xFE));
+    }
+
     void KeyboardWindowIsOneModelessCopy() {
         MainWindow window;
         window.show();
