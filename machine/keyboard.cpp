@@ -174,6 +174,7 @@ char SymbolShiftKeyFor(char32_t character) {
 }
 
 namespace {
+// A digit types as itself: a French layout gives the digits with Shift.
 TypedKey TypedKeyFor(char32_t character) {
     if (character >= '0' && character <= '9') return {char(character), false};
     return {SymbolShiftKeyFor(character), true};

@@ -4,6 +4,7 @@
 #include "machine/ports.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 
 namespace {
@@ -36,12 +37,12 @@ bool IsShift(size_t row, uint8_t mask) {
 // only the other keys wait.
 bool MayPressAgain(size_t row, uint8_t mask, bool catchingUp) {
     return catchingUp || IsShift(row, mask) ||
-           framesShown[row][size_t(__builtin_ctz(mask))] >= keyRepressFrames;
+           framesShown[row][size_t(std::countr_zero(mask))] >= keyRepressFrames;
 }
 
 void Show(size_t row, uint8_t mask) {
     keyRows[row] ^= mask;
-    framesShown[row][size_t(__builtin_ctz(mask))] = 0;
+    framesShown[row][size_t(std::countr_zero(mask))] = 0;
 }
 
 // Calls visit(row, mask) for each key whose state in rows differs from keyRows.
