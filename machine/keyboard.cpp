@@ -1,18 +1,15 @@
 #include "machine/keyboard.h"
 
-#include "machine/ports.h"
+#include "machine/keyboard_timing.h"
 #include "processor/frame.h"
 
 #include <array>
 #include <cstddef>
 
 std::array<uint8_t, 8> keyEventRows{255, 255, 255, 255, 255, 255, 255, 255};
+bool keyPcSymbolsOnShiftedDigits = false;
 
 namespace {
-// Keys whose state in keyRows changed since the last frame end: the machine has not yet had a
-// whole frame with them so.
-std::array<uint8_t, 8> keyChangedThisFrame{};
-
 struct SpectrumKey {
     uint8_t row;
     uint8_t mask;
@@ -45,9 +42,22 @@ constexpr std::array<SpectrumKey, 256> plainKeys = [] {
     return table;
 }();
 
-// The keys typing a character, by key code: the Spectrum key each holds with SYMBOL SHIFT.
-std::array<char, 256> symbolKeysHeld{};
-int symbolKeysDown = 0;
+// The Spectrum key that types a character, with SYMBOL SHIFT or without.
+struct TypedKey {
+    char name = 0; // none
+    bool symbol = false;
+};
+
+// The keys typing a character, by key code, and how many are down: while one is, CAPS SHIFT
+// stays up, and SYMBOL SHIFT down while one of them needs it.
+std::array<TypedKey, 256> typedKeysHeld{};
+int typedKeysDown = 0, symbolTypedDown = 0;
+
+void ForgetTypedKeys() {
+    typedKeysHeld.fill({});
+    typedKeysDown = 0;
+    symbolTypedDown = 0;
+}
 
 void Press(SpectrumKey key) {
     keyEventRows[key.row] &= uint8_t(~key.mask);
@@ -87,9 +97,8 @@ void ApplyPunctuationKey(bool down, bool shifted, char unshiftedName, char shift
 void ApplyKeyEvent(bool down, uint16_t keyCode, uint16_t shiftState) {
     if (down) machineAsReset = false;
     bool shifted = shiftState & shiftStateShift;
-    // A key typing a symbol holds SYMBOL SHIFT and keeps CAPS SHIFT off while it is down.
-    Set(capsShift, shifted && symbolKeysDown == 0);
-    Set(symbolShift, (shiftState & shiftStateCtrl) || symbolKeysDown > 0);
+    Set(capsShift, shifted && typedKeysDown == 0);
+    Set(symbolShift, (shiftState & shiftStateCtrl) || symbolTypedDown > 0);
 
     switch (keyCode) {
     case 8: ApplyShiftedKey(down, capsShift, '0'); break;
@@ -164,58 +173,57 @@ char SymbolShiftKeyFor(char32_t character) {
     }
 }
 
+namespace {
+// A digit types as itself: a French layout gives the digits with Shift.
+TypedKey TypedKeyFor(char32_t character) {
+    if (character >= '0' && character <= '9') return {char(character), false};
+    return {SymbolShiftKeyFor(character), true};
+}
+
+// Keys the tables leave out type their character; so do the main block's digits with Shift
+// (and no Ctrl) when the PC's symbols are chosen for them.
+bool TypesItsCharacter(uint16_t keyCode, uint16_t shiftState) {
+    if (!ListedKeyCode(keyCode)) return true;
+    const bool shiftOnly = (shiftState & (shiftStateShift | shiftStateCtrl)) == shiftStateShift;
+    return keyPcSymbolsOnShiftedDigits && keyCode >= '0' && keyCode <= '9' && shiftOnly;
+}
+} // namespace
+
 void ApplyTypedKeyEvent(bool down, uint16_t keyCode, char32_t character, uint16_t shiftState) {
-    if (ListedKeyCode(keyCode) || keyCode >= symbolKeysHeld.size()) {
+    if (keyCode >= typedKeysHeld.size()) {
         ApplyKeyEvent(down, keyCode, shiftState);
         return;
     }
-    char& held = symbolKeysHeld[keyCode];
-    if (held) {
+    TypedKey& held = typedKeysHeld[keyCode];
+    const bool wasTyping = held.name != 0;
+    if (wasTyping) {
         // A repeat, or the key's release: either way the key it pressed goes up first.
-        Release(KeyFor(held));
-        held = 0;
-        --symbolKeysDown;
+        Release(KeyFor(held.name));
+        --typedKeysDown;
+        if (held.symbol) --symbolTypedDown;
+        held = {};
     }
-    if (down) {
-        held = SymbolShiftKeyFor(character);
-        if (held) {
-            ++symbolKeysDown;
-            Press(KeyFor(held));
+    uint16_t tableCode = keyCode;
+    if (down ? TypesItsCharacter(keyCode, shiftState) : wasTyping) {
+        tableCode = 0; // listed in no table: the character alone decides
+        if (down) held = TypedKeyFor(character);
+        if (held.name) {
+            ++typedKeysDown;
+            if (held.symbol) ++symbolTypedDown;
+            Press(KeyFor(held.name));
         }
     }
-    ApplyKeyEvent(down, keyCode, shiftState);
-}
-
-void ShowKeyEvents() {
-    // A symbol typed right after Shift went down lets CAPS SHIFT go in the frame it came: its
-    // presses wait with that release, or the machine would see both shifts (extended mode).
-    const bool capsReleaseWaits = !(keyRows[capsShift.row] & capsShift.mask) &&
-                                  (keyEventRows[capsShift.row] & capsShift.mask) &&
-                                  (keyChangedThisFrame[capsShift.row] & capsShift.mask);
-    for (size_t row = 0; row < keyRows.size(); ++row) {
-        uint8_t showing = uint8_t((keyRows[row] ^ keyEventRows[row]) & ~keyChangedThisFrame[row]);
-        if (capsReleaseWaits) showing &= uint8_t(~keyRows[row]); // releases only
-        keyRows[row] ^= showing;
-        keyChangedThisFrame[row] |= showing;
-    }
+    ApplyKeyEvent(down, tableCode, shiftState);
 }
 
 void ReleaseAllKeys() {
-    symbolKeysHeld.fill(0);
-    symbolKeysDown = 0;
-    keyRows.fill(255);
+    ForgetTypedKeys();
     keyEventRows.fill(255);
-    keyChangedThisFrame.fill(0);
+    ResetKeyTiming();
 }
 
 void LiftAllKeys() {
-    symbolKeysHeld.fill(0);
-    symbolKeysDown = 0;
+    ForgetTypedKeys();
     keyEventRows.fill(255);
-    ShowKeyEvents();
-}
-
-void KeyboardFrameEnd() {
-    keyChangedThisFrame.fill(0);
     ShowKeyEvents();
 }

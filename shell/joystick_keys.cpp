@@ -4,39 +4,42 @@
 
 #include <QKeyEvent>
 
+#include <cstdint>
 #include <map>
 
 bool cursorKeysDriveJoystick = false;
 
 namespace {
-// The keys held now, each with what it holds, so that releases in any order come out right.
-std::map<int, uint8_t> heldKeys;
+// The keys held now by physical key, each with what it holds, so that releases in any order
+// come out right.
+std::map<int64_t, uint8_t> heldKeys;
 
-// With Num Lock off the keypad gives the cursor block's keys, still marked as the keypad's.
-uint8_t KeypadDirections(int key) {
+// The keypad's digit, whatever Num Lock makes of the key: with it off the keypad gives the
+// cursor block's keys, still marked as the keypad's. -1 for none.
+int KeypadDigit(int key) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return key - Qt::Key_0;
     switch (key) {
-    case Qt::Key_8:
-    case Qt::Key_Up: return joystickUp;
-    case Qt::Key_2:
-    case Qt::Key_Down: return joystickDown;
-    case Qt::Key_4:
-    case Qt::Key_Left: return joystickLeft;
-    case Qt::Key_6:
-    case Qt::Key_Right: return joystickRight;
-    case Qt::Key_7:
-    case Qt::Key_Home: return joystickUp | joystickLeft;
-    case Qt::Key_9:
-    case Qt::Key_PageUp: return joystickUp | joystickRight;
-    case Qt::Key_1:
-    case Qt::Key_End: return joystickDown | joystickLeft;
-    case Qt::Key_3:
-    case Qt::Key_PageDown: return joystickDown | joystickRight;
-    case Qt::Key_0:
-    case Qt::Key_Insert:
-    case Qt::Key_5:
-    case Qt::Key_Clear: return joystickFire;
-    default: return 0;
+    case Qt::Key_Insert: return 0;
+    case Qt::Key_End: return 1;
+    case Qt::Key_Down: return 2;
+    case Qt::Key_PageDown: return 3;
+    case Qt::Key_Left: return 4;
+    case Qt::Key_Clear: return 5;
+    case Qt::Key_Right: return 6;
+    case Qt::Key_Home: return 7;
+    case Qt::Key_Up: return 8;
+    case Qt::Key_PageUp: return 9;
+    default: return -1;
     }
+}
+
+uint8_t KeypadDirections(int digit) {
+    constexpr uint8_t byDigit[10] = {joystickFire,  joystickDown | joystickLeft,
+                                     joystickDown,  joystickDown | joystickRight,
+                                     joystickLeft,  joystickFire,
+                                     joystickRight, joystickUp | joystickLeft,
+                                     joystickUp,    joystickUp | joystickRight};
+    return digit >= 0 ? byDigit[digit] : 0;
 }
 
 uint8_t CursorKeyDirections(int key) {
@@ -59,18 +62,22 @@ void ShowHeldKeys() {
 
 bool JoystickKeyEvent(const QKeyEvent& event, bool down) {
     if (joystickType == joystickNone) return false;
+    const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
     const int key = event.key();
-    const uint8_t directions = event.modifiers().testFlag(Qt::KeypadModifier)
-                                   ? KeypadDirections(key)
+    // The physical key: its native keycode where the platform gives one, otherwise its place
+    // on the keypad or the key itself. Num Lock or Shift may change between press and release.
+    const int64_t physical = event.nativeScanCode() != 0 ? int64_t(event.nativeScanCode()) << 32
+                             : keypad                    ? int64_t(1) << 31 | KeypadDigit(key)
+                                                         : int64_t(key);
+    if (!down && heldKeys.erase(physical) > 0) {
+        ShowHeldKeys();
+        return true;
+    }
+    const uint8_t directions = keypad                    ? KeypadDirections(KeypadDigit(key))
                                : cursorKeysDriveJoystick ? CursorKeyDirections(key)
                                                          : 0;
     if (directions == 0) return false;
-    // One entry per physical key: the keypad's 8 and the cursor block's up are not the same.
-    const int physical = key | (event.modifiers().testFlag(Qt::KeypadModifier) ? 1 << 30 : 0);
-    if (down)
-        heldKeys[physical] = directions;
-    else
-        heldKeys.erase(physical);
+    if (down) heldKeys[physical] = directions;
     ShowHeldKeys();
     return true;
 }

@@ -125,6 +125,7 @@ void MainWindow::BuildMenus() {
                 {QStringLiteral("&Open..."), QStringLiteral("&Save As..."), QStringLiteral("-"),
                  QStringLiteral("&Reset Spectrum"), QStringLiteral("-"), QStringLiteral("E&xit")},
                 &MainWindow::FileMenuClick);
+    AddStandardShortcuts(fileMenu);
     fileMenu->addSeparator();
     recentFilesMenu = fileMenu->addMenu(QStringLiteral("Recent &Files"));
     recentFilesMenu->setObjectName(QStringLiteral("recentFiles"));
@@ -135,6 +136,7 @@ void MainWindow::BuildMenus() {
                 {QStringLiteral("&General Settings..."), QStringLiteral("&Display...")},
                 &MainWindow::OptionsMenuClick);
     AddViewItems(options);
+    AddTypingItem(options);
     runControls = new RunControls(this, options);
     AddExactHardwareItem(options, statusStrip);
     AddTapeMenu(this, fileMenu);
@@ -143,6 +145,19 @@ void MainWindow::BuildMenus() {
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
              QStringLiteral("&About Mirelt...")},
             &MainWindow::HelpMenuClick);
+}
+
+// Open, Save As and Exit by the desktop's keys, also while the menu bar is hidden (full screen).
+// With the right Ctrl the keys stay the Spectrum's (CtrlKeys).
+void MainWindow::AddStandardShortcuts(QMenu* file) {
+    const std::pair<int, QKeyCombination> shortcuts[] = {
+        {1, Qt::CTRL | Qt::Key_O}, {2, Qt::CTRL | Qt::Key_S}, {6, Qt::CTRL | Qt::Key_Q}};
+    for (QAction* item : file->actions())
+        for (const auto& [index, keys] : shortcuts)
+            if (item->data().toInt() == index) {
+                item->setShortcut(QKeySequence(keys));
+                addAction(item);
+            }
 }
 
 void MainWindow::AddFileItems(QMenu* file) {
@@ -221,6 +236,18 @@ void MainWindow::AddJoystickMenu(QMenu* options) {
             item->setChecked(item->data().toInt() == joystickType);
         cursorKeys->setChecked(cursorKeysDriveJoystick);
     });
+}
+
+// What Shift with a digit types, kept in the settings as soon as it is chosen.
+void MainWindow::AddTypingItem(QMenu* options) {
+    QAction* item = options->addAction(QStringLiteral("PC S&ymbols on Shifted Digits"));
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [](bool on) {
+        keyPcSymbolsOnShiftedDigits = on;
+        SaveSettingNumber("PCSymbolsOnShiftedDigits", on ? 1 : 0);
+    });
+    connect(options, &QMenu::aboutToShow, this,
+            [item] { item->setChecked(keyPcSymbolsOnShiftedDigits); });
 }
 
 void MainWindow::SetFullScreen(bool full) {
@@ -428,7 +455,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::Resize && watched == borderArea) LayOutScene();
     if (type == QEvent::FocusOut) LetGoOfKeysIfTheKeyboardLeft(watched);
-    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+         type != QEvent::ShortcutOverride) ||
+        !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
     // Keys for this window, except while the menu bar has taken the keyboard (after Alt, or
     // Escape from a menu); the keys it leaves unused come on to the window itself.
@@ -437,6 +466,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         menuBar()->hasFocus())
         return QMainWindow::eventFilter(watched, event);
     const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (type == QEvent::ShortcutOverride) {
+        // Accepted, the key is no shortcut and comes on as a key press.
+        const bool spectrums = ctrlKeys.SpectrumTakes(key);
+        if (spectrums) event->accept();
+        return spectrums;
+    }
+    ctrlKeys.Follow(key);
     if (runControls->TakesKey(key)) return true;
     // Qt repeats a held key as release and press pairs; only the presses reach the Spectrum,
     // so a held key stays down.
@@ -465,6 +501,7 @@ void MainWindow::LetGoOfKeysIfTheKeyboardLeft(QObject* losing) {
     if (widget->window() == this && widget != menuBar() && !menuBar()->isAncestorOf(widget)) {
         LiftAllKeys();
         ReleaseJoystickKeys();
+        ctrlKeys.LetGo();
         runControls->LetGoOfKeys();
     }
 }

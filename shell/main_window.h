@@ -1,6 +1,8 @@
 #pragma once
 // The main window: the Spectrum picture on the border, the status strip, the three menus, and
 // the key preview that turns the PC keyboard into Spectrum key events.
+#include "shell/key_translation_ctrl.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -67,8 +69,10 @@ class MainWindow : public QMainWindow {
     // Places the scene (the picture on its border) in whatever the client area now is.
     void LayOutScene();
     void AddViewItems(QMenu* options);
+    void AddStandardShortcuts(QMenu* file);
     void AddFileItems(QMenu* file);
     void AddJoystickMenu(QMenu* options);
+    void AddTypingItem(QMenu* options);
     void LetGoOfKeysIfTheKeyboardLeft(QObject* losing);
 
     class Stage;
@@ -91,5 +95,6 @@ class MainWindow : public QMainWindow {
     QRect windowedGeometry;        // restored on leaving full screen
     bool exactSizePending = false; // a Display Options size chosen while full screen
     bool keyTranslationUsesXkb;
+    CtrlKeys ctrlKeys;
     bool unloaded = false;
 };

@@ -49,6 +49,7 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     window.SetSmoothScaling(ReadSettingFlag("SmoothScaling", false));
     SelectJoystick(ReadSettingInRange("Joystick", joystickNone, joystickNone, lastJoystickType));
     cursorKeysDriveJoystick = ReadSettingFlag("JoystickCursorKeys", false);
+    keyPcSymbolsOnShiftedDigits = ReadSettingFlag("PCSymbolsOnShiftedDigits", false);
     // Lives as long as the window; polls SDL's controller events between frames.
     new GameControllers(&window);
     window.Controls().ReadSettings();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -179,6 +180,29 @@ TEST_F(BootTest, TypedLineRunsAndPrintsItsResult) {
     EXPECT_NE(JoinedText().find("OK, 0:1"), std::string::npos) << JoinedText();
 }
 
+// Ten keys a second, each held for two or three frames and let go for as long, capitals with
+// Shift pressed just before the key and let go just before it: the ROM counts a key as let go
+// only after four frames up, yet every repeated letter must reach it as a keystroke.
+TEST_F(BootTest, RepeatedLettersTypedAtTenKeysASecondAllArrive) {
+    RunFrames(150);
+    const std::string line = "print \"EEEE eeee LLLL\"";
+    int keystroke = 0;
+    for (char c : line) {
+        const bool shifted = c == '"' || (c >= 'A' && c <= 'Z');
+        const uint16_t code = c == '"' ? 222 : uint16_t(std::toupper(uint8_t(c)));
+        const uint16_t shiftState = shifted ? shiftStateShift : noShift;
+        if (shifted) ApplyKeyEvent(true, 16, shiftState);
+        ApplyTypedKeyEvent(true, code, char32_t(c), shiftState);
+        const int down = 2 + keystroke++ % 2;
+        RunFrames(down);
+        if (shifted) ApplyKeyEvent(false, 16, noShift);
+        ApplyTypedKeyEvent(false, code, 0, noShift);
+        RunFrames(5 - down);
+    }
+    RunFrames(25);
+    EXPECT_EQ(ScreenText()[23].substr(0, line.size()), line) << JoinedText();
+}
+
 TEST_F(BootTest, FlashingTextSwapsInkAndPaperEveryTwentyFiveFrames) {
     RunFrames(150);
     for (char key : std::string("PRINT FLASH 1"))
@@ -220,7 +244,8 @@ TEST_F(BootTest, FlashingTextSwapsInkAndPaperEveryTwentyFiveFrames) {
         for (size_t p = 0; p < before.pixels.size(); ++p)
             EXPECT_EQ(after.pixels[p], before.pixels[p] == a ? b : a) << "pixel " << p;
     }
-    EXPECT_EQ(flips, 2);
+    // Two or three in 60 frames, by where the frame count stood when they began.
+    EXPECT_GE(flips, 2);
 }
 
 // Exact hardware timing: contended memory, the interrupt while INT is active, the real bus

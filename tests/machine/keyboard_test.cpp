@@ -1,3 +1,4 @@
+#include "machine/keyboard_timing.h"
 #include "machine_state.h"
 
 #include <gtest/gtest.h>
@@ -171,27 +172,71 @@ TEST_F(KeyboardTest, KeysOfOneHalfRowAreIndependent) {
 }
 
 TEST_F(KeyboardTest, EveryKeyStateLastsTheMachineAFrame) {
-    const Rows q = Pressed({{2, 0x01}}), w = Pressed({{2, 0x02}}), qw = Pressed({{2, 0x03}});
+    const Rows q = Pressed({{2, 0x01}}), w = Pressed({{2, 0x02}}), e = Pressed({{2, 0x04}}),
+               we = Pressed({{2, 0x06}});
     // Pressed and released between two frames: the machine still has the press for a frame.
     ApplyKeyEvent(true, 'Q', noShift);
     ApplyKeyEvent(false, 'Q', noShift);
     EXPECT_EQ(keyRows, q);
     KeyboardFrameEnd();
     EXPECT_EQ(keyRows, Pressed({}));
-    // The next press of the same key waits for the frame that shows it up, and no longer.
-    ApplyKeyEvent(true, 'Q', noShift);
-    EXPECT_EQ(keyRows, Pressed({}));
+    // Keys pressed and let go one after the other between two frames come as they were
+    // typed, a frame each: W, then W and E, then E, then none.
     KeyboardFrameEnd();
+    ApplyKeyEvent(true, 'W', noShift);
+    ApplyKeyEvent(true, 'E', noShift);
+    ApplyKeyEvent(false, 'W', noShift);
+    ApplyKeyEvent(false, 'E', noShift);
+    for (const Rows& rows : {w, we, e, Pressed({})}) {
+        EXPECT_EQ(keyRows, rows);
+        KeyboardFrameEnd();
+    }
+    EXPECT_EQ(keyRows, Pressed({}));
+}
+
+// The ROM takes a key seen again within four frames of going up for the same keystroke still
+// held: a second press waits until the key has been up that long, and what comes after it
+// waits too. The shifts it reads afresh every time.
+TEST_F(KeyboardTest, AKeyLetGoStaysUpForFourFramesBeforeItGoesDownAgain) {
+    const Rows q = Pressed({{2, 0x01}}), qw = Pressed({{2, 0x03}});
+    KeyEventThenFrame(true, 'Q', noShift);
+    ApplyKeyEvent(false, 'Q', noShift);
+    ApplyKeyEvent(true, 'Q', noShift);
+    ApplyKeyEvent(true, 'W', noShift);
+    for (int frame = 0; frame < 4; ++frame) {
+        EXPECT_EQ(keyRows, Pressed({})) << "frame " << frame;
+        KeyboardFrameEnd();
+    }
     EXPECT_EQ(keyRows, q);
     KeyboardFrameEnd();
-    // Another key is not held back by the first.
-    ApplyKeyEvent(true, 'W', noShift);
     EXPECT_EQ(keyRows, qw);
-    ApplyKeyEvent(false, 'Q', noShift);
-    ApplyKeyEvent(false, 'W', noShift);
-    EXPECT_EQ(keyRows, w);
-    KeyboardFrameEnd();
-    EXPECT_EQ(keyRows, Pressed({}));
+
+    ReleaseAllKeys();
+    KeyEventThenFrame(true, 16, shift);
+    KeyEventThenFrame(false, 16, noShift);
+    ApplyKeyEvent(true, 16, shift);
+    EXPECT_EQ(keyRows, Pressed({caps}));
+}
+
+// Taps of one key queued faster than the ROM can count them: each still comes as a press of
+// its own until the keys are half a second behind; from then on a press waits no longer.
+TEST_F(KeyboardTest, AKeyHammeredFasterThanTheRomCountsDoesNotFallEverFurtherBehind) {
+    constexpr int taps = 20;
+    for (int tap = 0; tap < taps; ++tap) {
+        ApplyKeyEvent(true, 'Q', noShift);
+        ApplyKeyEvent(false, 'Q', noShift);
+    }
+    int presses = 0, frames = 0;
+    bool down = false;
+    for (; frames < 200 && (frames == 0 || keyRows != Pressed({}) || presses < taps); ++frames) {
+        const bool now = !(keyRows[2] & 0x01);
+        presses += now && !down;
+        down = now;
+        KeyboardFrameEnd();
+    }
+    EXPECT_EQ(presses, taps);
+    // Five frames a tap until the catch-up, two after it.
+    EXPECT_LE(frames, int(catchUpFrames) + 2 * taps);
 }
 
 // Shift and a symbol key between two frames, as a quick typist or a scripted Shift+' gives
@@ -205,8 +250,8 @@ TEST_F(KeyboardTest, ASymbolTypedRightAfterShiftWaitsForCapsShiftToGoUp) {
     EXPECT_EQ(keyRows, Pressed({symbol, p}));
     ApplyTypedKeyEvent(false, 222, 0, shift);
     ApplyKeyEvent(false, 16, noShift);
-    KeyboardFrameEnd();
-    KeyboardFrameEnd();
+    for (int frame = 0; frame < 3; ++frame)
+        KeyboardFrameEnd();
     // The listed punctuation keys likewise: Shift+; is the colon, SYMBOL SHIFT + Z.
     ApplyKeyEvent(true, 16, shift);
     ApplyKeyEvent(true, 186, shift);
@@ -219,7 +264,7 @@ TEST_F(KeyboardTest, LiftingAllKeysLetsAPressNotYetSeenHaveItsFrame) {
     KeyEventThenFrame(true, 'Q', noShift);
     ApplyKeyEvent(true, 'W', shift);
     LiftAllKeys();
-    EXPECT_EQ(keyRows, Pressed({caps, {2, 0x02}}));
+    EXPECT_EQ(keyRows, Pressed({caps, {2, 0x03}}));
     KeyboardFrameEnd();
     EXPECT_EQ(keyRows, Pressed({}));
     // Nothing comes back: the PC key-ups that went elsewhere are not needed.

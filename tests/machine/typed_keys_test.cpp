@@ -64,6 +64,51 @@ TEST_F(TypedKeysTest, PunctuationTypesItsSymbolShiftCombination) {
     }
 }
 
+// With the PC's symbols chosen for the digits, Shift and a main-block digit type what the PC
+// layout shows on the key; without Shift, or with Ctrl too, the digit keys are as before.
+TEST_F(TypedKeysTest, ShiftedDigitsTypeThePcSymbolsWhenChosen) {
+    struct Case {
+        uint16_t keyCode;
+        char32_t character;
+        uint16_t shiftState;
+        Rows rows; // while the key is down
+    };
+    constexpr uint16_t shiftCtrl = shiftStateShift | shiftStateCtrl;
+    const std::vector<Case> cases = {
+        // A US layout's ! @ # $ % ^ & * ( ).
+        {'1', '!', shift, Held(false, true, 3, 0x01)},
+        {'2', '@', shift, Held(false, true, 3, 0x02)},
+        {'3', '#', shift, Held(false, true, 3, 0x04)},
+        {'4', '$', shift, Held(false, true, 3, 0x08)},
+        {'5', '%', shift, Held(false, true, 3, 0x10)},
+        {'6', '^', shift, Held(false, true, 6, 0x10)}, // H: the up arrow
+        {'7', '&', shift, Held(false, true, 4, 0x10)}, // 6
+        {'8', '*', shift, Held(false, true, 7, 0x10)}, // B
+        {'9', '(', shift, Held(false, true, 4, 0x04)}, // 8
+        {'0', ')', shift, Held(false, true, 4, 0x02)}, // 9
+        // A UK layout's " and £; a French layout's Shift+1 gives the digit itself.
+        {'2', '"', shift, Held(false, true, 5, 0x01)},
+        {'3', U'£', shift, Held(false, true, 0, 0x04)},
+        {'1', '1', shift, Held(false, false, 3, 0x01)},
+        // A character the Spectrum has not types nothing; Shift is still CAPS SHIFT.
+        {'3', U'§', shift, Held(true, false)},
+        // Unshifted, or with Ctrl as well, the digit is the Spectrum's digit key as before.
+        {'2', '2', noShift, Held(false, false, 3, 0x02)},
+        {'2', '@', shiftCtrl, Held(true, true, 3, 0x02)},
+    };
+    keyPcSymbolsOnShiftedDigits = true;
+    for (const Case& c : cases) {
+        ReleaseAllKeys();
+        ApplyTypedKeyEvent(true, c.keyCode, c.character, c.shiftState);
+        EXPECT_EQ(keyRows, c.rows) << c.keyCode << " " << uint32_t(c.character);
+        ApplyTypedKeyEvent(false, c.keyCode, 0, c.shiftState);
+        KeyboardFrameEnd();
+        EXPECT_EQ(keyRows, Held(c.shiftState & shift, c.shiftState & shiftStateCtrl))
+            << c.keyCode << " " << uint32_t(c.character);
+    }
+    keyPcSymbolsOnShiftedDigits = false;
+}
+
 // Shift let go before the key: the symbol stays typed until the key goes up, and CAPS SHIFT
 // comes back with Shift held after it.
 TEST_F(TypedKeysTest, ShiftChangesWhileTheKeyIsDown) {

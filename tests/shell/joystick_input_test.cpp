@@ -20,8 +20,10 @@ class JoystickInputTest : public QObject {
     ScriptedPrompts prompts;
     RecordedWavePlatform platform;
 
-    static void Key(QWidget* target, Qt::Key key, bool down, Qt::KeyboardModifiers modifiers) {
-        QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers);
+    static void Key(QWidget* target, Qt::Key key, bool down, Qt::KeyboardModifiers modifiers,
+                    quint32 keycode = 0) {
+        QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, keycode, 0,
+                        0);
         QCoreApplication::sendEvent(target, &event);
     }
 
@@ -34,6 +36,7 @@ class JoystickInputTest : public QObject {
     void cleanup() {
         SelectJoystick(joystickNone);
         cursorKeysDriveJoystick = false;
+        ReleaseJoystickKeys();
         ReleaseJoystick();
     }
 
@@ -58,6 +61,38 @@ class JoystickInputTest : public QObject {
         // Losing the keyboard lets the joystick go too.
         QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
         QCoreApplication::sendEvent(focus, &focusOut);
+        QCOMPARE(PortIn(0x1F), uint8_t(0));
+    }
+
+    // Num Lock changed while a keypad key is held: its release comes as the other key of the
+    // same cap (8 pressed, up let go, or the other way round) and still lets the direction go,
+    // found by the key's X11 keycode or, without one, by its place on the keypad.
+    void AKeypadKeyGoesUpWhateverNumLockSaysAtItsRelease() {
+        MainWindow window;
+        platform.AttachWindow(&window);
+        window.show();
+        QWidget* focus = window.centralWidget();
+        SelectJoystick(joystickKempston);
+        const struct {
+            Qt::Key press, release;
+            quint32 keycode;
+            uint8_t direction;
+        } cases[] = {
+            {Qt::Key_8, Qt::Key_Up, 80, joystickUp},
+            {Qt::Key_PageDown, Qt::Key_3, 89, joystickDown | joystickRight},
+            {Qt::Key_0, Qt::Key_Insert, 90, joystickFire},
+            {Qt::Key_4, Qt::Key_Left, 0, joystickLeft},
+            {Qt::Key_End, Qt::Key_1, 0, joystickDown | joystickLeft},
+        };
+        for (const auto& c : cases) {
+            Key(focus, c.press, true, Qt::KeypadModifier, c.keycode);
+            QCOMPARE(PortIn(0x1F), c.direction);
+            Key(focus, c.release, false, Qt::KeypadModifier, c.keycode);
+            QCOMPARE(PortIn(0x1F), uint8_t(0));
+        }
+        // Shift held at the release, or the keypad flag missing from it: the keycode decides.
+        Key(focus, Qt::Key_6, true, Qt::KeypadModifier, 85);
+        Key(focus, Qt::Key_Right, false, Qt::ShiftModifier, 85);
         QCOMPARE(PortIn(0x1F), uint8_t(0));
     }
 

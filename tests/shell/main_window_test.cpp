@@ -3,6 +3,7 @@
 
 #include "machine/keyboard.h"
 #include "machine/ports.h"
+#include "processor/execute.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
 
@@ -235,6 +236,83 @@ class MainWindowTest : public QObject {
             window.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&window));
         }
+    }
+
+    // Options > PC Symbols on Shifted Digits: Shift+2 types @ (SYMBOL SHIFT + 2) instead of
+    // CAPS LOCK (CAPS SHIFT + 2). The choice is stored at once and the item shows it.
+    void PcSymbolsItemChangesWhatShiftedDigitsType() {
+        MainWindow window;
+        window.show();
+        QMenu* options = window.menuBar()->actions()[1]->menu();
+        QAction* item = nullptr;
+        for (QAction* action : options->actions())
+            if (action->text() == QLatin1String("PC S&ymbols on Shifted Digits")) item = action;
+        QVERIFY(item && item->isCheckable());
+        // The rows while Shift+2 is down.
+        auto typeShift2 = [&] {
+            ReleaseAllKeys();
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_At, Qt::ShiftModifier, QStringLiteral("@"));
+            QCoreApplication::sendEvent(&window, &down);
+            const std::array<uint8_t, 8> rows = keyRows;
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_At, Qt::ShiftModifier, QStringLiteral("@"));
+            QCoreApplication::sendEvent(&window, &up);
+            return rows;
+        };
+        std::array<uint8_t, 8> rows = typeShift2();
+        QCOMPARE(rows[0], uint8_t(0xFE)); // CAPS SHIFT
+        QCOMPARE(rows[3], uint8_t(0xFD)); // 2
+        QCOMPARE(rows[7], uint8_t(0xFF));
+
+        item->trigger();
+        QCOMPARE(settings.Value("PCSymbolsOnShiftedDigits"), QString("1"));
+        rows = typeShift2();
+        QCOMPARE(rows[0], uint8_t(0xFF));
+        QCOMPARE(rows[3], uint8_t(0xFD));
+        QCOMPARE(rows[7], uint8_t(0xFD)); // SYMBOL SHIFT
+        emit options->aboutToShow();
+        QVERIFY(item->isChecked());
+
+        item->trigger();
+        QCOMPARE(settings.Value("PCSymbolsOnShiftedDigits"), QString("0"));
+        QCOMPARE(typeShift2()[0], uint8_t(0xFE));
+    }
+
+    // Ctrl+O, Ctrl+S and Ctrl+Q are shown on the File menu's items and work with the left
+    // Ctrl; with the right Ctrl they are the Spectrum's SYMBOL SHIFT combinations.
+    void TheLeftCtrlGivesTheMenusTheirShortcutsTheRightOneTheSpectrum() {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QMenu* file = window.menuBar()->actions()[0]->menu();
+        QStringList shortcuts;
+        for (int index : {0, 1, 5})
+            shortcuts << file->actions()[index]->shortcut().toString();
+        QCOMPARE(shortcuts, (QStringList{"Ctrl+O", "Ctrl+S", "Ctrl+Q"}));
+
+        auto ctrl = [&](bool down, quint32 keysym) {
+            QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Control,
+                            down ? Qt::ControlModifier : Qt::NoModifier, 0, keysym, 0);
+            QCoreApplication::sendEvent(window.centralWidget(), &event);
+        };
+        constexpr quint32 rightCtrl = 0xFFE4, leftCtrl = 0xFFE3;
+        ReleaseAllKeys();
+        ctrl(true, rightCtrl);
+        // As the window system sends them: the shortcut check first, Ctrl not pressed again.
+        QTest::simulateEvent(window.centralWidget(), true, Qt::Key_Q, Qt::ControlModifier,
+                             QString(), false);
+        KeyboardFrameEnd();                  // SYMBOL SHIFT had its frame; Q comes now
+        QCOMPARE(keyRows[2], uint8_t(0xFE)); // Q
+        QCOMPARE(keyRows[7], uint8_t(0xFD)); // SYMBOL SHIFT
+        QTest::simulateEvent(window.centralWidget(), false, Qt::Key_Q, Qt::ControlModifier,
+                             QString(), false);
+        ctrl(false, rightCtrl);
+        QVERIFY(window.isVisible());
+
+        ctrl(true, leftCtrl);
+        QTest::simulateEvent(window.centralWidget(), true, Qt::Key_Q, Qt::ControlModifier,
+                             QString(), false);
+        QVERIFY(!window.isVisible()); // File > Exit
+        machineStopRequested = false;
     }
 
     void KeyboardWindowIsOneModelessCopy() {

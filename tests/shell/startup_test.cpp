@@ -3,6 +3,7 @@
 
 #include "machine/display.h"
 #include "machine/joystick.h"
+#include "machine/keyboard.h"
 #include "machine/models.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
@@ -91,6 +92,7 @@ class StartupTest : public QObject {
         settings->Set("SmoothScaling", "yes");
         settings->Set("Joystick", "3");
         settings->Set("JoystickCursorKeys", "1");
+        settings->Set("PCSymbolsOnShiftedDigits", "1");
         MainWindow window;
         StartMachine(*platform, window);
         QCOMPARE(window.Display().size(), QSize(512, 384));
@@ -99,8 +101,10 @@ class StartupTest : public QObject {
         QVERIFY(window.Display().SmoothScaling());
         QCOMPARE(joystickType, int32_t(joystickSinclair2));
         QVERIFY(cursorKeysDriveJoystick);
+        QVERIFY(keyPcSymbolsOnShiftedDigits);
         SelectJoystick(joystickNone);
         cursorKeysDriveJoystick = false;
+        keyPcSymbolsOnShiftedDigits = false;
         QVERIFY(!soundOpen);
         QCOMPARE(platform->waveOpens, 0);
         window.close();
