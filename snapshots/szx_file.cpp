@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -352,7 +353,9 @@ void WriteProcessor(Writer& w, const SzxProcessor& cpu) {
 
 void WriteUla(Writer& w, const SzxUla& ula) {
     w.Begin(ulaId, ulaSize);
-    w.Bytes(std::array<uint8_t, ulaSize>{ula.border, ula.port7FFD, ula.port1FFD, ula.portFE});
+    for (uint8_t value : {ula.border, ula.port7FFD, ula.port1FFD, ula.portFE})
+        w.Byte(value);
+    w.DoubleWord(0); // reserved
 }
 
 void WritePage(Writer& w, int number, const SzxPage& page, std::vector<uint8_t>& packed) {
