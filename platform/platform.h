@@ -56,9 +56,12 @@ class Platform {
     // the stage keeps, in microseconds; nothing while the device plays no machine sound.
     virtual std::optional<int32_t> WaveQueueExcess() = 0;
 
-    // A steady clock in microseconds, and sleeping until a time on it.
+    // A steady clock in microseconds.
     virtual int64_t Microseconds() = 0;
-    virtual void SleepUntil(int64_t microseconds) = 0;
+    // Waits until a time on the clock, handling the window's events as they come. Returns
+    // when the time has come, or earlier once events were handled: the caller looks again at
+    // what they may have changed.
+    virtual void WaitForEventsUntil(int64_t microseconds) = 0;
     virtual void BeginTimerPeriod() = 0;
     virtual void EndTimerPeriod() = 0;
 

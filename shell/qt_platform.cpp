@@ -90,14 +90,30 @@ int64_t QtPlatform::Microseconds() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The device is fed while the frame waits: a slow speed's long frame must not let it run dry.
-void QtPlatform::SleepUntil(int64_t microseconds) {
+QtPlatform::QtPlatform() {
+    wakeTimer.setSingleShot(true);
+    wakeTimer.setTimerType(Qt::PreciseTimer);
+}
+
+// The window's events are handled as they come, and the device is fed at least every few
+// milliseconds: a slow speed's long frame must neither hold up a menu nor let the sound run dry.
+void QtPlatform::WaitForEventsUntil(int64_t microseconds) {
     constexpr int64_t feedInterval = 5000;
-    for (int64_t now = Microseconds(); now < microseconds; now = Microseconds()) {
-        audioOutput.Feed();
-        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
-            std::chrono::microseconds(std::min(microseconds, now + feedInterval))));
+    audioOutput.Feed();
+    const int64_t now = Microseconds();
+    if (now >= microseconds) return;
+    const int64_t wake = std::min(microseconds, now + feedInterval);
+    // Qt's timers count whole milliseconds: a rest shorter than one is slept.
+    const int64_t wholeMilliseconds = (wake - now) / 1000;
+    if (wholeMilliseconds == 0) {
+        std::this_thread::sleep_until(
+            std::chrono::steady_clock::time_point(std::chrono::microseconds(wake)));
+        return;
     }
+    wakeTimer.start(int(wholeMilliseconds));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    wakeTimer.stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The application names the settings file and the section its group, so the values live

@@ -5,11 +5,13 @@
 #include "shell/audio_output.h"
 
 #include <QPointer>
+#include <QTimer>
 
 class MainWindow;
 
 class QtPlatform : public Platform {
   public:
+    QtPlatform();
     // The drawing target; until a window is attached the window operations do nothing.
     void AttachWindow(MainWindow* window) { mainWindow = window; }
 
@@ -32,7 +34,7 @@ class QtPlatform : public Platform {
     void PlayFrameSound(const FrameSound& sound) override;
     std::optional<int32_t> WaveQueueExcess() override;
     int64_t Microseconds() override;
-    void SleepUntil(int64_t microseconds) override;
+    void WaitForEventsUntil(int64_t microseconds) override;
     void BeginTimerPeriod() override {}
     void EndTimerPeriod() override {}
     std::string GetSetting(const std::string& application, const std::string& section,
@@ -46,4 +48,5 @@ class QtPlatform : public Platform {
   private:
     QPointer<MainWindow> mainWindow;
     AudioOutput audioOutput;
+    QTimer wakeTimer; // ends a wait for events when the frame is due
 };
