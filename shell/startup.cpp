@@ -36,18 +36,15 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     // Read before the display is laid out: the exact mode's picture carries its border.
     LoadExactHardwareSetting();
     ShowExactHardwareState(&window);
-    int32_t width = ReadDisplayWidthSetting();
-    int32_t height = ReadDisplayHeightSetting();
-    if (!ReadSettingInteger("DisplayWidth") && !ReadSettingInteger("DisplayHeight")) {
+    std::optional<int32_t> scale = ReadDisplayScaleSetting();
+    if (!scale) {
         // The first start: a size that suits the screen rather than 1x on any screen.
         const QScreen* screen = window.screen();
-        const int scale = FirstStartScale(
-            screen->availableGeometry().size(), screen->devicePixelRatio(),
-            exactHardware ? QSize(320, 242) : QSize(280, 220), window.WindowExtra());
-        width = 256 * scale;
-        height = 192 * scale;
+        scale = FirstStartScale(screen->availableGeometry().size(), screen->devicePixelRatio(),
+                                exactHardware ? QSize(320, 242) : QSize(280, 220),
+                                window.WindowExtra());
     }
-    SetDisplaySize(width, height);
+    SetDisplaySize(256 * *scale, 192 * *scale);
     window.SetSmoothScaling(ReadSettingFlag("SmoothScaling", false));
     SelectJoystick(ReadSettingInRange("Joystick", joystickNone, joystickNone, lastJoystickType));
     cursorKeysDriveJoystick = ReadSettingFlag("JoystickCursorKeys", false);
