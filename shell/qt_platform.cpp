@@ -5,7 +5,6 @@
 #include "shell/user_prompts.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 
 #include <algorithm>
 #include <chrono>
@@ -120,20 +119,20 @@ void QtPlatform::WaitForEventsUntil(int64_t microseconds) {
 // in Pelk.ini under [Mirelt] in the user's configuration folder.
 std::string QtPlatform::GetSetting(const std::string& application, const std::string& section,
                                    const std::string& key, const std::string& defaultValue) {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, FromUtf8(application));
-    store.beginGroup(FromUtf8(section));
-    // A hand-edited value with a comma reads back as a list; the text is what was written.
-    const QVariant value = store.value(FromUtf8(key), FromUtf8(defaultValue));
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(',')).toStdString();
-    return value.toString().toStdString();
+    const std::string value = settingsFile.Get(application, section, key, defaultValue);
+    TellSettingsProblem();
+    return value;
 }
 
 void QtPlatform::SaveSetting(const std::string& application, const std::string& section,
                              const std::string& key, const std::string& value) {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, FromUtf8(application));
-    store.beginGroup(FromUtf8(section));
-    store.setValue(FromUtf8(key), FromUtf8(value));
+    settingsFile.Save(application, section, key, value);
+    TellSettingsProblem();
+}
+
+void QtPlatform::TellSettingsProblem() {
+    if (std::optional<std::string> problem = settingsFile.TakeProblem())
+        ShowMessage(*problem, MessageIcon::Exclamation);
 }
 
 void QtPlatform::ProcessEvents() {

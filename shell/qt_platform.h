@@ -3,6 +3,7 @@
 // message boxes, the settings store, the clock and the event processing.
 #include "platform/platform.h"
 #include "shell/audio_output.h"
+#include "shell/settings_file.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -46,7 +47,10 @@ class QtPlatform : public Platform {
     std::string ProgramFolder() override;
 
   private:
+    void TellSettingsProblem();
+
     QPointer<MainWindow> mainWindow;
     AudioOutput audioOutput;
     QTimer wakeTimer; // ends a wait for events when the frame is due
+    SettingsFile settingsFile;
 };

@@ -8,6 +8,7 @@
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/recent_files.h"
+#include "shell/settings_file.h"
 #include "shell/user_prompts.h"
 #include "snapshots/z80.h"
 
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -97,9 +97,8 @@ void SaveScreenshotAs(MainWindow& window) {
 
 // Beside the settings file, in a folder of the program's own.
 QString QuickSavePath() {
-    const QSettings store(QSettings::IniFormat, QSettings::UserScope,
-                          QString::fromStdString(settingsApplication));
-    return QFileInfo(store.fileName()).absolutePath() + QStringLiteral("/Mirelt/quick-save.z80");
+    return QFileInfo(SettingsFilePath(QString::fromStdString(settingsApplication))).absolutePath() +
+           QStringLiteral("/Mirelt/quick-save.z80");
 }
 
 void QuickSave(QWidget* parent) {
