@@ -7,6 +7,8 @@
 
 enum class MessageIcon { None, Exclamation };
 
+inline constexpr char statusPartSeparator[] = "    ";
+
 // One frame's sound for the output stage: the whole sample run as the sampling produced it,
 // and how long the frame lasts in sample periods (the count plus the change of the sampling
 // phase, so that consecutive frames join exactly) and in real time.
@@ -28,6 +30,8 @@ class Platform {
     virtual uint32_t BackgroundColour() = 0;
     virtual void SetBackgroundColour(uint32_t colour) = 0;
     virtual void SetCaption(const std::string& text) = 0;
+    // The text is one or more parts (the model, the tape) joined by statusPartSeparator; a
+    // narrow window may shorten each part.
     virtual void SetStatusText(const std::string& text) = 0;
 
     // Display target. pixels is a palette-index buffer of bufferWidth x bufferHeight, top

@@ -17,6 +17,7 @@
 #include "shell/run_controls.h"
 #include "shell/screenshots.h"
 #include "shell/startup.h"
+#include "shell/status_strip.h"
 #include "shell/tape_menu.h"
 
 #include <QActionGroup>
@@ -25,7 +26,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
-#include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
@@ -57,7 +57,7 @@ class MainWindow::Stage : public QWidget {
 };
 
 namespace {
-constexpr int statusHeight = 25, statusTextLeft = 4, statusTextTop = 6;
+constexpr int statusHeight = 25;
 
 QFrame* AddEtchedLine(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -91,17 +91,7 @@ MainWindow::MainWindow() : keyTranslationUsesXkb(PlatformGivesXkbKeycodes()) {
     display->move(pictureOrigin);
     connect(display, &DisplayWidget::PictureResized, this, &MainWindow::LayOutScene);
 
-    // The strip keeps the system's window colour whatever the border is.
-    statusStrip = new QWidget(borderArea);
-    statusStrip->setObjectName(QStringLiteral("statusStrip"));
-    statusStrip->setAutoFillBackground(true);
-    QPalette stripPalette = statusStrip->palette();
-    stripPalette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
-    statusStrip->setPalette(stripPalette);
-    statusSeparator = AddEtchedLine(statusStrip);
-    statusLabel = new QLabel(QStringLiteral("Starting the Spectrum..."), statusStrip);
-    statusLabel->setObjectName(QStringLiteral("statusText"));
-    statusLabel->move(statusTextLeft, statusTextTop);
+    statusStrip = new StatusStrip(borderArea);
 
     BuildMenus();
     setAcceptDrops(true);
@@ -153,7 +143,7 @@ void MainWindow::AddFileItems(QMenu* file) {
     QAction* save = file->addAction(QStringLiteral("&Quick Save"));
     save->setShortcut(QKeySequence(Qt::Key_F2));
     addAction(save);
-    connect(save, &QAction::triggered, this, [this] { QuickSave(this); });
+    connect(save, &QAction::triggered, this, [this] { QuickSave(*this); });
     QAction* load = file->addAction(QStringLiteral("Quick &Load"));
     load->setShortcut(QKeySequence(Qt::Key_F3));
     addAction(load);
@@ -325,12 +315,11 @@ void MainWindow::SetBackgroundColour(uint32_t colour) {
 }
 
 void MainWindow::SetStatusText(const QString& text) {
-    statusLabel->setText(text);
-    statusLabel->adjustSize();
+    statusStrip->SetText(text);
 }
 
 QString MainWindow::StatusText() const {
-    return statusLabel->text();
+    return statusStrip->Text();
 }
 
 void MainWindow::SetClientWidth(int width) {
@@ -373,7 +362,6 @@ void MainWindow::LayOutScene() {
     menuSeparator->setGeometry(0, 0, width, 2);
     statusStrip->setVisible(!fullScreen);
     statusStrip->setGeometry(0, borderArea->height() - statusHeight, width, statusHeight);
-    statusSeparator->setGeometry(0, 0, width, 2);
 }
 
 void MainWindow::FileMenuClick(int index) {
@@ -394,6 +382,7 @@ void MainWindow::OptionsMenuClick(int index) {
     if (index == 1) {
         GeneralSettingsDialog dialog(this);
         dialog.exec();
+        runControls->ShowSpeed();
     } else {
         DisplayOptionsDialog dialog(this);
         dialog.exec();

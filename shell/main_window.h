@@ -9,11 +9,11 @@
 class DisplayWidget;
 class KeyboardWindow;
 class QFrame;
-class QLabel;
 class QAction;
 class QMenu;
 class QMimeData;
 class RunControls;
+class StatusStrip;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -24,8 +24,10 @@ class MainWindow : public QMainWindow {
     DisplayWidget& Display() { return *display; }
     uint32_t BackgroundColour() const { return backgroundColour; }
     void SetBackgroundColour(uint32_t colour);
+    // The machine's text in the status strip.
     void SetStatusText(const QString& text);
     QString StatusText() const;
+    StatusStrip& Strip() { return *statusStrip; }
     // The client area around the picture (border included, status strip excluded).
     void SetClientWidth(int width);
     void SetClientHeight(int height);
@@ -75,9 +77,7 @@ class MainWindow : public QMainWindow {
     Stage* borderArea;
     QFrame* menuSeparator;
     DisplayWidget* display;
-    QWidget* statusStrip;
-    QFrame* statusSeparator;
-    QLabel* statusLabel;
+    StatusStrip* statusStrip;
     QMenu* recentFilesMenu;
     QAction* fullScreenItem;
     QAction* leaveFullScreenKey;

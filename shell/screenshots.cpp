@@ -9,6 +9,7 @@
 #include "shell/main_window.h"
 #include "shell/recent_files.h"
 #include "shell/settings_file.h"
+#include "shell/status_strip.h"
 #include "shell/user_prompts.h"
 #include "snapshots/z80.h"
 
@@ -101,17 +102,18 @@ QString QuickSavePath() {
            QStringLiteral("/Mirelt/quick-save.z80");
 }
 
-void QuickSave(QWidget* parent) {
+void QuickSave(MainWindow& window) {
     const QString path = QuickSavePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        CurrentPrompts().ShowMessage(parent,
+        CurrentPrompts().ShowMessage(&window,
                                      QFileInfo(path).absolutePath() +
                                          QStringLiteral("\nThe settings folder could not be "
                                                         "made; nothing was saved."),
                                      MessageIcon::Exclamation);
         return;
     }
-    SaveChosenFile(path);
+    // A failure says so in a message of its own.
+    if (SaveChosenFile(path)) window.Strip().ShowNotice(QStringLiteral("Quick saved"));
     RestartWaveQueue();
 }
 

@@ -54,6 +54,7 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     ReadTapeSettings();
     AYInit(1773000.0, 22050);
     interruptDelay = ReadInterruptDelaySetting();
+    window.Controls().ShowSpeed();
     BuildParityTable();
     ResetMachine();
     SelectModel(ReadModelSetting());
