@@ -33,6 +33,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <optional>
+
 // The client area: the scene in the border colour (the palette's window colour), black bars
 // wherever the scene's proportions leave room.
 class MainWindow::Stage : public QWidget {
@@ -58,6 +60,8 @@ class MainWindow::Stage : public QWidget {
 
 namespace {
 constexpr int statusHeight = 25;
+// Half the smallest scene, and a size no screen reaches.
+constexpr QSize minimumScene(140, 110), largestScene(16384, 16384);
 
 QFrame* AddEtchedLine(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -95,9 +99,12 @@ MainWindow::MainWindow() : keyTranslationUsesXkb(PlatformGivesXkbKeycodes()) {
 
     BuildMenus();
     setAcceptDrops(true);
-    // Any size the user drags it to; the scene scales to fit. Half the smallest scene is as
-    // small as it goes.
-    borderArea->setMinimumSize(140, 110 + statusHeight);
+    // Any size the user drags it to; the scene scales to fit.
+    borderArea->setMinimumSize(minimumScene + QSize(0, statusHeight));
+    sizeSettling = new QTimer(this);
+    sizeSettling->setSingleShot(true);
+    sizeSettling->setInterval(500);
+    connect(sizeSettling, &QTimer::timeout, this, &MainWindow::StoreDraggedSize);
     ResizeClientArea();
 
     qApp->installEventFilter(this);
@@ -350,6 +357,39 @@ void MainWindow::ResizeClientArea() {
     LayOutScene();
 }
 
+void MainWindow::ResizeScene(QSize scene) {
+    if (fullScreen) return;
+    layout()->activate();
+    resize(size() - borderArea->size() + scene + QSize(0, statusHeight));
+    layout()->activate();
+    LayOutScene();
+}
+
+void MainWindow::RestoreDraggedSize() {
+    const std::optional<int32_t> width = ReadSettingInteger("WindowWidth");
+    const std::optional<int32_t> height = ReadSettingInteger("WindowHeight");
+    if (!width || !height) return;
+    // Stored on a larger screen, or edited by hand: within this screen, and no smaller than
+    // the window goes.
+    const QSize room = screen()->availableGeometry().size() - WindowExtra();
+    const QSize scene =
+        QSize(*width, *height).boundedTo(room).boundedTo(largestScene).expandedTo(minimumScene);
+    ResizeScene(scene);
+}
+
+// Only a size the user chose is kept: one the program set itself (a Display Options size)
+// is stored only to replace a dragged size stored before.
+void MainWindow::StoreDraggedSize() {
+    if (fullScreen || isMaximized() || isMinimized()) return;
+    const QSize scene = borderArea->size() - QSize(0, statusHeight);
+    const std::optional<int32_t> width = ReadSettingInteger("WindowWidth");
+    const std::optional<int32_t> height = ReadSettingInteger("WindowHeight");
+    if (!width && !height && scene == QSize(clientWidth, clientHeight)) return;
+    if (width == scene.width() && height == scene.height()) return;
+    SaveSettingNumber("WindowWidth", scene.width());
+    SaveSettingNumber("WindowHeight", scene.height());
+}
+
 void MainWindow::LayOutScene() {
     const int width = borderArea->width();
     const int strip = fullScreen ? 0 : statusHeight;
@@ -413,7 +453,10 @@ KeyboardWindow* MainWindow::OpenKeyboardWindow() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Resize && watched == borderArea) LayOutScene();
+    if (type == QEvent::Resize && watched == borderArea) {
+        LayOutScene();
+        sizeSettling->start();
+    }
     if (type == QEvent::FocusOut) LetGoOfKeysIfTheKeyboardLeft(watched);
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
@@ -459,6 +502,7 @@ void MainWindow::LetGoOfKeysIfTheKeyboardLeft(QObject* losing) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!unloaded) {
         unloaded = true;
+        if (sizeSettling->isActive()) StoreDraggedSize();
         if (keyboardWindow) keyboardWindow->close();
         UnloadMainWindow();
     }

@@ -12,6 +12,7 @@ class QFrame;
 class QAction;
 class QMenu;
 class QMimeData;
+class QTimer;
 class RunControls;
 class StatusStrip;
 
@@ -33,6 +34,12 @@ class MainWindow : public QMainWindow {
     void SetClientHeight(int height);
     // Where the picture sits on the border at the Display Options size.
     void SetPictureOrigin(int left, int top);
+    // The window made just large enough for a scene area (the client area without the status
+    // strip) of that size; the scene is fitted into it.
+    void ResizeScene(QSize scene);
+    // The size the user last dragged the window to (WindowWidth and WindowHeight), if one is
+    // stored, kept within the screen.
+    void RestoreDraggedSize();
 
     // Full screen: the scene fitted to the screen with black bars, no menus or status strip.
     void SetFullScreen(bool full);
@@ -72,6 +79,8 @@ class MainWindow : public QMainWindow {
     void AddFileItems(QMenu* file);
     void AddJoystickMenu(QMenu* options);
     void LetGoOfKeysIfTheKeyboardLeft(QObject* losing);
+    // Keeps the window's size once a resize has settled, when it is one the user chose.
+    void StoreDraggedSize();
 
     class Stage;
     Stage* borderArea;
@@ -92,4 +101,5 @@ class MainWindow : public QMainWindow {
     bool exactSizePending = false; // a Display Options size chosen while full screen
     bool keyTranslationUsesXkb;
     bool unloaded = false;
+    QTimer* sizeSettling; // a drag sends many resizes: the size is stored once it ends
 };

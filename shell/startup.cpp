@@ -24,6 +24,8 @@
 
 #include <QScreen>
 
+#include <algorithm>
+
 void StartMachine(QtPlatform& platform, MainWindow& window) {
     currentPlatform = &platform;
     machineStopRequested = false;
@@ -36,15 +38,21 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     // Read before the display is laid out: the exact mode's picture carries its border.
     LoadExactHardwareSetting();
     ShowExactHardwareState(&window);
-    std::optional<int32_t> scale = ReadDisplayScaleSetting();
-    if (!scale) {
-        // The first start: a size that suits the screen rather than 1x on any screen.
-        const QScreen* screen = window.screen();
-        scale = FirstStartScale(screen->availableGeometry().size(), screen->devicePixelRatio(),
-                                exactHardware ? QSize(320, 242) : QSize(280, 220),
-                                window.WindowExtra());
-    }
-    SetDisplaySize(256 * *scale, 192 * *scale);
+    const std::optional<int32_t> storedScale = ReadDisplayScaleSetting();
+    // The first start: the largest whole size that suits the screen. Up to 3x it is a Display
+    // Options size; beyond, the 3x layout drawn larger.
+    const QSize picture = exactHardware ? QSize(320, 240) : QSize(256, 192);
+    const QSize sceneExtra = exactHardware ? QSize(0, 2) : QSize(24, 28);
+    const int firstScale = storedScale
+                               ? 0
+                               : FirstStartScale(window.screen()->availableGeometry().size(),
+                                                 picture, sceneExtra, window.WindowExtra());
+    const int32_t scale = storedScale ? *storedScale : std::min(firstScale, 3);
+    SetDisplaySize(256 * scale, 192 * scale);
+    if (firstScale > 3)
+        window.ResizeScene(SceneAtScale(firstScale, picture, sceneExtra));
+    else
+        window.RestoreDraggedSize();
     window.SetSmoothScaling(ReadSettingFlag("SmoothScaling", false));
     SelectJoystick(ReadSettingInRange("Joystick", joystickNone, joystickNone, lastJoystickType));
     cursorKeysDriveJoystick = ReadSettingFlag("JoystickCursorKeys", false);
