@@ -6,6 +6,9 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 QStringList RawArguments(int argc, char** argv) {
@@ -33,6 +36,32 @@ int AnswerWithoutWindow(const CommandLine& line, const QString& programName) {
     }
     return -1;
 }
+
+// Without a display Qt's platform plugin ends the program with a fatal message, an abort and
+// a core dump. While the window system starts, its messages come here instead: one line says
+// what is missing and what to use, and the program ends with status 1.
+QtMessageHandler qtMessageHandler = nullptr;
+bool windowSystemStarting = false;
+
+void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (windowSystemStarting && type == QtFatalMsg) {
+        const char* display = std::getenv("DISPLAY");
+        const std::string why = display && *display
+                                    ? std::string("the display ") + display + " cannot be reached"
+                                    : std::string("DISPLAY is not set");
+        std::fprintf(stderr,
+                     "mirelt: no display was found (%s). Run it on a desktop, or without one "
+                     "under Xvfb: xvfb-run mirelt\n",
+                     why.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    // The plugin's own complaints on the way there are what that line says.
+    const bool platformPlugin =
+        context.category && std::strncmp(context.category, "qt.qpa", 6) == 0;
+    if (windowSystemStarting && platformPlugin) return;
+    qtMessageHandler(type, context, message);
+}
 } // namespace
 
 // The machine's own loop is the program's event loop: it lets Qt process events once per
@@ -41,7 +70,11 @@ int main(int argc, char** argv) {
     const QString programName = QStringLiteral("mirelt");
     const int status = AnswerWithoutWindow(ParseCommandLine(RawArguments(argc, argv)), programName);
     if (status >= 0) return status;
+    qtMessageHandler = qInstallMessageHandler(StartupMessages);
+    windowSystemStarting = true;
     QApplication application(argc, argv);
+    windowSystemStarting = false;
+    qInstallMessageHandler(qtMessageHandler);
     QApplication::setApplicationName(QStringLiteral("Mirelt"));
     QApplication::setOrganizationName(QStringLiteral("Pelk"));
     // The file, once Qt has taken its own options (-platform, -display, ...) out.
