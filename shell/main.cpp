@@ -4,6 +4,7 @@
 #include "shell/startup.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     windowSystemStarting = false;
     qInstallMessageHandler(qtMessageHandler);
+    // Qt's painter spreads the scaled drawing of each frame over its pool of threads, as many
+    // as the machine has cores, each with an event dispatcher of its own. Two share the work
+    // of the largest picture well; more only add threads that come and go.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
     QApplication::setApplicationName(QStringLiteral("Mirelt"));
     QApplication::setOrganizationName(QStringLiteral("Pelk"));
     // The file, once Qt has taken its own options (-platform, -display, ...) out.
