@@ -96,10 +96,14 @@ void PaceFrame() {
     // The frame lasts the period set now, even if the speed changed while it ran.
     if (nextFrameTime != noFrameDue && paceScheduledPeriod != 0)
         nextFrameTime += period - paceScheduledPeriod;
-    if (nextFrameTime == noFrameDue || now - nextFrameTime > stallPeriods * period)
+    if (nextFrameTime == noFrameDue || now - nextFrameTime > stallPeriods * period) {
         nextFrameTime = now; // this frame ends now; the schedule runs on from here
-    else
+    } else {
         WaitForFrameDue(period);
+        // A dialog opened while the frame waited held it up: the schedule runs on from its end.
+        const int64_t end = currentPlatform->Microseconds();
+        if (end - nextFrameTime > stallPeriods * period) nextFrameTime = end;
+    }
     nextFrameTime += period;
     paceScheduledPeriod = period;
 }

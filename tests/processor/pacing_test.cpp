@@ -196,4 +196,24 @@ TEST_F(PacingTest, AFrameWaitsOnTheWindowsEventsUntilItIsDue) {
     }
 }
 
+// A dialog opened from a menu while the frame waited holds it up for three seconds: the frame
+// ends as the dialog closes, and the next one lasts its whole period, with no burst of frames
+// to catch up.
+TEST_F(PacingTest, AWaitHeldUpByADialogStartsTheScheduleAfresh) {
+    RecordingPlatform& platform = TestPlatform();
+    RunFrames(3);
+    platform.eventInterval = 5000;
+    bool first = true;
+    platform.onEventWhileWaiting = [&] {
+        if (first) platform.clock += 3000000;
+        first = false;
+    };
+    const int64_t frameStart = platform.clock;
+    RunFrames(1, 0);
+    EXPECT_EQ(platform.clock - frameStart, 3005000);
+    platform.eventInterval = 0;
+    const int64_t dialogEnd = platform.clock;
+    EXPECT_EQ(Intervals(dialogEnd, RunFrames(3)), (std::vector<int64_t>{20000, 20000, 20000}));
+}
+
 } // namespace
