@@ -65,8 +65,9 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 }
 } // namespace
 
-// The machine's own loop is the program's event loop: it lets Qt process events once per
-// frame and returns when the main window has been closed.
+// The machine's own loop is the program's event loop: it lets Qt process events at each
+// frame's end and while a frame waits for its time, and returns when the main window has been
+// closed.
 int main(int argc, char** argv) {
     const QString programName = QStringLiteral("mirelt");
     const int status = AnswerWithoutWindow(ParseCommandLine(RawArguments(argc, argv)), programName);
