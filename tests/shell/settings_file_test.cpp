@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 class SettingsFileTest : public QObject {
@@ -47,9 +48,13 @@ class SettingsFileTest : public QObject {
         } cases[] = {
             {"FIFO", [](const QString& path) { mkfifo(path.toLocal8Bit().constData(), 0644); },
              "it is a pipe (FIFO), not a file"},
+            // A device of the test's own (as /dev/null), so that a fault replaces no real one;
+            // a user who may not make one cannot replace /dev/null either.
             {"link to a device",
              [](const QString& path) {
-                 std::filesystem::create_symlink("/dev/null", path.toStdString());
+                 const std::string device = QFileInfo(path).path().toStdString() + "/device";
+                 const bool made = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+                 std::filesystem::create_symlink(made ? device : "/dev/null", path.toStdString());
              },
              "it is a device, not a file"},
             {"folder", [](const QString& path) { QDir().mkpath(path); },
@@ -67,6 +72,8 @@ class SettingsFileTest : public QObject {
             QCOMPARE(Get("Volume"), std::string("60"));
             QCOMPARE(Get("Muted"), std::string("default"));
             QCOMPARE(std::filesystem::symlink_status(IniPath().toStdString()).type(), before);
+            QVERIFY(std::filesystem::status(IniPath().toStdString()).type() !=
+                    std::filesystem::file_type::regular);
             QVERIFY2(prompts->messages.size() == 1, c.what);
             const QString text = prompts->messages[0].text;
             QVERIFY2(text.contains(IniPath()) && text.contains(QString(c.reason)) &&
@@ -74,7 +81,6 @@ class SettingsFileTest : public QObject {
                      qPrintable(text));
             QCOMPARE(prompts->messages[0].icon, MessageIcon::Exclamation);
         }
-        QVERIFY(std::filesystem::is_character_file("/dev/null"));
     }
 
     // A dotfiles folder: the link stays a link and the file it leads to holds the values.
