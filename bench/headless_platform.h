@@ -45,7 +45,7 @@ class HeadlessPlatform : public Platform {
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    void SleepUntil(int64_t) override {}
+    void WaitForEventsUntil(int64_t) override {}
     void BeginTimerPeriod() override {}
     void EndTimerPeriod() override {}
     std::string GetSetting(const std::string&, const std::string&, const std::string&,

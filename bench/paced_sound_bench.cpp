@@ -36,7 +36,7 @@ class PacedSoundPlatform : public HeadlessPlatform {
         audio.PlayFrame(sound);
     }
     std::optional<int32_t> WaveQueueExcess() override { return audio.QueueExcess(); }
-    void SleepUntil(int64_t microseconds) override {
+    void WaitForEventsUntil(int64_t microseconds) override {
         for (int64_t now = Microseconds(); now < microseconds; now = Microseconds()) {
             audio.Feed();
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(

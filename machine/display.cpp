@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
+#include <string>
 
 std::array<uint32_t, 8> borderColours;
 std::array<uint32_t, 16> paletteColours;
@@ -151,19 +153,20 @@ void BuildColourTables() {
 void InitBitmapInfo() {}
 
 namespace {
-int32_t ReadDisplaySizeSetting(const std::string& key, int32_t unit) {
+// The nearest of 1x, 2x and 3x to a stored size; nothing when the key holds no number.
+std::optional<int32_t> StoredDisplayScale(const std::string& key, int32_t unit) {
     constexpr int32_t largestScale = 3;
-    const int32_t size = ReadSettingInRange(key, unit, unit, largestScale * unit);
-    return (size + unit / 2) / unit * unit;
+    const std::optional<int32_t> size = ReadSettingInteger(key);
+    if (!size) return std::nullopt;
+    return (std::clamp(*size, unit, largestScale * unit) + unit / 2) / unit;
 }
 } // namespace
 
-int32_t ReadDisplayWidthSetting() {
-    return ReadDisplaySizeSetting("DisplayWidth", 256);
-}
-
-int32_t ReadDisplayHeightSetting() {
-    return ReadDisplaySizeSetting("DisplayHeight", 192);
+std::optional<int32_t> ReadDisplayScaleSetting() {
+    const std::optional<int32_t> across = StoredDisplayScale("DisplayWidth", 256);
+    const std::optional<int32_t> down = StoredDisplayScale("DisplayHeight", 192);
+    if (across && down) return std::min(*across, *down);
+    return across ? across : down;
 }
 
 int32_t BorderIndexFromColour(uint32_t colour) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 extern std::array<uint32_t, 8> borderColours; // red + 256 * green + 65536 * blue
 extern std::array<uint32_t, 16> paletteColours;
@@ -32,8 +33,8 @@ void ApplyDisplayLayout();
 void SetBorderColour(int32_t colour);
 // The window's background in the border colour last set.
 void ShowBorderAsBackground();
-// The stored DisplayWidth and DisplayHeight as the picture sizes the window is made for: 1, 2
-// or 3 times 256 by 192, whichever is nearest to the stored size; no number reads as 1.
-int32_t ReadDisplayWidthSetting();
-int32_t ReadDisplayHeightSetting();
+// The stored DisplayWidth and DisplayHeight read as one size, so the picture keeps its shape:
+// the scale (1, 2 or 3) nearest to each stored number, the smaller when the two disagree;
+// nothing when neither key holds a number (the first start).
+std::optional<int32_t> ReadDisplayScaleSetting();
 int32_t BorderIndexFromColour(uint32_t colour);

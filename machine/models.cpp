@@ -203,5 +203,5 @@ void ShowStatusText(const std::string& text) {
     const std::string tape = TapeStatusText();
     currentPlatform->SetStatusText(tape.empty()   ? text
                                    : text.empty() ? tape
-                                                  : text + "    " + tape);
+                                                  : text + statusPartSeparator + tape);
 }

@@ -7,7 +7,8 @@
 #include <vector>
 
 // On failure the target is untouched, no temporary file is left, and reason holds the
-// system's explanation ("No space left on device", ...).
+// system's explanation ("No space left on device", ...). A target that is read-only is
+// refused, not replaced. Temporaries that killed saves left beside the target are removed.
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string& reason);
 

@@ -7,6 +7,8 @@
 
 enum class MessageIcon { None, Exclamation };
 
+inline constexpr char statusPartSeparator[] = "    ";
+
 // One frame's sound for the output stage: the whole sample run as the sampling produced it,
 // and how long the frame lasts in sample periods (the count plus the change of the sampling
 // phase, so that consecutive frames join exactly) and in real time.
@@ -28,6 +30,8 @@ class Platform {
     virtual uint32_t BackgroundColour() = 0;
     virtual void SetBackgroundColour(uint32_t colour) = 0;
     virtual void SetCaption(const std::string& text) = 0;
+    // The text is one or more parts (the model, the tape) joined by statusPartSeparator; a
+    // narrow window may shorten each part.
     virtual void SetStatusText(const std::string& text) = 0;
 
     // Display target. pixels is a palette-index buffer of bufferWidth x bufferHeight, top
@@ -56,9 +60,12 @@ class Platform {
     // the stage keeps, in microseconds; nothing while the device plays no machine sound.
     virtual std::optional<int32_t> WaveQueueExcess() = 0;
 
-    // A steady clock in microseconds, and sleeping until a time on it.
+    // A steady clock in microseconds.
     virtual int64_t Microseconds() = 0;
-    virtual void SleepUntil(int64_t microseconds) = 0;
+    // Waits until a time on the clock, handling the window's events as they come. Returns
+    // when the time has come, or earlier once events were handled: the caller looks again at
+    // what they may have changed.
+    virtual void WaitForEventsUntil(int64_t microseconds) = 0;
     virtual void BeginTimerPeriod() = 0;
     virtual void EndTimerPeriod() = 0;
 

@@ -52,8 +52,14 @@ void RecordingPlatform::PlayFrameSound(const FrameSound& sound) {
                             sound.samplePeriods, sound.realMicroseconds});
 }
 
-void RecordingPlatform::SleepUntil(int64_t microseconds) {
+void RecordingPlatform::WaitForEventsUntil(int64_t microseconds) {
     if (microseconds <= clock) return;
+    if (eventInterval > 0 && clock + eventInterval < microseconds) {
+        clock += eventInterval;
+        ++eventsWhileWaiting;
+        if (onEventWhileWaiting) onEventWhileWaiting();
+        return;
+    }
     sleeps.push_back(microseconds - clock + oversleep);
     clock = microseconds + oversleep;
 }

@@ -49,7 +49,12 @@ class RecordingPlatform : public Platform {
 
     int64_t clock = 0;           // microseconds
     int64_t oversleep = 0;       // every sleep ends this much late, as on a busy system
-    std::vector<int64_t> sleeps; // how long each sleep lasted, microseconds
+    std::vector<int64_t> sleeps; // how long each wait that ran to its time lasted, microseconds
+    // While set, an event arrives this often (microseconds) during a wait, which then ends
+    // early with onEventWhileWaiting run, as the window's handlers would run.
+    int64_t eventInterval = 0;
+    std::function<void()> onEventWhileWaiting;
+    int eventsWhileWaiting = 0;
     int timerPeriodDepth = 0;
 
     std::map<std::tuple<std::string, std::string, std::string>, std::string> settings;
@@ -88,7 +93,7 @@ class RecordingPlatform : public Platform {
     void PlayFrameSound(const FrameSound& sound) override;
     std::optional<int32_t> WaveQueueExcess() override { return waveQueueExcess; }
     int64_t Microseconds() override { return clock; }
-    void SleepUntil(int64_t microseconds) override;
+    void WaitForEventsUntil(int64_t microseconds) override;
     void BeginTimerPeriod() override { ++timerPeriodDepth; }
     void EndTimerPeriod() override { --timerPeriodDepth; }
     std::string GetSetting(const std::string& application, const std::string& section,

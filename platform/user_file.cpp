@@ -91,3 +91,13 @@ bool ReadUserFile(const std::string& path, size_t largestValidSize, std::vector<
         }
     }
 }
+
+std::optional<std::string> WhyNotARegularFile(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        const bool nothingThere = errno == ENOENT || errno == ENOTDIR;
+        return nothingThere ? std::nullopt : std::optional(SystemError("examined", errno));
+    }
+    if (S_ISREG(status.st_mode)) return std::nullopt;
+    return NotAFile(status.st_mode);
+}

@@ -3,6 +3,7 @@
 // a FIFO or a device is refused, not read, and so is a file larger than any valid one.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,3 +13,8 @@
 // "it is a folder, not a file", "it could not be opened (Permission denied)".
 bool ReadUserFile(const std::string& path, size_t largestValidSize, std::vector<uint8_t>& bytes,
                   std::string& reason);
+
+// What the path leads to, following links, when that is not a regular file, in the words of
+// ReadUserFile's reasons ("it is a device, not a file"); nothing for a regular file and for
+// nothing at all (a file still to be made).
+std::optional<std::string> WhyNotARegularFile(const std::string& path);

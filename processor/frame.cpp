@@ -91,9 +91,12 @@ int32_t EndOfFrame() {
     KeyboardFrameEnd();
     TapeEndOfFrame();
     currentPlatform->ProcessEvents();
-    WaitWhilePaused();
+    // The frame waits on events, so a pause may also be chosen while it waits.
+    do {
+        WaitWhilePaused();
+        PaceFrame();
+    } while (machinePaused && !machineStopRequested);
     if (exactHardware != exactBefore) result = ChangeTimingMode(result);
-    PaceFrame();
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "processor/pacing.h"
 
 #include "platform/platform.h"
+#include "processor/execute.h"
 #include "processor/frame.h"
 #include "sound/wave_output.h"
 
@@ -42,6 +43,25 @@ int64_t TrimmedPeriod(int64_t period) {
         std::clamp(*paceQueueExcess / fullTrimExcess * largestTrim, -largestTrim, largestTrim);
     return period + std::lround(double(period) * trim);
 }
+
+// Nothing more to wait for: the window is closing, the machine pauses, or frames now run
+// unpaced.
+bool WaitIsOver() {
+    return machineStopRequested || machinePaused || !FramesArePaced();
+}
+
+// Waits on the window's events until the frame is due, so that menus, dialogs and keys answer
+// at once however long a frame lasts. A speed chosen while waiting gives this frame its period.
+void WaitForFrameDue(int64_t& period) {
+    int64_t speed = FramePeriod();
+    while (!WaitIsOver() && currentPlatform->Microseconds() < nextFrameTime) {
+        currentPlatform->WaitForEventsUntil(nextFrameTime);
+        if (WaitIsOver() || FramePeriod() == speed) continue;
+        speed = FramePeriod();
+        nextFrameTime += speed - period;
+        period = speed;
+    }
+}
 } // namespace
 
 void StartPacing(int64_t due) {
@@ -65,20 +85,25 @@ void PaceFrame() {
     const int64_t now = currentPlatform->Microseconds();
     if (!FramesArePaced()) {
         // The first frame after start-up still ends on time; unpaced frames have no due time.
-        if (nextFrameTime != noFrameDue && paceScheduledPeriod == 0 && nextFrameTime > now)
-            currentPlatform->SleepUntil(nextFrameTime);
+        if (nextFrameTime != noFrameDue && paceScheduledPeriod == 0)
+            while (!machineStopRequested && currentPlatform->Microseconds() < nextFrameTime)
+                currentPlatform->WaitForEventsUntil(nextFrameTime);
         RestartPacing();
         paceQueueExcess.reset();
         return;
     }
-    const int64_t period = TrimmedPeriod(FramePeriod());
+    int64_t period = TrimmedPeriod(FramePeriod());
     // The frame lasts the period set now, even if the speed changed while it ran.
     if (nextFrameTime != noFrameDue && paceScheduledPeriod != 0)
         nextFrameTime += period - paceScheduledPeriod;
-    if (nextFrameTime == noFrameDue || now - nextFrameTime > stallPeriods * period)
+    if (nextFrameTime == noFrameDue || now - nextFrameTime > stallPeriods * period) {
         nextFrameTime = now; // this frame ends now; the schedule runs on from here
-    else if (nextFrameTime > now)
-        currentPlatform->SleepUntil(nextFrameTime);
+    } else {
+        WaitForFrameDue(period);
+        // A dialog opened while the frame waited held it up: the schedule runs on from its end.
+        const int64_t end = currentPlatform->Microseconds();
+        if (end - nextFrameTime > stallPeriods * period) nextFrameTime = end;
+    }
     nextFrameTime += period;
     paceScheduledPeriod = period;
 }

@@ -19,5 +19,6 @@ void RestartPacing();
 bool FramesArePaced();
 // Real microseconds per frame at the speed set, before any trim; 0 when unpaced.
 int64_t FramePeriod();
-// The last step of a frame: sleeps until the frame is due, or starts the schedule afresh.
+// The last step of a frame: waits on the window's events until the frame is due, or starts the
+// schedule afresh. The wait ends early when the machine pauses, runs unpaced or stops.
 void PaceFrame();

@@ -1,56 +1,34 @@
 #include "shell/exact_hardware_item.h"
 
 #include "processor/frame.h"
+#include "shell/status_strip.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QLabel>
 #include <QMenu>
 
 namespace {
-constexpr int markRightMargin = 4, markTop = 6;
-
-// Keeps to the strip's right end whatever width the window takes.
-class ExactHardwareMark : public QLabel {
-  public:
-    explicit ExactHardwareMark(QWidget* strip) : QLabel(QStringLiteral("Exact timing"), strip) {
-        setObjectName(QStringLiteral("exactHardwareMark"));
-        strip->installEventFilter(this);
-        Place();
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parent() && event->type() == QEvent::Resize) Place();
-        return false;
-    }
-
-  private:
-    void Place() {
-        adjustSize();
-        move(parentWidget()->width() - width() - markRightMargin, markTop);
-    }
-};
+void ShowMark(StatusStrip& strip, bool on) {
+    strip.SetMark(StatusStrip::exactTimingMark, on ? QStringLiteral("Exact timing") : QString(),
+                  QStringLiteral("Exact"));
+}
 } // namespace
 
-void AddExactHardwareItem(QMenu* options, QWidget* statusStrip) {
+void AddExactHardwareItem(QMenu* options, StatusStrip* statusStrip) {
     options->addSeparator();
     QAction* item = options->addAction(QStringLiteral("&Exact Hardware Timing"));
     item->setObjectName(QStringLiteral("exactHardwareItem"));
     item->setCheckable(true);
-    auto* mark = new ExactHardwareMark(statusStrip);
     // The menu runs within the frame end, so the frame loop sees the change at the next frame.
-    QObject::connect(item, &QAction::triggered, mark, [mark](bool on) {
+    QObject::connect(item, &QAction::triggered, statusStrip, [statusStrip](bool on) {
         ChooseExactHardware(on);
-        mark->setVisible(on);
+        ShowMark(*statusStrip, on);
     });
     item->setChecked(exactHardware);
-    mark->setVisible(exactHardware);
+    ShowMark(*statusStrip, exactHardware);
 }
 
 void ShowExactHardwareState(QWidget* window) {
     if (auto* item = window->findChild<QAction*>(QStringLiteral("exactHardwareItem")))
         item->setChecked(exactHardware);
-    if (auto* mark = window->findChild<QLabel*>(QStringLiteral("exactHardwareMark")))
-        mark->setVisible(exactHardware);
+    if (auto* strip = window->findChild<StatusStrip*>()) ShowMark(*strip, exactHardware);
 }

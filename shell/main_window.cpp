@@ -18,6 +18,7 @@
 #include "shell/run_controls.h"
 #include "shell/screenshots.h"
 #include "shell/startup.h"
+#include "shell/status_strip.h"
 #include "shell/tape_menu.h"
 
 #include <QActionGroup>
@@ -26,13 +27,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
-#include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+
+#include <optional>
 
 // The client area: the scene in the border colour (the palette's window colour), black bars
 // wherever the scene's proportions leave room.
@@ -58,7 +60,9 @@ class MainWindow::Stage : public QWidget {
 };
 
 namespace {
-constexpr int statusHeight = 25, statusTextLeft = 4, statusTextTop = 6;
+constexpr int statusHeight = 25;
+// Half the smallest scene, and a size no screen reaches.
+constexpr QSize minimumScene(140, 110), largestScene(16384, 16384);
 
 QFrame* AddEtchedLine(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -92,23 +96,16 @@ MainWindow::MainWindow() : keyTranslationUsesXkb(PlatformGivesXkbKeycodes()) {
     display->move(pictureOrigin);
     connect(display, &DisplayWidget::PictureResized, this, &MainWindow::LayOutScene);
 
-    // The strip keeps the system's window colour whatever the border is.
-    statusStrip = new QWidget(borderArea);
-    statusStrip->setObjectName(QStringLiteral("statusStrip"));
-    statusStrip->setAutoFillBackground(true);
-    QPalette stripPalette = statusStrip->palette();
-    stripPalette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
-    statusStrip->setPalette(stripPalette);
-    statusSeparator = AddEtchedLine(statusStrip);
-    statusLabel = new QLabel(QStringLiteral("Starting the Spectrum..."), statusStrip);
-    statusLabel->setObjectName(QStringLiteral("statusText"));
-    statusLabel->move(statusTextLeft, statusTextTop);
+    statusStrip = new StatusStrip(borderArea);
 
     BuildMenus();
     setAcceptDrops(true);
-    // Any size the user drags it to; the scene scales to fit. Half the smallest scene is as
-    // small as it goes.
-    borderArea->setMinimumSize(140, 110 + statusHeight);
+    // Any size the user drags it to; the scene scales to fit.
+    borderArea->setMinimumSize(minimumScene + QSize(0, statusHeight));
+    sizeSettling = new QTimer(this);
+    sizeSettling->setSingleShot(true);
+    sizeSettling->setInterval(500);
+    connect(sizeSettling, &QTimer::timeout, this, &MainWindow::StoreDraggedSize);
     ResizeClientArea();
 
     qApp->installEventFilter(this);
@@ -170,7 +167,7 @@ void MainWindow::AddFileItems(QMenu* file) {
     QAction* save = file->addAction(QStringLiteral("&Quick Save"));
     save->setShortcut(QKeySequence(Qt::Key_F2));
     addAction(save);
-    connect(save, &QAction::triggered, this, [this] { QuickSave(this); });
+    connect(save, &QAction::triggered, this, [this] { QuickSave(*this); });
     QAction* load = file->addAction(QStringLiteral("Quick &Load"));
     load->setShortcut(QKeySequence(Qt::Key_F3));
     addAction(load);
@@ -354,12 +351,11 @@ void MainWindow::SetBackgroundColour(uint32_t colour) {
 }
 
 void MainWindow::SetStatusText(const QString& text) {
-    statusLabel->setText(text);
-    statusLabel->adjustSize();
+    statusStrip->SetText(text);
 }
 
 QString MainWindow::StatusText() const {
-    return statusLabel->text();
+    return statusStrip->Text();
 }
 
 void MainWindow::SetClientWidth(int width) {
@@ -390,6 +386,39 @@ void MainWindow::ResizeClientArea() {
     LayOutScene();
 }
 
+void MainWindow::ResizeScene(QSize scene) {
+    if (fullScreen) return;
+    layout()->activate();
+    resize(size() - borderArea->size() + scene + QSize(0, statusHeight));
+    layout()->activate();
+    LayOutScene();
+}
+
+void MainWindow::RestoreDraggedSize() {
+    const std::optional<int32_t> width = ReadSettingInteger("WindowWidth");
+    const std::optional<int32_t> height = ReadSettingInteger("WindowHeight");
+    if (!width || !height) return;
+    // Stored on a larger screen, or edited by hand: within this screen, and no smaller than
+    // the window goes.
+    const QSize room = screen()->availableGeometry().size() - WindowExtra();
+    const QSize scene =
+        QSize(*width, *height).boundedTo(room).boundedTo(largestScene).expandedTo(minimumScene);
+    ResizeScene(scene);
+}
+
+// Only a size the user chose is kept: one the program set itself (a Display Options size)
+// is stored only to replace a dragged size stored before.
+void MainWindow::StoreDraggedSize() {
+    if (fullScreen || isMaximized() || isMinimized()) return;
+    const QSize scene = borderArea->size() - QSize(0, statusHeight);
+    const std::optional<int32_t> width = ReadSettingInteger("WindowWidth");
+    const std::optional<int32_t> height = ReadSettingInteger("WindowHeight");
+    if (!width && !height && scene == QSize(clientWidth, clientHeight)) return;
+    if (width == scene.width() && height == scene.height()) return;
+    SaveSettingNumber("WindowWidth", scene.width());
+    SaveSettingNumber("WindowHeight", scene.height());
+}
+
 void MainWindow::LayOutScene() {
     const int width = borderArea->width();
     const int strip = fullScreen ? 0 : statusHeight;
@@ -402,7 +431,6 @@ void MainWindow::LayOutScene() {
     menuSeparator->setGeometry(0, 0, width, 2);
     statusStrip->setVisible(!fullScreen);
     statusStrip->setGeometry(0, borderArea->height() - statusHeight, width, statusHeight);
-    statusSeparator->setGeometry(0, 0, width, 2);
 }
 
 void MainWindow::FileMenuClick(int index) {
@@ -423,6 +451,7 @@ void MainWindow::OptionsMenuClick(int index) {
     if (index == 1) {
         GeneralSettingsDialog dialog(this);
         dialog.exec();
+        runControls->ShowSpeed();
     } else {
         DisplayOptionsDialog dialog(this);
         dialog.exec();
@@ -453,7 +482,10 @@ KeyboardWindow* MainWindow::OpenKeyboardWindow() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Resize && watched == borderArea) LayOutScene();
+    if (type == QEvent::Resize && watched == borderArea) {
+        LayOutScene();
+        sizeSettling->start();
+    }
     if (type == QEvent::FocusOut) LetGoOfKeysIfTheKeyboardLeft(watched);
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease &&
          type != QEvent::ShortcutOverride) ||
@@ -513,6 +545,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (!unloaded) {
         unloaded = true;
+        if (sizeSettling->isActive()) StoreDraggedSize();
         if (keyboardWindow) keyboardWindow->close();
         UnloadMainWindow();
     }

@@ -11,11 +11,12 @@
 class DisplayWidget;
 class KeyboardWindow;
 class QFrame;
-class QLabel;
 class QAction;
 class QMenu;
 class QMimeData;
+class QTimer;
 class RunControls;
+class StatusStrip;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -26,13 +27,21 @@ class MainWindow : public QMainWindow {
     DisplayWidget& Display() { return *display; }
     uint32_t BackgroundColour() const { return backgroundColour; }
     void SetBackgroundColour(uint32_t colour);
+    // The machine's text in the status strip.
     void SetStatusText(const QString& text);
     QString StatusText() const;
+    StatusStrip& Strip() { return *statusStrip; }
     // The client area around the picture (border included, status strip excluded).
     void SetClientWidth(int width);
     void SetClientHeight(int height);
     // Where the picture sits on the border at the Display Options size.
     void SetPictureOrigin(int left, int top);
+    // The window made just large enough for a scene area (the client area without the status
+    // strip) of that size; the scene is fitted into it.
+    void ResizeScene(QSize scene);
+    // The size the user last dragged the window to (WindowWidth and WindowHeight), if one is
+    // stored, kept within the screen.
+    void RestoreDraggedSize();
 
     // Full screen: the scene fitted to the screen with black bars, no menus or status strip.
     void SetFullScreen(bool full);
@@ -74,14 +83,14 @@ class MainWindow : public QMainWindow {
     void AddJoystickMenu(QMenu* options);
     void AddTypingItem(QMenu* options);
     void LetGoOfKeysIfTheKeyboardLeft(QObject* losing);
+    // Keeps the window's size once a resize has settled, when it is one the user chose.
+    void StoreDraggedSize();
 
     class Stage;
     Stage* borderArea;
     QFrame* menuSeparator;
     DisplayWidget* display;
-    QWidget* statusStrip;
-    QFrame* statusSeparator;
-    QLabel* statusLabel;
+    StatusStrip* statusStrip;
     QMenu* recentFilesMenu;
     QAction* fullScreenItem;
     QAction* leaveFullScreenKey;
@@ -97,4 +106,5 @@ class MainWindow : public QMainWindow {
     bool keyTranslationUsesXkb;
     CtrlKeys ctrlKeys;
     bool unloaded = false;
+    QTimer* sizeSettling; // a drag sends many resizes: the size is stored once it ends
 };

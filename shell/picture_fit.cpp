@@ -39,17 +39,24 @@ QRect MapIntoFit(QRect part, QSize scene, QRect fitted) {
     return QRect(left, top, std::max(right - left, 1), std::max(bottom - top, 1));
 }
 
-int FirstStartScale(QSize available, double devicePixelRatio, QSize clientAtOneTimes,
-                    QSize windowExtra) {
-    const bool tiny = devicePixelRatio >= 2.0 || available.width() * devicePixelRatio > 1600.0;
-    if (!tiny) return 1;
-    for (int scale = 3; scale > 1; --scale) {
-        // The border round the picture does not grow with the scale.
-        const QSize picture(256 * scale, 192 * scale);
-        const QSize window = picture + (clientAtOneTimes - QSize(256, 192)) + windowExtra;
-        if (window.width() * 5 <= available.width() * 4 &&
-            window.height() * 5 <= available.height() * 4)
-            return scale;
-    }
-    return 1;
+QSize SceneAtScale(int scale, QSize picture, QSize sceneExtra) {
+    constexpr int largestExactScale = 3;
+    const QSize exact = picture * std::min(scale, largestExactScale) + sceneExtra;
+    if (scale <= largestExactScale) return exact;
+    return QSize(int((int64_t(exact.width()) * scale + 1) / largestExactScale),
+                 int((int64_t(exact.height()) * scale + 1) / largestExactScale));
+}
+
+int FirstStartScale(QSize available, QSize picture, QSize sceneExtra, QSize windowExtra) {
+    auto fits = [&](int scale) {
+        const QSize window = SceneAtScale(scale, picture, sceneExtra) + windowExtra;
+        return window.width() * 5 <= available.width() * 4 &&
+               window.height() * 5 <= available.height() * 4;
+    };
+    // Far beyond any screen: the search ends.
+    constexpr int largestScale = 64;
+    int scale = 1;
+    while (scale < largestScale && fits(scale + 1))
+        ++scale;
+    return scale;
 }

@@ -12,9 +12,12 @@ QRect FitScene(QSize area, QSize scene);
 // shown at fitted, its edges rounded the same way for neighbouring parts.
 QRect MapIntoFit(QRect part, QSize scene, QRect fitted);
 
-// The scale (1, 2 or 3) a first start picks for a screen: 1 unless 1x would be tiny, on a
-// screen over 1600 device pixels wide or one of two or more device pixels per pixel; then
-// the largest scale whose window (client area for 1x given, plus the window's own extra)
-// fits within four fifths of the screen's available area.
-int FirstStartScale(QSize available, double devicePixelRatio, QSize clientAtOneTimes,
-                    QSize windowExtra);
+// The scene area (the client area without the status strip) of a window at a whole size:
+// up to 3x the Display Options layout, the picture `scale` times its own size with the
+// border (sceneExtra) kept as it is; beyond, the 3x scene drawn larger, so that the picture
+// is still `scale` times its own size.
+QSize SceneAtScale(int scale, QSize picture, QSize sceneExtra);
+// The whole size a first start picks for a screen: the largest whose window (the scene, plus
+// the window's own extra: menu bar, status strip, frame) fits within four fifths of the
+// screen's available area; 1 when none does.
+int FirstStartScale(QSize available, QSize picture, QSize sceneExtra, QSize windowExtra);

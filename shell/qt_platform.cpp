@@ -6,7 +6,6 @@
 #include "shell/user_prompts.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 
 #include <algorithm>
 #include <chrono>
@@ -96,34 +95,50 @@ int64_t QtPlatform::Microseconds() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The device is fed while the frame waits: a slow speed's long frame must not let it run dry.
-void QtPlatform::SleepUntil(int64_t microseconds) {
+QtPlatform::QtPlatform() {
+    wakeTimer.setSingleShot(true);
+    wakeTimer.setTimerType(Qt::PreciseTimer);
+}
+
+// The window's events are handled as they come, and the device is fed at least every few
+// milliseconds: a slow speed's long frame must neither hold up a menu nor let the sound run dry.
+void QtPlatform::WaitForEventsUntil(int64_t microseconds) {
     constexpr int64_t feedInterval = 5000;
-    for (int64_t now = Microseconds(); now < microseconds; now = Microseconds()) {
-        audioOutput.Feed();
-        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
-            std::chrono::microseconds(std::min(microseconds, now + feedInterval))));
+    audioOutput.Feed();
+    const int64_t now = Microseconds();
+    if (now >= microseconds) return;
+    const int64_t wake = std::min(microseconds, now + feedInterval);
+    // Qt's timers count whole milliseconds: a rest shorter than one is slept.
+    const int64_t wholeMilliseconds = (wake - now) / 1000;
+    if (wholeMilliseconds == 0) {
+        std::this_thread::sleep_until(
+            std::chrono::steady_clock::time_point(std::chrono::microseconds(wake)));
+        return;
     }
+    wakeTimer.start(int(wholeMilliseconds));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    wakeTimer.stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The application names the settings file and the section its group, so the values live
 // in Pelk.ini under [Mirelt] in the user's configuration folder.
 std::string QtPlatform::GetSetting(const std::string& application, const std::string& section,
                                    const std::string& key, const std::string& defaultValue) {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, FromUtf8(application));
-    store.beginGroup(FromUtf8(section));
-    // A hand-edited value with a comma reads back as a list; the text is what was written.
-    const QVariant value = store.value(FromUtf8(key), FromUtf8(defaultValue));
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(',')).toStdString();
-    return value.toString().toStdString();
+    const std::string value = settingsFile.Get(application, section, key, defaultValue);
+    TellSettingsProblem();
+    return value;
 }
 
 void QtPlatform::SaveSetting(const std::string& application, const std::string& section,
                              const std::string& key, const std::string& value) {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, FromUtf8(application));
-    store.beginGroup(FromUtf8(section));
-    store.setValue(FromUtf8(key), FromUtf8(value));
+    settingsFile.Save(application, section, key, value);
+    TellSettingsProblem();
+}
+
+void QtPlatform::TellSettingsProblem() {
+    if (std::optional<std::string> problem = settingsFile.TakeProblem())
+        ShowMessage(*problem, MessageIcon::Exclamation);
 }
 
 void QtPlatform::SetFrameObserver(std::function<void()> observer) {

@@ -3,8 +3,10 @@
 // message boxes, the settings store, the clock and the event processing.
 #include "platform/platform.h"
 #include "shell/audio_output.h"
+#include "shell/settings_file.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,7 @@ class MainWindow;
 
 class QtPlatform : public Platform {
   public:
+    QtPlatform();
     // The drawing target; until a window is attached the window operations do nothing.
     void AttachWindow(MainWindow* window);
 
@@ -35,7 +38,7 @@ class QtPlatform : public Platform {
     void PlayFrameSound(const FrameSound& sound) override;
     std::optional<int32_t> WaveQueueExcess() override;
     int64_t Microseconds() override;
-    void SleepUntil(int64_t microseconds) override;
+    void WaitForEventsUntil(int64_t microseconds) override;
     void BeginTimerPeriod() override {}
     void EndTimerPeriod() override {}
     std::string GetSetting(const std::string& application, const std::string& section,
@@ -52,10 +55,14 @@ class QtPlatform : public Platform {
     void SetFrameObserver(std::function<void()> observer);
 
   private:
+    void TellSettingsProblem();
+
     QPointer<MainWindow> mainWindow;
     AudioOutput audioOutput;
     std::function<void()> frameObserver;
     int32_t observedFrame = 0; // the frame count when the observer last ran
+    QTimer wakeTimer; // ends a wait for events when the frame is due
+    SettingsFile settingsFile;
 };
 
 // The platform in use as the Qt one, or nullptr where another is installed.

@@ -5,12 +5,15 @@
 #include "shell/audio_output.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
+#include "shell/status_strip.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+
+#include <cmath>
 
 namespace {
 constexpr int volumeSteps[] = {100, 80, 60, 40, 20};
@@ -135,6 +138,23 @@ void RunControls::ShowFastForward() {
         unpacedRequests |= unpacedByFastForwardKey;
     else
         unpacedRequests &= ~uint32_t(unpacedByFastForwardKey);
+    ShowSpeed();
+}
+
+void RunControls::ShowSpeed() {
+    constexpr int32_t realSpeed = 20;
+    QString full, brief;
+    if (unpacedRequests & unpacedByFastForwardKey) {
+        full = QStringLiteral("Fast forward");
+        brief = QStringLiteral("FF");
+    } else if (interruptDelay == 0) {
+        full = brief = QStringLiteral("Fastest");
+    } else if (interruptDelay != realSpeed) {
+        // A hand-edited delay gives speeds between the dialog's; a second a frame is 2%.
+        brief = QStringLiteral("%1%").arg(std::lround(100.0 * realSpeed / interruptDelay));
+        full = QStringLiteral("Speed ") + brief;
+    }
+    window->Strip().SetMark(StatusStrip::speedMark, full, brief);
 }
 
 bool RunControls::TakesKey(const QKeyEvent& key) {

@@ -27,6 +27,9 @@ class RunControls : public QObject {
     bool TakesKey(const QKeyEvent& key);
     // The keyboard went elsewhere: a held F12 will never be seen coming up.
     void LetGoOfKeys();
+    // The status strip's speed mark: fast forward while it runs, else the speed set unless it
+    // is real speed.
+    void ShowSpeed();
 
   private:
     void AddPauseItems(QMenu* options);

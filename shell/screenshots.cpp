@@ -8,6 +8,8 @@
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/recent_files.h"
+#include "shell/settings_file.h"
+#include "shell/status_strip.h"
 #include "shell/user_prompts.h"
 #include "snapshots/z80.h"
 
@@ -16,7 +18,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -97,22 +98,22 @@ void SaveScreenshotAs(MainWindow& window) {
 
 // Beside the settings file, in a folder of the program's own.
 QString QuickSavePath() {
-    const QSettings store(QSettings::IniFormat, QSettings::UserScope,
-                          QString::fromStdString(settingsApplication));
-    return QFileInfo(store.fileName()).absolutePath() + QStringLiteral("/Mirelt/quick-save.z80");
+    return QFileInfo(SettingsFilePath(QString::fromStdString(settingsApplication))).absolutePath() +
+           QStringLiteral("/Mirelt/quick-save.z80");
 }
 
-void QuickSave(QWidget* parent) {
+void QuickSave(MainWindow& window) {
     const QString path = QuickSavePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        CurrentPrompts().ShowMessage(parent,
+        CurrentPrompts().ShowMessage(&window,
                                      QFileInfo(path).absolutePath() +
                                          QStringLiteral("\nThe settings folder could not be "
                                                         "made; nothing was saved."),
                                      MessageIcon::Exclamation);
         return;
     }
-    SaveChosenFile(path);
+    // A failure says so in a message of its own.
+    if (SaveChosenFile(path)) window.Strip().ShowNotice(QStringLiteral("Quick saved"));
     RestartWaveQueue();
 }
 

@@ -23,6 +23,7 @@ void SaveScreenshotAs(MainWindow& window);
 
 // The one quick-save slot: a Z80 snapshot in the program's settings folder.
 QString QuickSavePath();
-void QuickSave(QWidget* parent);
+// A save made is confirmed in the status strip for a moment.
+void QuickSave(MainWindow& window);
 // With no slot saved yet, says so and leaves the machine as it is.
 void QuickLoad(QWidget* parent);

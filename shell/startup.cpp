@@ -22,6 +22,8 @@
 
 #include <QScreen>
 
+#include <algorithm>
+
 void StartMachine(QtPlatform& platform, MainWindow& window) {
     currentPlatform = &platform;
     machineStopRequested = false;
@@ -34,18 +36,21 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     // Read before the display is laid out: the exact mode's picture carries its border.
     LoadExactHardwareSetting();
     ShowExactHardwareState(&window);
-    int32_t width = ReadDisplayWidthSetting();
-    int32_t height = ReadDisplayHeightSetting();
-    if (!ReadSettingInteger("DisplayWidth") && !ReadSettingInteger("DisplayHeight")) {
-        // The first start: a size that suits the screen rather than 1x on any screen.
-        const QScreen* screen = window.screen();
-        const int scale = FirstStartScale(
-            screen->availableGeometry().size(), screen->devicePixelRatio(),
-            exactHardware ? QSize(320, 242) : QSize(280, 220), window.WindowExtra());
-        width = 256 * scale;
-        height = 192 * scale;
-    }
-    SetDisplaySize(width, height);
+    const std::optional<int32_t> storedScale = ReadDisplayScaleSetting();
+    // The first start: the largest whole size that suits the screen. Up to 3x it is a Display
+    // Options size; beyond, the 3x layout drawn larger.
+    const QSize picture = exactHardware ? QSize(320, 240) : QSize(256, 192);
+    const QSize sceneExtra = exactHardware ? QSize(0, 2) : QSize(24, 28);
+    const int firstScale = storedScale
+                               ? 0
+                               : FirstStartScale(window.screen()->availableGeometry().size(),
+                                                 picture, sceneExtra, window.WindowExtra());
+    const int32_t scale = storedScale ? *storedScale : std::min(firstScale, 3);
+    SetDisplaySize(256 * scale, 192 * scale);
+    if (firstScale > 3)
+        window.ResizeScene(SceneAtScale(firstScale, picture, sceneExtra));
+    else
+        window.RestoreDraggedSize();
     window.SetSmoothScaling(ReadSettingFlag("SmoothScaling", false));
     SelectJoystick(ReadSettingInRange("Joystick", joystickNone, joystickNone, lastJoystickType));
     cursorKeysDriveJoystick = ReadSettingFlag("JoystickCursorKeys", false);
@@ -55,6 +60,7 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     window.Controls().ReadSettings();
     ReadTapeSettings();
     interruptDelay = ReadInterruptDelaySetting();
+    window.Controls().ShowSpeed();
     BuildParityTable();
     // Selects the stored model (or what stands in for it) and sets up the AY for it.
     ResetMachine();

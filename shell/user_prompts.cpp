@@ -1,14 +1,17 @@
 #include "shell/user_prompts.h"
 
 #include "platform/platform.h"
+#include "platform/settings.h"
 #include "shell/name_only_icon_provider.h"
 #include "sound/wave_output.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -28,6 +31,24 @@ QString SingleEnding(const QString& filter) {
 // asked starts it afresh after.
 void FadeOutSound() {
     if (soundOpen) currentPlatform->ResetWaveDevice();
+}
+
+// Qt's own first size cuts the Size and Date columns off; the size the user gives the dialog
+// is kept for the next one. Both stay within the screen.
+QSize FileDialogSize(const QWidget* parent) {
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() * 9 / 10 : QSize(800, 540);
+    const QSize smallest(480, 320);
+    const QSize stored(ReadSettingInRange("FileDialogWidth", 800, smallest.width(), 16384),
+                       ReadSettingInRange("FileDialogHeight", 540, smallest.height(), 16384));
+    return stored.boundedTo(room).expandedTo(smallest);
+}
+
+void RememberFileDialogSize(QSize size) {
+    if (ReadSettingInteger("FileDialogWidth") != size.width())
+        SaveSettingNumber("FileDialogWidth", size.width());
+    if (ReadSettingInteger("FileDialogHeight") != size.height())
+        SaveSettingNumber("FileDialogHeight", size.height());
 }
 
 class DialogPrompts : public UserPrompts {
@@ -55,8 +76,10 @@ class DialogPrompts : public UserPrompts {
                 dialog.setAcceptMode(QFileDialog::AcceptOpen);
                 dialog.setFileMode(QFileDialog::ExistingFile);
             }
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return QString();
+            dialog.resize(FileDialogSize(parent));
+            const int answer = dialog.exec();
+            RememberFileDialogSize(dialog.size());
+            if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
             const QString path = dialog.selectedFiles().constFirst();
             const QFileInfo chosen(path);
             // A name in a folder that does not exist, or a read-only file, is refused for

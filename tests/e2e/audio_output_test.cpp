@@ -60,7 +60,7 @@ class SoundServerPlatform : public RecordingPlatform {
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    void SleepUntil(int64_t microseconds) override {
+    void WaitForEventsUntil(int64_t microseconds) override {
         for (int64_t now = Microseconds(); now < microseconds; now = Microseconds()) {
             audio.Feed();
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(

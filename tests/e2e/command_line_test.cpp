@@ -11,11 +11,13 @@ struct Finished {
     std::string output;
 };
 
-// Runs the program to its end with no display at all; output holds stdout and stderr.
-Finished RunWithoutDisplay(const std::string& arguments) {
-    const std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= " + std::string(MIRELT_BINARY_DIR) +
-        "/bin/mirelt " + arguments + " 2>&1";
+// Runs the program to its end with no display at all (or the display given, which no server
+// answers); output holds stdout and stderr.
+Finished RunWithoutDisplay(const std::string& arguments, const std::string& display = {}) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= " +
+                                (display.empty() ? "" : "DISPLAY=" + display + " ") +
+                                std::string(MIRELT_BINARY_DIR) + "/bin/mirelt " + arguments +
+                                " 2>&1";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[512];
@@ -56,6 +58,24 @@ TEST(CommandLineTest, HelpVersionAndRefusalNeedNoDisplay) {
         EXPECT_EQ(refused.status, 2) << arguments;
         EXPECT_EQ(refused.output.rfind("mirelt: ", 0), 0u) << refused.output;
         EXPECT_NE(refused.output.find("Try 'mirelt --help'."), std::string::npos);
+    }
+}
+
+// No display, or one nobody answers: one line says so and what to use instead, and the
+// program ends with status 1 (not Qt's abort and its core dump).
+TEST(CommandLineTest, WithoutADisplayOneLineSaysSo) {
+    const struct {
+        std::string display, why;
+    } cases[] = {
+        {"", "(DISPLAY is not set)"},
+        {":4093", "(the display :4093 cannot be reached)"},
+    };
+    for (const auto& c : cases) {
+        const Finished run = RunWithoutDisplay("", c.display);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output, "mirelt: no display was found " + c.why +
+                                  ". Run it on a desktop, or without one under Xvfb: "
+                                  "xvfb-run mirelt\n");
     }
 }
 

@@ -34,11 +34,12 @@ class DesktopWindowTest : public RealProgramTest {
 
 TEST_F(DesktopWindowTest, FirstStartResizeAndFullScreen) {
     StartProgram();
-    // 1920 pixels wide: 1x would be tiny, 3x fits.
+    // 1920 x 1080 with no panel or frame: 4x fits four fifths of it, the 3x layout drawn
+    // larger.
     std::this_thread::sleep_for(2s); // the ROM clears the screen to white
     const QImage first = Screenshot("desktop-first-start");
-    EXPECT_EQ(first.width(), 768 + 24);
-    EXPECT_EQ(WhiteSpan(first), std::make_pair(0, 768 + 24 - 1));
+    EXPECT_EQ(first.width(), 1024 + 32);
+    EXPECT_EQ(WhiteSpan(first), std::make_pair(0, 1024 + 32 - 1));
 
     // Dragged wider than the scene's proportions: black bars left and right of the border.
     system(("xdotool windowsize " + window + " 1000 500").c_str());

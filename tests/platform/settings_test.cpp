@@ -104,20 +104,6 @@ TEST(SettingReaderTest, EveryKeyReadsAbsurdValuesIntoItsRange) {
          ReadModelSetting,
          {0, 1, 2, 3, 4},
          {{"4", 4}, {"2.4", 2}, {"5", 0}, {"7", 0}, {"-1", 0}, {"+2", 2}, {"128", 0}, {"", 0}}},
-        {"DisplayWidth",
-         ReadDisplayWidthSetting,
-         {256, 512, 768},
-         {{"512", 512},
-          {"300", 256},
-          {"400", 512},
-          {"100000", 768},
-          {"0", 256},
-          {"-512", 256},
-          {"wide", 256}}},
-        {"DisplayHeight",
-         ReadDisplayHeightSetting,
-         {192, 384, 576},
-         {{"384", 384}, {"576", 576}, {"500", 576}, {"1", 192}, {"1e9", 576}, {"", 192}}},
         {"SoundEnabled",
          [] { return int32_t(ReadSettingFlag("SoundEnabled", true)); },
          {0, 1},
@@ -139,4 +125,43 @@ TEST(SettingReaderTest, EveryKeyReadsAbsurdValuesIntoItsRange) {
                     << "'" << text << "' read as " << value;
         }
     }
+}
+
+// The two display keys give one scale, so a hand edit cannot stretch the picture: each number
+// to its nearest scale, the smaller when they disagree, a key without a number left out.
+TEST(SettingReaderTest, TheDisplaySizeIsReadAsOneScale) {
+    const struct {
+        const char* width; // nullptr: the key is missing
+        const char* height;
+        std::optional<int32_t> scale;
+    } cases[] = {
+        {nullptr, nullptr, std::nullopt},
+        {"256", "192", 1},
+        {"512", "384", 2},
+        {"768", "576", 3},
+        {"100000", "-100000", 1},
+        {"768", "192", 1},
+        {"256", "576", 1},
+        {"1e9", "1e9", 3},
+        {"300", "400", 1},
+        {"600", "500", 2},
+        {"512", nullptr, 2},
+        {nullptr, "576", 3},
+        {"wide", "384", 2},
+        {"", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        TestPlatform().settings.clear();
+        if (c.width) Store("DisplayWidth", c.width);
+        if (c.height) Store("DisplayHeight", c.height);
+        EXPECT_EQ(ReadDisplayScaleSetting(), c.scale)
+            << (c.width ? c.width : "-") << " x " << (c.height ? c.height : "-");
+    }
+    for (const std::string& width : absurdTexts)
+        for (const std::string& height : absurdTexts) {
+            Store("DisplayWidth", width);
+            Store("DisplayHeight", height);
+            const std::optional<int32_t> scale = ReadDisplayScaleSetting();
+            ASSERT_TRUE(!scale || (*scale >= 1 && *scale <= 3)) << width << " x " << height;
+        }
 }

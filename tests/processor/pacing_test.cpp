@@ -1,5 +1,6 @@
 // Pacing against a fake clock: frame ends on an absolute schedule, the sound device's clock
 // trimming the period, and stalls and speed changes starting the schedule afresh.
+#include "processor/execute.h"
 #include "processor/frame.h"
 #include "processor/pacing.h"
 #include "sound/wave_output.h"
@@ -23,7 +24,11 @@ class PacingTest : public ::testing::Test {
         TestPlatform().clock = start;
         StartPacing(start + 20000);
     }
-    void TearDown() override { soundOpen = false; }
+    void TearDown() override {
+        soundOpen = false;
+        machinePaused = false;
+        machineStopRequested = false;
+    }
 
     // Runs frames that each take `work` microseconds before their pacing step and returns
     // the clock at each frame's end.
@@ -143,6 +148,72 @@ TEST_F(PacingTest, AWobblingQueueLevelIsSmoothed) {
     }
     for (int64_t interval : intervals)
         ASSERT_NEAR(double(interval), 20000.0, 2.0);
+}
+
+// The slowest speed, a second a frame, with the window's events arriving every 50 ms: each
+// is handled as it comes, and the frame still ends when it is due. A speed chosen while the
+// frame waits gives it the new period; a pause or the window closing ends the wait at once.
+TEST_F(PacingTest, AFrameWaitsOnTheWindowsEventsUntilItIsDue) {
+    RecordingPlatform& platform = TestPlatform();
+    interruptDelay = 1000;
+    platform.eventInterval = 50000;
+    RunFrames(1);
+    const int64_t due = nextFrameTime;
+    const int before = platform.eventsWhileWaiting;
+    RunFrames(1, 0);
+    EXPECT_EQ(platform.clock, due);
+    EXPECT_EQ(platform.eventsWhileWaiting - before, 19) << "one per 50 ms of the second";
+
+    struct Case {
+        const char* what;
+        std::function<void()> event;
+        int64_t frameLength; // from the frame's start, with the first event at 50 ms
+    };
+    const std::vector<Case> cases = {
+        {"real speed chosen", [] { interruptDelay = 20; }, 50000},
+        {"a tenth of real speed chosen", [] { interruptDelay = 200; }, 200000},
+        {"fastest chosen", [] { interruptDelay = 0; }, 50000},
+        {"fast forward held", [] { unpacedRequests = unpacedByFastForwardKey; }, 50000},
+        {"paused", [] { machinePaused = true; }, 50000},
+        {"window closed", [] { machineStopRequested = true; }, 50000},
+        {"a key pressed", [] {}, 1000000},
+    };
+    for (const Case& c : cases) {
+        interruptDelay = 1000;
+        unpacedRequests = 0;
+        machinePaused = machineStopRequested = false;
+        platform.eventInterval = 0;
+        RunFrames(2);
+        platform.eventInterval = 50000;
+        bool first = true;
+        platform.onEventWhileWaiting = [&] {
+            if (first) c.event();
+            first = false;
+        };
+        const int64_t frameStart = platform.clock;
+        RunFrames(1, 0);
+        EXPECT_EQ(platform.clock - frameStart, c.frameLength) << c.what;
+    }
+}
+
+// A dialog opened from a menu while the frame waited holds it up for three seconds: the frame
+// ends as the dialog closes, and the next one lasts its whole period, with no burst of frames
+// to catch up.
+TEST_F(PacingTest, AWaitHeldUpByADialogStartsTheScheduleAfresh) {
+    RecordingPlatform& platform = TestPlatform();
+    RunFrames(3);
+    platform.eventInterval = 5000;
+    bool first = true;
+    platform.onEventWhileWaiting = [&] {
+        if (first) platform.clock += 3000000;
+        first = false;
+    };
+    const int64_t frameStart = platform.clock;
+    RunFrames(1, 0);
+    EXPECT_EQ(platform.clock - frameStart, 3005000);
+    platform.eventInterval = 0;
+    const int64_t dialogEnd = platform.clock;
+    EXPECT_EQ(Intervals(dialogEnd, RunFrames(3)), (std::vector<int64_t>{20000, 20000, 20000}));
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 // The real file dialog and message box behind the prompts, answered as a user would.
+#include "shell_test_support.h"
+
 #include "shell/user_prompts.h"
 
 #include <QComboBox>
@@ -41,6 +43,8 @@ class FileDialogTest : public QObject {
     Q_OBJECT
     QTemporaryDir folder;
     QString refusal;
+    TemporarySettings settings;
+    QtPlatform platform;
 
     // Types the name into the save dialog, choosing the list's entry first when one is given.
     QString SaveAnswer(const QString& name, int typeEntry) {
@@ -64,7 +68,37 @@ class FileDialogTest : public QObject {
   private slots:
     // Qt's file dialog keeps its history and last folder in the user's configuration; a
     // history left by other programs must not change what the dialog does here.
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", folder.filePath("config").toUtf8()); }
+    void initTestCase() {
+        qputenv("XDG_CONFIG_HOME", folder.filePath("config").toUtf8());
+        currentPlatform = &platform;
+    }
+
+    // The dialog opens large enough for its Size and Date columns, within the screen (800 x
+    // 800 here), and at the size the user last gave it; a stored size is kept in bounds.
+    void OpensAtAUsefulSizeAndRemembersIt() {
+        const struct {
+            const char *storedWidth, *storedHeight;
+            QSize opened, resized;
+        } cases[] = {
+            {nullptr, nullptr, {720, 540}, {600, 400}},
+            {nullptr, nullptr, {600, 400}, {700, 500}},
+            {"100000", "10", {720, 320}, {720, 320}},
+        };
+        for (const auto& c : cases) {
+            if (c.storedWidth) settings.Set("FileDialogWidth", c.storedWidth);
+            if (c.storedHeight) settings.Set("FileDialogHeight", c.storedHeight);
+            QSize opened;
+            AnswerNextDialog([&](QDialog& dialog) {
+                opened = dialog.size();
+                dialog.resize(c.resized);
+                dialog.reject();
+            });
+            CurrentPrompts().ChooseFile(nullptr, SaveRequest());
+            QCOMPARE(opened, c.opened);
+            QCOMPARE(settings.Value("FileDialogWidth"), QString::number(c.resized.width()));
+            QCOMPARE(settings.Value("FileDialogHeight"), QString::number(c.resized.height()));
+        }
+    }
 
     void TypedNameTakesTheEndingOfTheChosenType() {
         QCOMPARE(SaveAnswer("plain", -1), folder.filePath("plain.z80"));

@@ -102,7 +102,7 @@ class ScreenshotsTest : public QObject {
         cpuHL = 0x1234;
         cpuPC = 0x8000;
         memBanks[5][0x100] = 0xAB;
-        QuickSave(window.get());
+        QuickSave(*window);
         QVERIFY(QFileInfo::exists(QuickSavePath()));
         QVERIFY(QuickSavePath().startsWith(settings->Folder()));
         cpuHL = 0;

@@ -31,19 +31,22 @@ class StartupTest : public QObject {
         platform = std::make_unique<RecordedWavePlatform>();
     }
 
-    // An empty store starts a 48K at real speed with sound and a 256 x 192 picture, and
-    // afterwards holds exactly the two display values.
+    // An empty store starts a 48K at real speed with sound and the largest whole size that
+    // fits four fifths of the screen (2x on the test's 800 x 800 screen), and afterwards holds
+    // exactly the two display values.
     void EmptyStoreWritesOnlyTheDisplaySize() {
         MainWindow window;
+        QCOMPARE(window.screen()->availableGeometry().size(), QSize(800, 800));
         StartMachine(*platform, window);
+        QTest::qWait(700); // past the settling of the window's size
         QCOMPARE(settings->Keys(), (QStringList{"DisplayHeight", "DisplayWidth"}));
-        QCOMPARE(settings->Value("DisplayWidth"), QString("256"));
-        QCOMPARE(settings->Value("DisplayHeight"), QString("192"));
+        QCOMPARE(settings->Value("DisplayWidth"), QString("512"));
+        QCOMPARE(settings->Value("DisplayHeight"), QString("384"));
         QCOMPARE(currentModel, 0);
         QCOMPARE(interruptDelay, 20);
         QCOMPARE(window.windowTitle(), QString("Mirelt"));
         QCOMPARE(window.StatusText(), QString("ZX Spectrum 48K"));
-        QCOMPARE(window.centralWidget()->size(), QSize(280, 220 + 25));
+        QCOMPARE(window.centralWidget()->size(), QSize(536, 412 + 25));
         QVERIFY(window.isVisible());
         QVERIFY(soundOpen);
         QCOMPARE(platform->waveWrites.size(), size_t(12));
@@ -122,10 +125,11 @@ class StartupTest : public QObject {
         } cases[] = {
             {"100000", "100000", "100000", "7", "loud", {768, 576}, 1000},
             {"-512", "-1", "-20", "-1", "", {256, 192}, 20},
-            {"wide", "", "fast", "+3", "0", {256, 192}, 20},
+            {"wide", "", "fast", "+3", "0", {512, 384}, 20}, // no size: as a first start
             {"300", "200", "1e9", "2147483648", "false", {256, 192}, 1000},
             {"0", "0", "12.5", "4.5", "-1", {256, 192}, 12},
-            {"600", "500", "0", "99999999999999999999", "no", {512, 576}, 0},
+            {"600", "500", "0", "99999999999999999999", "no", {512, 384}, 0},
+            {"100000", "-100000", "20", "0", "0", {256, 192}, 20}, // one size, not 4:1
         };
         for (const auto& c : cases) {
             init();
@@ -154,6 +158,51 @@ class StartupTest : public QObject {
     }
 
     // A hand-edited value keeps its leading number even when it holds a comma.
+    // A size the user dragged the window to comes back at the next start, kept within the
+    // screen; a Display Options size chosen after it replaces it.
+    void ADraggedSizeIsKeptForTheNextStart() {
+        auto scene = [](MainWindow& window) {
+            return window.centralWidget()->size() - QSize(0, 25);
+        };
+        settings->Set("DisplayWidth", "512");
+        settings->Set("DisplayHeight", "384");
+        settings->Set("SoundEnabled", "0");
+        {
+            MainWindow window;
+            StartMachine(*platform, window);
+            QTest::qWait(700);
+            // Nothing dragged yet, nothing stored.
+            QVERIFY(!settings->Keys().contains("WindowWidth"));
+            window.resize(window.size() - scene(window) + QSize(700, 500));
+            QTRY_COMPARE(settings->Value("WindowWidth"), QString("700"));
+            QCOMPARE(settings->Value("WindowHeight"), QString("500"));
+            window.close();
+        }
+        const struct {
+            const char *width, *height;
+            QSize scene;
+        } starts[] = {
+            {"700", "500", {700, 500}},
+            {"100000", "-5", {800, 110}}, // within the 800 x 800 screen, and the smallest
+        };
+        for (const auto& start : starts) {
+            settings->Set("WindowWidth", start.width);
+            settings->Set("WindowHeight", start.height);
+            MainWindow window;
+            StartMachine(*platform, window);
+            QVERIFY(scene(window).width() <= start.scene.width());
+            QCOMPARE(scene(window).height(), start.scene.height());
+            if (start.scene.width() == 700) QCOMPARE(scene(window).width(), 700);
+            window.close();
+        }
+        MainWindow window;
+        StartMachine(*platform, window);
+        SetDisplaySize(256, 192);
+        QTRY_COMPARE(settings->Value("WindowWidth"), QString("280"));
+        QCOMPARE(settings->Value("WindowHeight"), QString("220"));
+        window.close();
+    }
+
     void HandEditedValueWithACommaKeepsItsLeadingNumber() {
         QFile file(settings->Folder() + "/Pelk.ini");
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -66,24 +66,55 @@ class WindowScalingTest : public QObject {
         if (!fitted.isNull()) QCOMPARE(MapIntoFit(QRect(12, 16, 256, 192), scene, fitted), picture);
     }
 
+    // On any screen the first start takes the largest whole size whose window fits four
+    // fifths of it; beyond 3x the 3x layout is drawn larger, the picture still a whole size.
     void FirstStartSuitsTheScreen_data() {
         QTest::addColumn<QSize>("available");
-        QTest::addColumn<double>("ratio");
         QTest::addColumn<int>("scale");
-        QTest::newRow("ordinary screen") << QSize(1366, 740) << 1.0 << 1;
-        QTest::newRow("1600 wide is not tiny") << QSize(1600, 870) << 1.0 << 1;
-        QTest::newRow("full HD") << QSize(1920, 1050) << 1.0 << 3;
-        QTest::newRow("wide but low") << QSize(2560, 700) << 1.0 << 2;
-        QTest::newRow("HiDPI laptop") << QSize(1280, 770) << 2.0 << 2;
-        QTest::newRow("4K at 1x") << QSize(3840, 2100) << 1.0 << 3;
-        QTest::newRow("HiDPI, too small for 2x") << QSize(600, 500) << 2.0 << 1;
+        QTest::newRow("1280 x 1024") << QSize(1280, 1024) << 3;
+        QTest::newRow("ordinary laptop") << QSize(1366, 740) << 2;
+        QTest::newRow("1024 x 768") << QSize(1024, 740) << 2;
+        QTest::newRow("800 x 600") << QSize(800, 570) << 1;
+        QTest::newRow("full HD") << QSize(1920, 1050) << 3;
+        QTest::newRow("wide but low") << QSize(2560, 700) << 2;
+        QTest::newRow("1440 high") << QSize(2560, 1400) << 5;
+        QTest::newRow("4K at 1x") << QSize(3840, 2100) << 7;
+        QTest::newRow("HiDPI laptop, logical pixels") << QSize(1280, 770) << 2;
+        QTest::newRow("too small for 1x") << QSize(300, 200) << 1;
     }
     void FirstStartSuitsTheScreen() {
         QFETCH(QSize, available);
-        QFETCH(double, ratio);
         QFETCH(int, scale);
-        // Menu bar, status strip and a frame round a 280 x 220 client area.
-        QCOMPARE(FirstStartScale(available, ratio, QSize(280, 220), QSize(2, 30 + 25 + 24)), scale);
+        // Menu bar, status strip and a frame round the scene of the 256 x 192 picture.
+        QCOMPARE(FirstStartScale(available, QSize(256, 192), QSize(24, 28), QSize(2, 30 + 25 + 24)),
+                 scale);
+    }
+
+    void SceneAtAWholeSize() {
+        const struct {
+            int scale;
+            QSize picture, extra;
+            QPoint origin; // of the picture on the border
+            QSize scene;
+        } cases[] = {
+            {1, {256, 192}, {24, 28}, {12, 16}, {280, 220}},
+            {2, {256, 192}, {24, 28}, {12, 16}, {536, 412}},
+            {3, {256, 192}, {24, 28}, {12, 16}, {792, 604}},
+            {4, {256, 192}, {24, 28}, {12, 16}, {1056, 805}},
+            {6, {256, 192}, {24, 28}, {12, 16}, {1584, 1208}},
+            {1, {320, 240}, {0, 2}, {0, 2}, {320, 242}},
+            {4, {320, 240}, {0, 2}, {0, 2}, {1280, 963}},
+        };
+        for (const auto& c : cases) {
+            const QSize scene = SceneAtScale(c.scale, c.picture, c.extra);
+            QCOMPARE(scene, c.scene);
+            // The picture within it, as the window fits the layout into it, is the whole size.
+            const int layoutScale = std::min(c.scale, 3);
+            const QSize layout = SceneAtScale(layoutScale, c.picture, c.extra);
+            const QRect picture = MapIntoFit(QRect(c.origin, c.picture * layoutScale), layout,
+                                             FitScene(scene, layout));
+            QCOMPARE(picture.size(), c.picture * c.scale);
+        }
     }
 
     // Dragged larger, the scene scales with black bars where the proportions leave room; a
