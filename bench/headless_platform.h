@@ -28,6 +28,7 @@ class HeadlessPlatform : public Platform {
     void SetBackgroundColour(uint32_t colour) override { background = colour; }
     void SetCaption(const std::string&) override {}
     void SetStatusText(const std::string&) override {}
+    void ShowStatusNotice(const std::string&) override {}
     void BlitPicture(const uint8_t*, int, int, const uint32_t*, int, int, int, int, int,
                      int) override {}
     void SetPictureSize(int, int) override {}

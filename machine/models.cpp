@@ -32,40 +32,55 @@ struct ROMFile {
     int bank;
 };
 
+// The free images a 128K model runs on when the user's own set is not complete: Mirelt's own
+// start-up ROM and the free 48K BASIC it calls into, both staged beside the program by the
+// build. They go as a pair, never mixed with a user's images. The +2A/+3 get the BASIC as ROM 1
+// too, so that they still reach it while they page as a 128 in the simplified timing.
+constexpr std::array<ROMFile, 4> free128KROMs = {{{"/freebasic.rom", 9}, {"/startup128.rom", 8}}};
+constexpr std::array<ROMFile, 4> freePlus3ROMs = {{{"/freebasic.rom", 11},
+                                                   {"/startup128.rom", 10},
+                                                   {"/freebasic.rom", 9},
+                                                   {"/startup128.rom", 8}}};
+
 struct Model {
     const char* name;
     int32_t tstatesPerFrame;
     int32_t tstatesPerSample;
     bool pagingEnabled;
     std::array<ROMFile, 4> romFiles; // read in this order; a null name ends the list
+    const std::array<ROMFile, 4>* freeROMs;
     std::array<uint8_t, 5> slots;
 };
 
 constexpr std::array<Model, modelCount> models = {{
-    {"ZX Spectrum 48K", 69888, 158, false, {{{"/spectrum.rom", 8}}}, {8, 5, 1, 2, 8}},
+    {"ZX Spectrum 48K", 69888, 158, false, {{{"/spectrum.rom", 8}}}, nullptr, {8, 5, 1, 2, 8}},
     {"ZX Spectrum 128",
      70908,
      160,
      true,
      {{{"/zx128_1.rom", 9}, {"/zx128_0.rom", 8}}},
+     &free128KROMs,
      {8, 5, 2, 0, 8}},
     {"ZX Spectrum +2",
      70908,
      160,
      true,
      {{{"/plus2_1.rom", 9}, {"/plus2_0.rom", 8}}},
+     &free128KROMs,
      {8, 5, 2, 0, 8}},
     {"ZX Spectrum +2A",
      70908,
      160,
      true,
      {{{"/plus2a_3.rom", 11}, {"/plus2a_2.rom", 10}, {"/plus2a_1.rom", 9}, {"/plus2a_0.rom", 8}}},
+     &freePlus3ROMs,
      {8, 5, 2, 0, 8}},
     {"ZX Spectrum +3",
      70908,
      160,
      true,
      {{{"/plus3_3.rom", 11}, {"/plus3_2.rom", 10}, {"/plus3_1.rom", 9}, {"/plus3_0.rom", 8}}},
+     &freePlus3ROMs,
      {8, 5, 2, 0, 8}},
 }};
 
@@ -79,9 +94,28 @@ const Model* ModelRow(int32_t model) {
     return model >= 0 && model < int32_t(models.size()) ? &models[size_t(model)] : nullptr;
 }
 
-// The model's timing and memory map, its ROM images read unless told otherwise; returns the
-// files that failed.
-std::vector<MissingROM> SetUpModel(int32_t model, bool readROMs = true) {
+// What reading a model's ROM images came to: the files that could not be used, or, where the
+// free images stand in for the model's own, the files that made them.
+struct ROMOutcome {
+    std::vector<MissingROM> missing, replaced;
+};
+
+// Reads each file into its bank; returns those that failed.
+std::vector<MissingROM> ReadROMFiles(const std::array<ROMFile, 4>& files,
+                                     const std::string& folder) {
+    std::vector<MissingROM> failed;
+    for (const ROMFile& file : files) {
+        if (!file.name) break;
+        if (std::optional<ROMFileFailure> failure = LoadROMImage(folder + file.name, file.bank))
+            failed.push_back({file.name + 1, failure->reason}); // without the leading "/"
+    }
+    std::sort(failed.begin(), failed.end(),
+              [](const MissingROM& a, const MissingROM& b) { return a.name < b.name; });
+    return failed;
+}
+
+// The model's timing and memory map, its ROM images read unless told otherwise.
+ROMOutcome SetUpModel(int32_t model, bool readROMs = true) {
     currentModel = model;
     const Model* row = ModelRow(model);
     if (!row) {
@@ -102,16 +136,17 @@ std::vector<MissingROM> SetUpModel(int32_t model, bool readROMs = true) {
         slotBank[slot] = row->slots[slot];
     AYSetSampleRate(MachineSampleRate());
     const std::string folder = currentPlatform->ProgramFolder();
-    std::vector<MissingROM> missing;
-    for (const ROMFile& file : row->romFiles) {
-        if (!file.name || !readROMs) break;
-        if (std::optional<ROMFileFailure> failure = LoadROMImage(folder + file.name, file.bank))
-            missing.push_back({file.name + 1, failure->reason}); // without the leading "/"
+    ROMOutcome outcome;
+    if (!readROMs) {
+        ShowStatusText(row->name);
+        return outcome;
     }
-    std::sort(missing.begin(), missing.end(),
-              [](const MissingROM& a, const MissingROM& b) { return a.name < b.name; });
+    outcome.missing = ReadROMFiles(row->romFiles, folder);
+    // The user's own images are always preferred; a set that is not complete gives way whole.
+    if (!outcome.missing.empty() && row->freeROMs && ReadROMFiles(*row->freeROMs, folder).empty())
+        std::swap(outcome.missing, outcome.replaced);
     ShowStatusText(row->name);
-    return missing;
+    return outcome;
 }
 
 // What runs when a model's own ROM images cannot all be read. The one free ROM today is the
@@ -126,7 +161,7 @@ struct StandIn {
 std::optional<StandIn> SelectStandInFor(int32_t model) {
     constexpr int32_t freeROMModel = 0;
     if (model == freeROMModel) return std::nullopt;
-    return StandIn{freeROMModel, SetUpModel(freeROMModel)};
+    return StandIn{freeROMModel, SetUpModel(freeROMModel).missing};
 }
 
 std::string FileList(const std::vector<MissingROM>& missing) {
@@ -163,6 +198,17 @@ void ReportMissingROMs(int32_t model, const std::vector<MissingROM>& missing,
             ".";
     currentPlatform->ShowMessage(text, MessageIcon::Exclamation);
 }
+// A short note, not a message to answer: running on the free images is a fine way to use the
+// machine, not a fault.
+void NoteFreeROMs(const std::vector<MissingROM>& replaced) {
+    if (replaced.empty()) return;
+    std::string names;
+    for (const MissingROM& file : replaced)
+        names += (names.empty() ? "" : ", ") + file.name +
+                 (file.reason.empty() ? "" : " (" + file.reason + ")");
+    currentPlatform->ShowStatusNotice("Using the free start-up ROM: no " + names + " in " +
+                                      currentPlatform->ProgramFolder());
+}
 } // namespace
 
 std::string ModelName(int32_t model) {
@@ -171,8 +217,9 @@ std::string ModelName(int32_t model) {
 }
 
 void SelectModel(int32_t model) {
-    const std::vector<MissingROM> missing = SetUpModel(model);
-    if (!missing.empty()) ReportMissingROMs(model, missing, std::nullopt);
+    const ROMOutcome outcome = SetUpModel(model);
+    NoteFreeROMs(outcome.replaced);
+    if (!outcome.missing.empty()) ReportMissingROMs(model, outcome.missing, std::nullopt);
 }
 
 void SelectModelForROMImage(int32_t model) {
@@ -181,10 +228,11 @@ void SelectModelForROMImage(int32_t model) {
 
 void SelectStoredModel() {
     const int32_t model = ReadModelSetting();
-    const std::vector<MissingROM> missing = SetUpModel(model);
-    if (missing.empty()) return;
+    const ROMOutcome outcome = SetUpModel(model);
+    NoteFreeROMs(outcome.replaced);
+    if (outcome.missing.empty()) return;
     const std::optional<StandIn> standIn = SelectStandInFor(model);
-    ReportMissingROMs(model, missing, standIn);
+    ReportMissingROMs(model, outcome.missing, standIn);
 }
 
 int32_t ReadModelSetting() {

@@ -33,6 +33,8 @@ class Platform {
     // The text is one or more parts (the model, the tape) joined by statusPartSeparator; a
     // narrow window may shorten each part.
     virtual void SetStatusText(const std::string& text) = 0;
+    // A short remark shown in the strip for a few seconds in the text's place.
+    virtual void ShowStatusNotice(const std::string& text) = 0;
 
     // Display target. pixels is a palette-index buffer of bufferWidth x bufferHeight, top
     // line first (the 256 x 192 screen, or the 320 x 240 frame with its border); palette

@@ -29,6 +29,7 @@ class RecordingPlatform : public Platform {
     int backgroundChanges = 0;
     std::string caption;
     std::string statusText;
+    std::vector<std::string> statusNotices;
     std::vector<Blit> blits;
     // The picture as the last blits left it, at 1x: palette indices, the blitted buffer's
     // shape (256 x 192 until another shape is blitted).
@@ -76,6 +77,7 @@ class RecordingPlatform : public Platform {
     void SetBackgroundColour(uint32_t colour) override;
     void SetCaption(const std::string& text) override { caption = text; }
     void SetStatusText(const std::string& text) override { statusText = text; }
+    void ShowStatusNotice(const std::string& text) override { statusNotices.push_back(text); }
     void BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
                      const uint32_t* palette, int sourceX, int sourceY, int sourceWidth,
                      int sourceHeight, int scaleX, int scaleY) override;

@@ -3,6 +3,7 @@
 #include "processor/frame.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
+#include "shell/status_strip.h"
 #include "shell/user_prompts.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,10 @@ void QtPlatform::SetCaption(const std::string& text) {
 
 void QtPlatform::SetStatusText(const std::string& text) {
     if (mainWindow) mainWindow->SetStatusText(FromUtf8(text));
+}
+
+void QtPlatform::ShowStatusNotice(const std::string& text) {
+    if (mainWindow) mainWindow->Strip().ShowNotice(FromUtf8(text));
 }
 
 void QtPlatform::BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,

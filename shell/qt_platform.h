@@ -24,6 +24,7 @@ class QtPlatform : public Platform {
     void SetBackgroundColour(uint32_t colour) override;
     void SetCaption(const std::string& text) override;
     void SetStatusText(const std::string& text) override;
+    void ShowStatusNotice(const std::string& text) override;
     void BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
                      const uint32_t* palette, int sourceX, int sourceY, int sourceWidth,
                      int sourceHeight, int scaleX, int scaleY) override;

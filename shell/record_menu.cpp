@@ -2,16 +2,15 @@
 
 #include "shell/qt_platform.h"
 #include "shell/recordings.h"
+#include "shell/status_strip.h"
 
 #include <QAction>
 #include <QEvent>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
 namespace {
-constexpr int markRightMargin = 4, markTop = 6, markGap = 16;
 // How often a running recording's remark (frames left out) is brought up to date.
 constexpr int framesPerMarkUpdate = 25;
 
@@ -23,61 +22,12 @@ QString Listed(const QStringList& names) {
 }
 } // namespace
 
-// At the strip's right end, left of the exact timing mark while that shows.
-class RecordMenu::Mark : public QLabel {
-  public:
-    explicit Mark(QWidget* strip) : QLabel(strip) {
-        setObjectName(QStringLiteral("recordingMark"));
-        QPalette red = palette();
-        red.setColor(QPalette::WindowText, QColor(176, 0, 0));
-        setPalette(red);
-        strip->installEventFilter(this);
-        if (QWidget* neighbour = Neighbour()) neighbour->installEventFilter(this);
-        hide();
-    }
-
-    void Show(const QString& text) {
-        if (text.isEmpty()) {
-            hide();
-            return;
-        }
-        if (text != this->text()) setText(text);
-        Place();
-        show();
-    }
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide ||
-            type == QEvent::Move)
-            Place();
-        return false;
-    }
-
-  private:
-    QWidget* Neighbour() const {
-        return parentWidget()->findChild<QWidget*>(QStringLiteral("exactHardwareMark"),
-                                                   Qt::FindDirectChildrenOnly);
-    }
-
-    void Place() {
-        adjustSize();
-        QWidget* neighbour = Neighbour();
-        const int right = neighbour && neighbour->isVisibleTo(parentWidget())
-                              ? neighbour->x() - markGap
-                              : parentWidget()->width() - markRightMargin;
-        move(right - width(), markTop);
-    }
-};
-
-RecordMenu::RecordMenu(QMainWindow* window, QWidget* statusStrip)
-    : QObject(window), window(window) {
+RecordMenu::RecordMenu(QMainWindow* window, StatusStrip* strip)
+    : QObject(window), window(window), strip(strip) {
     menu = window->menuBar()->addMenu(QStringLiteral("&Record"));
     menu->setObjectName(QStringLiteral("recordMenu"));
     menu->addSeparator();
     stopItem = menu->addAction(QStringLiteral("&Stop"), this, [this] { StopAll(); });
-    mark = new Mark(statusStrip);
     // What can be done depends on what runs when the menu opens.
     connect(menu, &QMenu::aboutToShow, this, [this] {
         const QList<QAction*> items = menu->actions();
@@ -124,8 +74,13 @@ QString RecordMenu::MarkText() const {
     return names.isEmpty() ? QString() : QStringLiteral("Recording ") + Listed(names);
 }
 
+void RecordMenu::ShowMark() {
+    strip->SetMark(StatusStrip::recordingMark, MarkText(),
+                   AnyRunning() ? QStringLiteral("Rec") : QString());
+}
+
 void RecordMenu::Follow() {
-    mark->Show(MarkText());
+    ShowMark();
     const bool wanted = AnyRunning();
     if (wanted == observing) return;
     QtPlatform* platform = CurrentQtPlatform();
@@ -140,7 +95,7 @@ void RecordMenu::FrameEnded() {
         if (recording->Running()) recording->FrameEnded();
     if (++framesSinceMark < framesPerMarkUpdate) return;
     framesSinceMark = 0;
-    mark->Show(MarkText());
+    ShowMark();
 }
 
 bool RecordMenu::eventFilter(QObject* watched, QEvent* event) {

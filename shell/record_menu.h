@@ -14,6 +14,7 @@ class QAction;
 class QMainWindow;
 class QMenu;
 class QWidget;
+class StatusStrip;
 
 // One kind of recording the menu starts and stops.
 class Recording {
@@ -38,7 +39,7 @@ class RecordMenu : public QObject {
   public:
     // Adds "&Record" at the end of the window's menu bar (call it before Help) and its mark to
     // the status strip.
-    RecordMenu(QMainWindow* window, QWidget* statusStrip);
+    RecordMenu(QMainWindow* window, StatusStrip* strip);
     ~RecordMenu() override;
 
     // Another kind of recording; its item goes after the others, before Stop.
@@ -53,16 +54,16 @@ class RecordMenu : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    class Mark;
     // The mark and the frame observer follow what runs.
     void Follow();
+    void ShowMark();
     void FrameEnded();
     QString MarkText() const;
 
     QMainWindow* window;
     QMenu* menu;
     QAction* stopItem;
-    Mark* mark;
+    StatusStrip* strip;
     std::vector<std::unique_ptr<Recording>> recordings;
     bool observing = false;
     int framesSinceMark = 0;

@@ -55,6 +55,10 @@ StatusStrip::StatusStrip(QWidget* parent) : QWidget(parent) {
     separator->setLineWidth(1);
     textLabel = AddPart(this, "statusText");
     noticeLabel = AddPart(this, "statusNotice");
+    marks[recordingMark].label = AddPart(this, "recordingMark");
+    QPalette red = marks[recordingMark].label->palette();
+    red.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    marks[recordingMark].label->setPalette(red);
     marks[speedMark].label = AddPart(this, "speedMark");
     marks[exactTimingMark].label = AddPart(this, "exactHardwareMark");
     noticeTimer.setSingleShot(true);

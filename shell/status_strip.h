@@ -16,7 +16,7 @@ class StatusStrip : public QWidget {
     Q_OBJECT
   public:
     // Marks from the text towards the right end.
-    enum Mark { speedMark, exactTimingMark, markCount };
+    enum Mark { recordingMark, speedMark, exactTimingMark, markCount };
 
     explicit StatusStrip(QWidget* parent);
 

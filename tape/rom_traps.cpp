@@ -31,15 +31,16 @@ constexpr std::array<uint8_t, 30> loadByteLoopCode = {
 // SA-BYTES: LD HL,SA/LD-RET; PUSH HL.
 constexpr std::array<uint8_t, 4> saveEntry = {0x21, 0x3F, 0x05, 0xE5};
 
-// The bank that holds the 48K BASIC ROM on each model.
-int32_t BasicRomBank() {
+// Whether the 48K BASIC ROM can be the one paged in: bank 8 on the 48K, 9 on the 128 and +2,
+// 11 on the +2A/+3 (or 9, where the free BASIC stands in for their ROM 1 as well).
+bool BasicRomPaged() {
     switch (currentModel) {
-    case 0: return 8;
+    case 0: return slotBank[0] == 8;
     case 1:
-    case 2: return 9;
+    case 2: return slotBank[0] == 9;
     case 3:
-    case 4: return 11;
-    default: return -1;
+    case 4: return slotBank[0] == 9 || slotBank[0] == 11;
+    default: return false;
     }
 }
 
@@ -167,7 +168,7 @@ void TrapSaveBytes() {
 
 void RunTapeTrap() {
     if (cpuPC != romLoadBytes && cpuPC != romSaveBytes) return;
-    if (slotBank[0] != BasicRomBank() || !RomHolds(romLoadSaveReturn, loadSaveReturnCode)) return;
+    if (!BasicRomPaged() || !RomHolds(romLoadSaveReturn, loadSaveReturnCode)) return;
     if (cpuPC == romLoadBytes) {
         if ((RomHolds(romLoadBytes, loadEntry) || RomHolds(romLoadBytes, loadEntryDIFirst)) &&
             RomHolds(loadByteLoop, loadByteLoopCode))

@@ -51,7 +51,7 @@ TEST_F(InstallTest, InstallsTheProgramItsRomDesktopEntryTypesAndIcon) {
     const std::set<std::string> files = InstalledFiles(prefix);
     for (const std::string expected :
          {"bin/mirelt", "lib/mirelt/mirelt", "lib/mirelt/spectrum.rom", "lib/mirelt/startup128.rom",
-          "lib/mirelt/README.md", "share/applications/mirelt.desktop",
+          "lib/mirelt/freebasic.rom", "lib/mirelt/README.md", "share/applications/mirelt.desktop",
           "share/mime/packages/mirelt.xml", "share/icons/hicolor/48x48/apps/mirelt.png",
           "share/icons/hicolor/256x256/apps/mirelt.png"})
         EXPECT_TRUE(files.count(expected)) << expected;

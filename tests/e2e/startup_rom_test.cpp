@@ -88,7 +88,7 @@ class StartupRomWindowTest : public e2e::RealProgramTest {
             std::filesystem::copy_file(std::string(MIRELT_BINARY_DIR) + "/bin/" + file,
                                        folder + "/" + file,
                                        std::filesystem::copy_options::overwrite_existing);
-        InstallFree128KROMs(folder, model);
+        InstallFree128KROMs(folder);
         QDir().mkpath(configFolder.filePath("config"));
         std::ofstream(configFolder.filePath("config/Pelk.ini").toStdString())
             << "[Mirelt]\nSoundEnabled=" << sound << "\nEmulatedModel=" << model
@@ -148,12 +148,12 @@ TEST_F(StartupRomWindowTest, TapeLoadsThroughTheMenuShowsItsScreenAndPlaysItsTon
         unsetenv("PULSE_SERVER");
 
         // A second of what played before the program stopped: the AY's channel A, its period
-        // 252, at the pitch the 128's sound makes of it, and at full volume as loud as the
+        // 252, at the chip's own pitch, and at full volume as loud as the
         // beeper's full swing.
         const std::vector<int16_t> recording = ReadRecording(recordingFile);
         ASSERT_GT(recording.size(), size_t(sampleRate) * 2);
         const size_t to = recording.size() - sampleRate / 2, from = to - sampleRate;
-        const double tone = 1773000.0 / (16 * 252) * (50.0 * 70908 / 160) / 22050;
+        const double tone = 1773000.0 / (16 * 252); // the chip's own pitch
         EXPECT_NEAR(DominantFrequency(recording, from, to, 200, 2000), tone, 1.5);
         EXPECT_NEAR(SquareSwing(recording, from, to, tone), 31.0, 31.0 * 0.05);
     }

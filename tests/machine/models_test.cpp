@@ -318,3 +318,48 @@ TEST_F(ModelsTest, FailedSaveIsReportedAndLeavesNothingBehind) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"taken.rom"});
     EXPECT_EQ(folder.Read("taken.rom/inside"), (std::vector<uint8_t>{1, 2, 3}));
 }
+
+// Where a 128K model's own set is not complete, the free start-up ROM and the free BASIC it
+// calls into stand in for it whole, with a note in the strip and no message; a complete set of
+// the user's own is always preferred.
+TEST_F(ModelsTest, AnIncompleteSetGivesWayToTheFreeROMsWhole) {
+    const std::vector<uint8_t> startup = RomImage(0x51), basic = RomImage(0xB5);
+    folder.Write("startup128.rom", startup);
+    folder.Write("freebasic.rom", basic);
+    const struct {
+        int32_t model;
+        std::vector<std::string> own;
+        std::vector<int> startupBanks, basicBanks; // empty: the user's own images
+        std::string note;
+    } cases[] = {
+        {1, {}, {8}, {9}, "no zx128_0.rom, zx128_1.rom in "},
+        {2, {"plus2_1.rom"}, {8}, {9}, "no plus2_0.rom in "},
+        {2, {"plus2_0.rom", "plus2_1.rom"}, {}, {}, ""},
+        {3, {"plus2a_0.rom"}, {8, 10}, {9, 11}, "no plus2a_1.rom, plus2a_2.rom, plus2a_3.rom in "},
+        {4, {}, {8, 10}, {9, 11}, "no plus3_0.rom, plus3_1.rom, plus3_2.rom, plus3_3.rom in "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        for (const std::string& name : c.own)
+            folder.Write(name, RomImage(1));
+        TestPlatform().messages.clear();
+        TestPlatform().statusNotices.clear();
+        SelectModel(c.model);
+        EXPECT_EQ(currentModel, c.model);
+        EXPECT_TRUE(TestPlatform().messages.empty());
+        for (int bank : c.startupBanks)
+            EXPECT_TRUE(BankHolds(bank, startup)) << bank;
+        for (int bank : c.basicBanks)
+            EXPECT_TRUE(BankHolds(bank, basic)) << bank;
+        if (c.note.empty()) {
+            EXPECT_TRUE(BankHolds(8, RomImage(1)));
+            EXPECT_TRUE(TestPlatform().statusNotices.empty());
+        } else {
+            ASSERT_EQ(TestPlatform().statusNotices.size(), 1u);
+            EXPECT_EQ(TestPlatform().statusNotices[0],
+                      "Using the free start-up ROM: " + c.note + folder.path);
+        }
+        for (const std::string& name : c.own)
+            std::filesystem::remove(folder.File(name));
+    }
+}

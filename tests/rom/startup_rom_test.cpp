@@ -31,13 +31,13 @@ namespace {
 constexpr uint16_t noShift = 0;
 constexpr uint16_t keyEnter = 13, keyUp = 38, keyDown = 40;
 
-// The machines the ROM serves, in the timing modes where each runs its own ROMs: the +2A and
-// +3 have their own memory map only with exact timing.
+// The machines the ROM serves in both timing modes: the +2A and +3 have their own memory map
+// only with exact timing, and page as a 128 without it.
 struct Machine128 {
     int model;
     bool exact;
 };
-const Machine128 machines[] = {{1, false}, {1, true}, {3, true}};
+const Machine128 machines[] = {{1, false}, {1, true}, {3, false}, {3, true}};
 
 std::string Describe(const Machine128& machine) {
     return "model " + std::to_string(machine.model) + (machine.exact ? ", exact" : ", simplified");
@@ -72,7 +72,7 @@ class StartupRomTest : public ::testing::Test {
     // Power on: the model's free ROMs in the program folder and the model stored, as the program
     // starts it, unpaced.
     void PowerOn(const Machine128& machine) {
-        InstallFree128KROMs(folder.path, machine.model);
+        InstallFree128KROMs(folder.path);
         SaveSettingNumber("EmulatedModel", machine.model);
         ResetMachineState();
         BuildParityTable();
@@ -148,7 +148,8 @@ class StartupRomTest : public ::testing::Test {
         return platform.picture[size_t(y * 256 + x)];
     }
 
-    static int BasicBank() { return currentModel >= 3 ? 11 : 9; }
+    // The free BASIC is ROM 3 of the +2A/+3 in their own map, and ROM 1 while they page as a 128.
+    static int BasicBank() { return currentModel >= 3 && exactHardware ? 11 : 9; }
 
     TempFolder folder;
     Bytes startup;
@@ -243,9 +244,11 @@ TEST_F(StartupRomTest, CursorKeysAndHotKeysChooseTheItem) {
     }
 }
 
-// The +2A with the simplified timing pages like the 128 and never reaches ROM 3, the BASIC:
-// either item leaves the machine in the menu, which says why, and goes on working.
+// The +2A with the simplified timing pages like the 128: with the start-up ROM as its ROM 1,
+// it never reaches ROM 3, the BASIC. Either item leaves the machine in the menu, which says
+// why, and goes on working.
 TEST_F(StartupRomTest, WithoutItsBasicInReachTheMenuSaysSoAndStays) {
+    InstallAsOwn128KROMs(folder.path, 3);
     PowerOn({3, false});
     RunFrames(30);
     for (uint16_t key : {uint16_t('B'), uint16_t('T')}) {
@@ -373,7 +376,7 @@ TEST_F(StartupRomTest, TapeLoaderLoadsAndRunsA128KProgram) {
             400); // with the tape's blocks played in real time, their leaders alone last longer
         stopWhen = nullptr;
         ASSERT_EQ(memBanks[2][0x107], 0x5A) << "the program did not finish";
-        EXPECT_EQ(TapeStatusText(), "Tape: block 4 of 4, stopped") << "every block was read";
+        EXPECT_EQ(TapeStatusText(), "Tape: at the end, 4 blocks") << "every block was read";
 
         // Each bank holds its mark, and the program read each back with ROM 0 in, while the
         // frame interrupt ran through it.

@@ -1,8 +1,7 @@
 #pragma once
-// The free ROMs of a 128K model for the tests: Mirelt's own start-up ROM (built beside the
-// program) as ROM 0, or ROMs 0 to 2 of the +2A and +3, and the free 48K BASIC as the BASIC ROM,
-// ROM 1 of the 128 and +2 or ROM 3 of the +2A and +3. They go into a program folder under the
-// model's own file names, so that every model selection reads them.
+// The free ROMs of the 128K models for the tests: Mirelt's own start-up ROM (built beside the
+// program) and the free 48K BASIC, put into a program folder as the build puts them beside the
+// program, so that a model without its own images runs on them.
 #include "support/free_rom.h"
 
 #include <filesystem>
@@ -10,7 +9,16 @@
 
 inline const std::string startupROM = MIRELT_BINARY_DIR "/bin/startup128.rom";
 
-inline void InstallFree128KROMs(const std::string& folder, int model) {
+inline void InstallFree128KROMs(const std::string& folder) {
+    for (const auto& [from, name] : {std::pair{startupROM, "/startup128.rom"},
+                                     std::pair{std::string(freeROM), "/freebasic.rom"}})
+        std::filesystem::copy_file(from, folder + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+// The same images under a model's own file names, the start-up ROM in every place but the
+// BASIC's (ROM 1 of the 128 and +2, ROM 3 of the +2A and +3).
+inline void InstallAsOwn128KROMs(const std::string& folder, int model) {
     static const char* const names[] = {"", "zx128", "plus2", "plus2a", "plus3"};
     const int basic = model >= 3 ? 3 : 1;
     for (int rom = 0; rom <= basic; ++rom)

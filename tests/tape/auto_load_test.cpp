@@ -20,14 +20,6 @@
 #include <filesystem>
 
 namespace {
-// Into the deck as File > Open puts it.
-bool OpenTapeFile(const std::string& path) {
-    std::vector<TapeBlock> blocks;
-    if (!ReadTapeFile(path, blocks)) return false;
-    InsertTape(std::move(blocks), FileNameOnly(path));
-    return true;
-}
-
 // 10 LOAD ""CODE : the tokens LOAD, "", CODE.
 const Bytes basicProgram = {0x00, 0x0A, 0x05, 0x00, 0xEF, 0x22, 0x22, 0xAF, 0x0D};
 

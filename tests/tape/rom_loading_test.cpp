@@ -203,14 +203,15 @@ TEST_F(RomLoadingTest, InstantSavingLeavesWhatTheRomLeaves) {
 }
 
 // The trap acts only where the 48K BASIC ROM is paged in: bank 8 on the 48K, ROM 1 (bank 9)
-// on the 128 and +2, ROM 3 (bank 11) on the +2A and +3.
+// on the 128 and +2, ROM 3 (bank 11) on the +2A and +3, or their ROM 1 where the free BASIC
+// stands in for it.
 TEST_F(RomLoadingTest, TrapFollowsTheBasicRomsBank) {
     InsertTape({MakeStandardBlock(RomBlock(0xFF, {1}), 0)}, "one.tap");
     const struct {
         int32_t model, bank;
         bool traps;
     } cases[] = {{0, 8, true},  {1, 9, true},  {1, 8, false}, {2, 9, true},
-                 {3, 11, true}, {4, 11, true}, {4, 9, false}};
+                 {3, 11, true}, {4, 11, true}, {4, 9, true},  {4, 10, false}};
     for (const auto& c : cases) {
         std::memcpy(memBanks[c.bank], memBanks[8], 16384);
         currentModel = c.model;

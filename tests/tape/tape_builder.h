@@ -1,5 +1,9 @@
 #pragma once
 // Tape images built byte by byte, for the tests: TAP blocks, TZX blocks, and the ROM's blocks.
+#include "snapshots/sna.h"
+#include "tape/tape_deck.h"
+#include "tape/tape_file.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -188,4 +192,12 @@ inline Bytes TzxText(uint8_t id, const std::string& text) {
 
 inline Bytes TzxLevel(uint8_t level) {
     return {0x2B, 1, 0, 0, 0, level};
+}
+
+// Into the deck as File > Open puts it.
+inline bool OpenTapeFile(const std::string& path) {
+    std::vector<TapeBlock> blocks;
+    if (!ReadTapeFile(path, blocks)) return false;
+    InsertTape(std::move(blocks), FileNameOnly(path));
+    return true;
 }
