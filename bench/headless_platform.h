@@ -3,11 +3,11 @@
 // accepts every buffer and throws it away), so the figures are the emulation's own.
 #include "machine/display.h"
 #include "machine/keyboard.h"
+#include "machine/memory.h"
 #include "machine/models.h"
 #include "platform/platform.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
-#include "processor/memory.h"
 #include "processor/registers.h"
 
 #include <chrono>
@@ -74,7 +74,7 @@ inline void StartHeadlessMachine(int32_t model, bool printMessages = true) {
     currentPlatform = &headlessPlatform;
     headlessPlatform.messages = 0;
     headlessPlatform.printMessages = printMessages;
-    std::memset(memBanks, 0, sizeof memBanks);
+    std::memset(memory.banks, 0, sizeof memory.banks);
     BuildColourTables();
     BuildScreenAddrTable();
     SetDisplaySize(256, 192);

@@ -2,9 +2,9 @@
 // and a compressed version 1 Z80 file.
 #include "fuzz_machine.h"
 
+#include "machine/memory.h"
 #include "machine/models.h"
 #include "machine/ports.h"
-#include "processor/memory.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
         SelectModel(model);
         for (int bank = 0; bank < 8; ++bank)
             for (int i = 0; i < 16384; ++i)
-                memBanks[bank][i] = i % 700 < 300 ? uint8_t(random()) : uint8_t(0xED * (i & 1));
-        cpuSP = 0x9000;
-        cpuPC = 0x8000;
+                memory.banks[bank][i] = i % 700 < 300 ? uint8_t(random()) : uint8_t(0xED * (i & 1));
+        cpu.sp = 0x9000;
+        cpu.pc = 0x8000;
         if (model) PortOut(0x7FFD, 0x15);
         std::string name = folder + "/model" + std::to_string(model);
         if (!SaveSNA(name + ".sna") || !SaveZ80(name + ".z80")) return 1;

@@ -2,9 +2,9 @@
 // must leave the machine exactly as it was and say so in one message box.
 #include "fuzz_machine.h"
 
+#include "machine/memory.h"
 #include "machine/models.h"
 #include "machine/ports.h"
-#include "processor/memory.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
@@ -30,16 +30,17 @@ struct MachineImage {
 
 MachineImage Capture() {
     MachineImage m;
-    m.registers = {cpuA,     GetFlagsByte(), cpuB,     cpuC,    cpuDE,   cpuHL,    cpuSP,
-                   cpuPC,    cpuIX,          cpuIY,    cpuI,    cpuRLow, cpuRHigh, cpuAltAF,
-                   cpuAltBC, cpuAltDE,       cpuAltHL, cpuIFF1, cpuIFF2, cpuIM};
-    m.memory.assign(&memBanks[0][0], &memBanks[0][0] + sizeof memBanks);
-    m.paging = {slotBank[0],  slotBank[1],   slotBank[2], slotBank[3], slotBank[4],
-                currentModel, pagingEnabled, last7FFD,    screenBank};
-    std::copy(ayRegisters.begin(), ayRegisters.end(), m.ay.begin());
-    m.ay[16] = aySelected;
+    m.registers = {cpu.a,     GetFlagsByte(), cpu.b,     cpu.c,    cpu.de,   cpu.hl,    cpu.sp,
+                   cpu.pc,    cpu.ix,         cpu.iy,    cpu.i,    cpu.rLow, cpu.rHigh, cpu.altAF,
+                   cpu.altBC, cpu.altDE,      cpu.altHL, cpu.iff1, cpu.iff2, cpu.im};
+    m.memory.assign(&memory.banks[0][0], &memory.banks[0][0] + sizeof memory.banks);
+    m.paging = {memory.slotBank[0],   memory.slotBank[1], memory.slotBank[2],
+                memory.slotBank[3],   memory.slotBank[4], hardware.model,
+                memory.pagingEnabled, memory.last7FFD,    memory.screenBank};
+    std::copy(ay.registers.begin(), ay.registers.end(), m.ay.begin());
+    m.ay[16] = ay.selected;
     m.border = FuzzPlatform().backgroundColour;
-    m.keys = keyRows;
+    m.keys = keyboard.rows;
     m.caption = FuzzPlatform().caption;
     return m;
 }

@@ -7,9 +7,10 @@
 // Longer than any frame plus the longest instruction and interrupt that can start in it.
 inline constexpr int32_t ulaContentionLength = 72000;
 // T-states a contended bus cycle is held when it would start at frame T-state t (0 is the
-// T-state at which the frame interrupt is raised, that is tstateCounter + tstatesPerFrame).
+// T-state at which the frame interrupt is raised, that is frameClock.tstateCounter +
+// frameClock.tstatesPerFrame).
 extern std::array<uint8_t, ulaContentionLength> ulaContentionDelay;
-// Per bank of memBanks: whether the ULA shares the bank's bus cycles.
+// Per bank of memory.banks: whether the ULA shares the bank's bus cycles.
 extern std::array<bool, 12> bankContended;
 // The +2A/+3 way: only memory-request cycles are held (not the internal cycles that leave an
 // address on the bus), and port cycles are not held the ULA way.

@@ -1,13 +1,14 @@
 #include "machine/models.h"
 
 #include "machine/contention.h"
+#include "machine/memory.h"
 #include "machine/paging.h"
 #include "machine/ula_frame.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
 #include "processor/frame.h"
-#include "processor/memory.h"
 #include "sound/ay.h"
+#include "sound/sampling.h"
 #include "tape/tape_deck.h"
 
 #include <algorithm>
@@ -18,12 +19,6 @@
 
 // Timing and memory map start as the 48K model's, so that the machine can run (and the
 // sampling loop ends) even when the first selection names no known model.
-int32_t currentModel = 0;
-int32_t tstatesPerFrame = 69888;
-int32_t tstatesPerSample = 158;
-bool pagingEnabled = false;
-int32_t screenBank = 5;
-int32_t last7FFD = 0;
 std::string statusModelText;
 
 namespace {
@@ -116,24 +111,24 @@ std::vector<MissingROM> ReadROMFiles(const std::array<ROMFile, 4>& files,
 
 // The model's timing and memory map, its ROM images read unless told otherwise.
 ROMOutcome SetUpModel(int32_t model, bool readROMs = true) {
-    currentModel = model;
+    hardware.model = model;
     const Model* row = ModelRow(model);
     if (!row) {
         ShowStatusText("");
         return {};
     }
-    tstatesPerFrame = row->tstatesPerFrame;
-    tstatesPerSample = row->tstatesPerSample;
-    pagingEnabled = row->pagingEnabled;
-    screenBank = 5;
+    frameClock.tstatesPerFrame = row->tstatesPerFrame;
+    sampling.tstatesPerSample = row->tstatesPerSample;
+    memory.pagingEnabled = row->pagingEnabled;
+    memory.screenBank = 5;
     SelectUlaTiming(model);
     SelectContention(model);
-    last1FFD = 0;
+    memory.last1FFD = 0;
     // Exact, the paging registers are the hardware's, which the map above has just cleared; a
     // later 0x1FFD write must not bring back an earlier program's 0x7FFD bits.
-    if (exactHardware) last7FFD = 0;
+    if (hardware.exact) memory.last7FFD = 0;
     for (size_t slot = 0; slot < row->slots.size(); ++slot)
-        slotBank[slot] = row->slots[slot];
+        memory.slotBank[slot] = row->slots[slot];
     AYSetSampleRate(MachineSampleRate());
     const std::string folder = currentPlatform->ProgramFolder();
     ROMOutcome outcome;
@@ -241,8 +236,8 @@ int32_t ReadModelSetting() {
 }
 
 int32_t MachineSampleRate() {
-    return int32_t(
-        std::lround(double(realSpeedFramesPerSecond) * tstatesPerFrame / tstatesPerSample));
+    return int32_t(std::lround(double(realSpeedFramesPerSecond) * frameClock.tstatesPerFrame /
+                               sampling.tstatesPerSample));
 }
 
 void ShowStatusText(const std::string& text) {

@@ -1,20 +1,18 @@
 #pragma once
 // The five models, their ROM images, memory map and timings.
+#include "machine/hardware.h"
+#include "processor/clock.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
-extern int32_t currentModel; // 0 48K, 1 128, 2 +2, 3 +2A, 4 +3
 inline constexpr int32_t modelCount = 5;
 // The +2A and +3: the gate array, ROMs 2 and 3, port 0x1FFD.
 inline bool Plus3Model() {
-    return currentModel == 3 || currentModel == 4;
+    return hardware.model == 3 || hardware.model == 4;
 }
-extern int32_t tstatesPerFrame;
-extern int32_t tstatesPerSample;
-extern bool pagingEnabled;
-extern int32_t last7FFD;
-// screenBank is declared with the memory in processor/memory.h.
+// memory.screenBank is declared with the memory in processor/memory.h.
 
 // "ZX Spectrum 48K" and so on; empty for a number that names no model.
 std::string ModelName(int32_t model);
@@ -32,7 +30,7 @@ int32_t ReadModelSetting();
 // Frames a second at real speed (20 ms a frame).
 inline constexpr int32_t realSpeedFramesPerSecond = 50;
 // The samples a second the selected model takes at real speed: its T-states a second divided
-// by tstatesPerSample (22 159 on the 128K types).
+// by sampling.tstatesPerSample (22 159 on the 128K types).
 int32_t MachineSampleRate();
 
 // Why a ROM image file could not be read.

@@ -1,10 +1,10 @@
 #include "machine/models.h"
 
+#include "machine/memory.h"
 #include "platform/atomic_file.h"
 #include "platform/platform.h"
 #include "platform/user_file.h"
 #include "processor/frame.h"
-#include "processor/memory.h"
 
 #include <array>
 #include <cctype>
@@ -67,7 +67,7 @@ std::optional<ROMFileFailure> LoadROMImage(const std::string& path, int bank) {
     std::string reason;
     if (ReadROMImage(path, image, reason) != ROMReadFailure::none)
         return ROMFileFailure{path, reason};
-    std::memcpy(memBanks[bank], image.data(), image.size());
+    std::memcpy(memory.banks[bank], image.data(), image.size());
     return std::nullopt;
 }
 
@@ -82,7 +82,7 @@ bool OpenROMImage(const std::string& path) {
     // The opened image takes the place of the model's own: no files of a model are read.
     ResetMachine(false);
     SelectModelForROMImage(0);
-    std::memcpy(memBanks[8], image.data(), image.size());
+    std::memcpy(memory.banks[8], image.data(), image.size());
     return true;
 }
 
@@ -90,7 +90,8 @@ bool OpenROMImage(const std::string& path) {
 // is replaced and the link stays.
 bool SaveROMImage(const std::string& path) {
     std::string reason;
-    if (WriteFileAtomically(path, std::span(memBanks[slotBank[0]], romImageSize), reason))
+    if (WriteFileAtomically(path, std::span(memory.banks[memory.slotBank[0]], romImageSize),
+                            reason))
         return true;
     currentPlatform->ShowMessage("Unable to save ROM image file: " + path + " (" + reason + ")",
                                  MessageIcon::Exclamation);

@@ -4,28 +4,29 @@
 // Simplified (Exact = false): the plain accesses of memory.h and ports.h; no time passes here,
 // the executors return their instruction's T-states.
 //
-// Exact: every call is one or more bus cycles of the real chip and advances tstateCounter as
-// it happens: an opcode fetch 4 T-states with its refresh, a memory read or write 3, a port
-// cycle 4, an internal cycle 1 per T-state. The ULA holds a cycle whose address lies in a
-// contended bank by ulaContentionDelay at the frame T-state it would start. The access itself
-// is made with tstateCounter at the cycle's first T-state after that hold (for a port cycle,
-// after its first T-state, when the port request starts), so a device sees its own T-state.
+// Exact: every call is one or more bus cycles of the real chip and advances
+// frameClock.tstateCounter as it happens: an opcode fetch 4 T-states with its refresh, a memory
+// read or write 3, a port cycle 4, an internal cycle 1 per T-state. The ULA holds a cycle whose
+// address lies in a contended bank by ulaContentionDelay at the frame T-state it would start. The
+// access itself is made with frameClock.tstateCounter at the cycle's first T-state after that hold
+// (for a port cycle, after its first T-state, when the port request starts), so a device sees its
+// own T-state.
 #include "machine/contention.h"
+#include "machine/memory.h"
 #include "machine/models.h"
 #include "machine/ports.h"
 #include "processor/execute.h"
-#include "processor/memory.h"
 #include "processor/registers.h"
 
 // The ULA's hold at the present T-state, whatever the address.
 HOT_INLINE void HoldForULA() {
-    const uint32_t frameTstate = uint32_t(tstateCounter + tstatesPerFrame);
+    const uint32_t frameTstate = uint32_t(frameClock.tstateCounter + frameClock.tstatesPerFrame);
     if (frameTstate < uint32_t(ulaContentionLength))
-        tstateCounter += ulaContentionDelay[frameTstate];
+        frameClock.tstateCounter += ulaContentionDelay[frameTstate];
 }
 
 HOT_INLINE bool AddressContended(uint32_t address) {
-    return bankContended[slotBank[address >> 14]];
+    return bankContended[memory.slotBank[address >> 14]];
 }
 
 HOT_INLINE void HoldIfContended(uint32_t address) {
@@ -33,21 +34,21 @@ HOT_INLINE void HoldIfContended(uint32_t address) {
 }
 
 template <bool Exact> HOT_INLINE void SetMemptr(uint16_t value) {
-    if constexpr (Exact) cpuWZ = value;
+    if constexpr (Exact) cpu.wz = value;
 }
 
 // Bits 5 and 3 of F from bits 13 and 11 of a 16-bit value (MEMPTR, PC).
 HOT_INLINE void SetFlags53FromHighByte(uint16_t value) {
-    flag5 = value & 0x2000;
-    flag3 = value & 0x0800;
+    cpu.flag5 = value & 0x2000;
+    cpu.flag3 = value & 0x0800;
 }
 
 // The M1 cycle: counts the refresh and fetches the byte at PC.
 template <bool Exact> HOT_INLINE uint8_t FetchOpcode() {
-    ++cpuRLow;
-    if constexpr (Exact) HoldIfContended(cpuPC);
+    ++cpu.rLow;
+    if constexpr (Exact) HoldIfContended(cpu.pc);
     const uint8_t op = FetchByte();
-    if constexpr (Exact) tstateCounter += 4;
+    if constexpr (Exact) frameClock.tstateCounter += 4;
     return op;
 }
 
@@ -55,7 +56,7 @@ template <bool Exact> HOT_INLINE uint8_t ReadCycle(uint32_t address) {
     if constexpr (Exact) {
         HoldIfContended(address);
         const uint8_t value = ReadByte(address);
-        tstateCounter += 3;
+        frameClock.tstateCounter += 3;
         return value;
     } else {
         return ReadByte(address);
@@ -66,7 +67,7 @@ template <bool Exact> HOT_INLINE void WriteCycle(uint32_t address, uint8_t value
     if constexpr (Exact) {
         HoldIfContended(address);
         WriteByteSeenByULA(address, value);
-        tstateCounter += 3;
+        frameClock.tstateCounter += 3;
     } else {
         WriteByte(address, value);
     }
@@ -79,10 +80,10 @@ template <bool Exact> HOT_INLINE void IdleCycles(uint32_t address, int32_t count
         if (AddressContended(address) && !contentionMemoryCyclesOnly) {
             for (int32_t i = 0; i < count; ++i) {
                 HoldForULA();
-                ++tstateCounter;
+                ++frameClock.tstateCounter;
             }
         } else {
-            tstateCounter += count;
+            frameClock.tstateCounter += count;
         }
     }
 }
@@ -98,12 +99,12 @@ template <bool Exact> HOT_INLINE uint8_t ReadModifyCycles(uint32_t address) {
 // IR as it stands on the address bus during a refresh or an internal cycle after one; only
 // its high byte (I) decides contention.
 HOT_INLINE uint16_t IRAddress() {
-    return uint16_t(cpuI << 8 | GetR());
+    return uint16_t(cpu.i << 8 | GetR());
 }
 
 template <bool Exact> HOT_INLINE uint8_t FetchOperand() {
-    const uint8_t value = ReadCycle<Exact>(cpuPC);
-    cpuPC = uint16_t(cpuPC + 1);
+    const uint8_t value = ReadCycle<Exact>(cpu.pc);
+    cpu.pc = uint16_t(cpu.pc + 1);
     return value;
 }
 
@@ -164,10 +165,10 @@ template <bool Exact> HOT_INLINE uint16_t AddWordCycles(uint16_t base) {
 // The chip pushes the high byte first, at SP - 1.
 template <bool Exact> HOT_INLINE void PushCycles(uint16_t value) {
     if constexpr (Exact) {
-        cpuSP = uint16_t(cpuSP - 1);
-        WriteCycle<true>(cpuSP, uint8_t(value >> 8));
-        cpuSP = uint16_t(cpuSP - 1);
-        WriteCycle<true>(cpuSP, uint8_t(value));
+        cpu.sp = uint16_t(cpu.sp - 1);
+        WriteCycle<true>(cpu.sp, uint8_t(value >> 8));
+        cpu.sp = uint16_t(cpu.sp - 1);
+        WriteCycle<true>(cpu.sp, uint8_t(value));
     } else {
         PushWord(value);
     }
@@ -175,10 +176,10 @@ template <bool Exact> HOT_INLINE void PushCycles(uint16_t value) {
 
 template <bool Exact> HOT_INLINE uint16_t PopCycles() {
     if constexpr (Exact) {
-        const uint8_t low = ReadCycle<true>(cpuSP);
-        cpuSP = uint16_t(cpuSP + 1);
-        const uint8_t high = ReadCycle<true>(cpuSP);
-        cpuSP = uint16_t(cpuSP + 1);
+        const uint8_t low = ReadCycle<true>(cpu.sp);
+        cpu.sp = uint16_t(cpu.sp + 1);
+        const uint8_t high = ReadCycle<true>(cpu.sp);
+        cpu.sp = uint16_t(cpu.sp + 1);
         return uint16_t(low | high << 8);
     } else {
         return PopWord();
@@ -191,23 +192,23 @@ template <bool Exact> HOT_INLINE uint16_t PopCycles() {
 // not contended and A0 = 0: N:1 C:3; not contended and A0 = 1: N:4.
 HOT_INLINE void BeginPortCycle(uint16_t port, bool highContended) {
     if (contentionMemoryCyclesOnly) {
-        ++tstateCounter;
+        ++frameClock.tstateCounter;
         return;
     }
     if (highContended) HoldForULA();
-    ++tstateCounter;
+    ++frameClock.tstateCounter;
     if (highContended || !(port & 1)) HoldForULA();
 }
 
 HOT_INLINE void EndPortCycle(uint16_t port, bool highContended) {
     if (highContended && (port & 1) && !contentionMemoryCyclesOnly) {
         for (int i = 0; i < 2; ++i) {
-            ++tstateCounter;
+            ++frameClock.tstateCounter;
             HoldForULA();
         }
-        ++tstateCounter;
+        ++frameClock.tstateCounter;
     } else {
-        tstateCounter += 3;
+        frameClock.tstateCounter += 3;
     }
 }
 
@@ -239,9 +240,9 @@ template <bool Exact> HOT_INLINE void OutputCycle(uint16_t port, uint8_t value) 
 template <bool Exact> HOT_INLINE uint16_t IndexedAddressCycles() {
     if constexpr (Exact) {
         const int8_t d = int8_t(FetchOperand<true>());
-        IdleCycles<true>(uint16_t(cpuPC - 1), 5);
-        const uint16_t address = uint16_t(cpuIndex + d);
-        cpuWZ = address;
+        IdleCycles<true>(uint16_t(cpu.pc - 1), 5);
+        const uint16_t address = uint16_t(cpu.index + d);
+        cpu.wz = address;
         return address;
     } else {
         return IndexedAddress();

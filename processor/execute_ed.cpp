@@ -1,11 +1,11 @@
 // ED-prefixed instructions: port I/O through BC, 16-bit arithmetic and loads, interrupt control,
 // the I and R transfers, RLD/RRD and the block instructions.
+#include "machine/memory.h"
 #include "machine/ports.h"
 #include "platform/platform.h"
 #include "processor/bus.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
-#include "processor/memory.h"
 
 #include <array>
 #include <string>
@@ -39,67 +39,67 @@ HOT_INLINE uint16_t StepAddress(uint16_t address, bool increment) {
 
 // Returns the written address, on the bus for the chip's closing T-states.
 template <bool Exact> HOT_INLINE uint16_t StepTransfer(bool increment) {
-    const uint16_t destination = cpuDE;
-    const uint8_t value = ReadCycle<Exact>(cpuHL);
+    const uint16_t destination = cpu.de;
+    const uint8_t value = ReadCycle<Exact>(cpu.hl);
     WriteCycle<Exact>(destination, value);
     IdleCycles<Exact>(destination, 2);
-    cpuDE = StepAddress(cpuDE, increment);
-    cpuHL = StepAddress(cpuHL, increment);
+    cpu.de = StepAddress(cpu.de, increment);
+    cpu.hl = StepAddress(cpu.hl, increment);
     uint16_t count = DecWord(GetBC());
     SetBC(count);
-    flagH = false;
-    flagN = false;
-    flagPV = count != 0;
+    cpu.flagH = false;
+    cpu.flagN = false;
+    cpu.flagPV = count != 0;
     if constexpr (Exact) {
-        const uint8_t n = uint8_t(cpuA + value);
-        flag5 = n & 0x02;
-        flag3 = n & 0x08;
+        const uint8_t n = uint8_t(cpu.a + value);
+        cpu.flag5 = n & 0x02;
+        cpu.flag3 = n & 0x08;
     }
     return destination;
 }
 
 // Returns the compared address, on the bus for the chip's closing T-states.
 template <bool Exact> HOT_INLINE uint16_t StepCompare(bool increment) {
-    const uint16_t source = cpuHL;
-    bool carry = flagC;
+    const uint16_t source = cpu.hl;
+    bool carry = cpu.flagC;
     const uint8_t value = ReadCycle<Exact>(source);
     IdleCycles<Exact>(source, 5);
     OpCp(value);
-    cpuHL = StepAddress(cpuHL, increment);
+    cpu.hl = StepAddress(cpu.hl, increment);
     uint16_t count = DecWord(GetBC());
     SetBC(count);
-    flagPV = count != 0;
-    flagC = carry;
+    cpu.flagPV = count != 0;
+    cpu.flagC = carry;
     if constexpr (Exact) {
-        const uint8_t n = uint8_t(cpuA - value - (flagH ? 1 : 0));
-        flag5 = n & 0x02;
-        flag3 = n & 0x08;
-        cpuWZ = StepAddress(cpuWZ, increment);
+        const uint8_t n = uint8_t(cpu.a - value - (cpu.flagH ? 1 : 0));
+        cpu.flag5 = n & 0x02;
+        cpu.flag3 = n & 0x08;
+        cpu.wz = StepAddress(cpu.wz, increment);
     }
     return source;
 }
 
 HOT_INLINE void SetPortStepFlags(uint8_t value, unsigned k) {
-    SetFlagsSZ53(cpuB);
-    flagN = value & 0x80;
-    flagH = flagC = k > 0xFF;
-    flagPV = parityTable[(k & 7) ^ cpuB];
+    SetFlagsSZ53(cpu.b);
+    cpu.flagN = value & 0x80;
+    cpu.flagH = cpu.flagC = k > 0xFF;
+    cpu.flagPV = parityTable[(k & 7) ^ cpu.b];
 }
 
 // The port steps return the byte moved.
 template <bool Exact> HOT_INLINE uint8_t StepInput(bool increment) {
-    const uint16_t destination = cpuHL;
+    const uint16_t destination = cpu.hl;
     IdleCycles<Exact>(IRAddress(), 1);
     uint8_t value = InputCycle<Exact>(GetBC());
     SetMemptr<Exact>(StepAddress(GetBC(), increment));
     WriteCycle<Exact>(destination, value);
-    cpuB = DecByte(cpuB);
-    cpuHL = StepAddress(cpuHL, increment);
+    cpu.b = DecByte(cpu.b);
+    cpu.hl = StepAddress(cpu.hl, increment);
     if constexpr (Exact) {
-        SetPortStepFlags(value, value + unsigned(uint8_t(increment ? cpuC + 1 : cpuC - 1)));
+        SetPortStepFlags(value, value + unsigned(uint8_t(increment ? cpu.c + 1 : cpu.c - 1)));
     } else {
-        flagZ = cpuB == 0;
-        flagN = true;
+        cpu.flagZ = cpu.b == 0;
+        cpu.flagN = true;
     }
     return value;
 }
@@ -107,16 +107,16 @@ template <bool Exact> HOT_INLINE uint8_t StepInput(bool increment) {
 template <bool Exact> HOT_INLINE uint8_t StepOutput(bool increment) {
     IdleCycles<Exact>(IRAddress(), 1);
     // The port carries the already decremented B.
-    cpuB = DecByte(cpuB);
-    uint8_t value = ReadCycle<Exact>(cpuHL);
+    cpu.b = DecByte(cpu.b);
+    uint8_t value = ReadCycle<Exact>(cpu.hl);
     OutputCycle<Exact>(GetBC(), value);
     SetMemptr<Exact>(StepAddress(GetBC(), increment));
-    cpuHL = StepAddress(cpuHL, increment);
+    cpu.hl = StepAddress(cpu.hl, increment);
     if constexpr (Exact) {
         SetPortStepFlags(value, value + unsigned(GetL()));
     } else {
-        flagZ = cpuB == 0;
-        flagN = true;
+        cpu.flagZ = cpu.b == 0;
+        cpu.flagN = true;
     }
     return value;
 }
@@ -126,30 +126,30 @@ template <bool Exact> HOT_INLINE uint8_t StepOutput(bool increment) {
 // transfers and compares.
 HOT_INLINE void RepeatExactly(uint16_t busAddress) {
     IdleCycles<true>(busAddress, 5);
-    cpuPC = uint16_t(cpuPC - 2);
-    SetFlags53FromHighByte(cpuPC);
+    cpu.pc = uint16_t(cpu.pc - 2);
+    SetFlags53FromHighByte(cpu.pc);
 }
 
 template <bool Exact> HOT_INLINE int32_t RepeatTransfer(bool increment) {
     const uint16_t destination = StepTransfer<Exact>(increment);
-    if (!flagPV) return 16;
+    if (!cpu.flagPV) return 16;
     if constexpr (Exact) {
         RepeatExactly(destination);
-        cpuWZ = uint16_t(cpuPC + 1);
+        cpu.wz = uint16_t(cpu.pc + 1);
     } else {
-        cpuPC = uint16_t(cpuPC - 2);
+        cpu.pc = uint16_t(cpu.pc - 2);
     }
     return 21;
 }
 
 template <bool Exact> HOT_INLINE int32_t RepeatCompare(bool increment) {
     const uint16_t source = StepCompare<Exact>(increment);
-    if (!flagPV || flagZ) return 16;
+    if (!cpu.flagPV || cpu.flagZ) return 16;
     if constexpr (Exact) {
         RepeatExactly(source);
-        cpuWZ = uint16_t(cpuPC + 1);
+        cpu.wz = uint16_t(cpu.pc + 1);
     } else {
-        cpuPC = uint16_t(cpuPC - 2);
+        cpu.pc = uint16_t(cpu.pc - 2);
     }
     return 21;
 }
@@ -160,21 +160,21 @@ template <bool Exact> HOT_INLINE int32_t RepeatCompare(bool increment) {
 // without, the parity of B's low three bits turns P/V.
 template <bool Exact> HOT_INLINE int32_t RepeatPortStep(uint8_t value, uint16_t busAddress) {
     if constexpr (Exact) {
-        if (cpuB == 0) return 16;
+        if (cpu.b == 0) return 16;
         RepeatExactly(busAddress);
-        if (flagC) {
+        if (cpu.flagC) {
             const bool down = value & 0x80;
-            const uint8_t adjusted = uint8_t(down ? cpuB - 1 : cpuB + 1);
-            flagPV ^= !parityTable[adjusted & 7];
-            flagH = (cpuB & 0x0F) == (down ? 0x00 : 0x0F);
+            const uint8_t adjusted = uint8_t(down ? cpu.b - 1 : cpu.b + 1);
+            cpu.flagPV ^= !parityTable[adjusted & 7];
+            cpu.flagH = (cpu.b & 0x0F) == (down ? 0x00 : 0x0F);
         } else {
-            flagPV ^= !parityTable[cpuB & 7];
+            cpu.flagPV ^= !parityTable[cpu.b & 7];
         }
     } else {
-        bool done = cpuB == 0;
-        flagZ = true;
+        bool done = cpu.b == 0;
+        cpu.flagZ = true;
         if (done) return 16;
-        cpuPC = uint16_t(cpuPC - 2);
+        cpu.pc = uint16_t(cpu.pc - 2);
     }
     return 21;
 }
@@ -182,7 +182,7 @@ template <bool Exact> HOT_INLINE int32_t RepeatPortStep(uint8_t value, uint16_t 
 // The chip's closing T-states have the written address on the bus after an input, BC after
 // an output.
 template <bool Exact> HOT_INLINE int32_t RepeatInput(bool increment) {
-    const uint16_t destination = cpuHL;
+    const uint16_t destination = cpu.hl;
     const uint8_t value = StepInput<Exact>(increment);
     return RepeatPortStep<Exact>(value, destination);
 }
@@ -196,7 +196,7 @@ template <bool Exact> HOT_INLINE int32_t RepeatOutput(bool increment) {
 template <bool Exact> int32_t ReportUnknown(uint8_t op) {
     if constexpr (!Exact)
         currentPlatform->ShowMessage("Unknown ED instruction " + std::to_string(op) + " at " +
-                                         std::to_string(cpuPC),
+                                         std::to_string(cpu.pc),
                                      MessageIcon::None);
     return 8;
 }
@@ -215,47 +215,47 @@ template <bool Exact> HOT_INLINE void TransferIR() {
 
 template <bool Exact> int32_t ExecuteED() {
     uint8_t op = FetchOpcode<Exact>();
-    if constexpr (Exact) cpuFlagsWritten = edWritesFlags[op];
+    if constexpr (Exact) cpu.flagsWritten = edWritesFlags[op];
     switch (op) {
     // IN r,(C), IN (C)
-    case 0x40: cpuB = OpInC<Exact>(); return 12;
-    case 0x48: cpuC = OpInC<Exact>(); return 12;
+    case 0x40: cpu.b = OpInC<Exact>(); return 12;
+    case 0x48: cpu.c = OpInC<Exact>(); return 12;
     case 0x50: SetD(OpInC<Exact>()); return 12;
     case 0x58: SetE(OpInC<Exact>()); return 12;
     case 0x60: SetH(OpInC<Exact>()); return 12;
     case 0x68: SetL(OpInC<Exact>()); return 12;
     case 0x70: OpInC<Exact>(); return 12;
-    case 0x78: cpuA = OpInC<Exact>(); return 12;
+    case 0x78: cpu.a = OpInC<Exact>(); return 12;
 
     // OUT (C),r, OUT (C),0
-    case 0x41: Output<Exact>(cpuB); return 12;
-    case 0x49: Output<Exact>(cpuC); return 12;
+    case 0x41: Output<Exact>(cpu.b); return 12;
+    case 0x49: Output<Exact>(cpu.c); return 12;
     case 0x51: Output<Exact>(GetD()); return 12;
     case 0x59: Output<Exact>(GetE()); return 12;
     case 0x61: Output<Exact>(GetH()); return 12;
     case 0x69: Output<Exact>(GetL()); return 12;
     case 0x71: Output<Exact>(0); return 12;
-    case 0x79: Output<Exact>(cpuA); return 12;
+    case 0x79: Output<Exact>(cpu.a); return 12;
 
     // SBC HL,rr and ADC HL,rr
-    case 0x42: cpuHL = OpSbc16(AddWordCycles<Exact>(cpuHL), GetBC()); return 15;
-    case 0x52: cpuHL = OpSbc16(AddWordCycles<Exact>(cpuHL), cpuDE); return 15;
-    case 0x62: cpuHL = OpSbc16(AddWordCycles<Exact>(cpuHL), cpuHL); return 15;
-    case 0x72: cpuHL = OpSbc16(AddWordCycles<Exact>(cpuHL), cpuSP); return 15;
-    case 0x4A: cpuHL = OpAdc16(AddWordCycles<Exact>(cpuHL), GetBC()); return 15;
-    case 0x5A: cpuHL = OpAdc16(AddWordCycles<Exact>(cpuHL), cpuDE); return 15;
-    case 0x6A: cpuHL = OpAdc16(AddWordCycles<Exact>(cpuHL), cpuHL); return 15;
-    case 0x7A: cpuHL = OpAdc16(AddWordCycles<Exact>(cpuHL), cpuSP); return 15;
+    case 0x42: cpu.hl = OpSbc16(AddWordCycles<Exact>(cpu.hl), GetBC()); return 15;
+    case 0x52: cpu.hl = OpSbc16(AddWordCycles<Exact>(cpu.hl), cpu.de); return 15;
+    case 0x62: cpu.hl = OpSbc16(AddWordCycles<Exact>(cpu.hl), cpu.hl); return 15;
+    case 0x72: cpu.hl = OpSbc16(AddWordCycles<Exact>(cpu.hl), cpu.sp); return 15;
+    case 0x4A: cpu.hl = OpAdc16(AddWordCycles<Exact>(cpu.hl), GetBC()); return 15;
+    case 0x5A: cpu.hl = OpAdc16(AddWordCycles<Exact>(cpu.hl), cpu.de); return 15;
+    case 0x6A: cpu.hl = OpAdc16(AddWordCycles<Exact>(cpu.hl), cpu.hl); return 15;
+    case 0x7A: cpu.hl = OpAdc16(AddWordCycles<Exact>(cpu.hl), cpu.sp); return 15;
 
     // LD (nn),rr and LD rr,(nn)
     case 0x43: StoreWord<Exact>(GetBC()); return 20;
-    case 0x53: StoreWord<Exact>(cpuDE); return 20;
-    case 0x63: StoreWord<Exact>(cpuHL); return 20;
-    case 0x73: StoreWord<Exact>(cpuSP); return 20;
+    case 0x53: StoreWord<Exact>(cpu.de); return 20;
+    case 0x63: StoreWord<Exact>(cpu.hl); return 20;
+    case 0x73: StoreWord<Exact>(cpu.sp); return 20;
     case 0x4B: SetBC(LoadWord<Exact>()); return 20;
-    case 0x5B: cpuDE = LoadWord<Exact>(); return 20;
-    case 0x6B: cpuHL = LoadWord<Exact>(); return 20;
-    case 0x7B: cpuSP = LoadWord<Exact>(); return 20;
+    case 0x5B: cpu.de = LoadWord<Exact>(); return 20;
+    case 0x6B: cpu.hl = LoadWord<Exact>(); return 20;
+    case 0x7B: cpu.sp = LoadWord<Exact>(); return 20;
 
     case 0x44:
     case 0x4C:
@@ -275,28 +275,28 @@ template <bool Exact> int32_t ExecuteED() {
     case 0x6D:
     case 0x75:
     case 0x7D:
-        cpuIFF1 = cpuIFF2;
-        cpuPC = PopCycles<Exact>();
-        SetMemptr<Exact>(cpuPC);
+        cpu.iff1 = cpu.iff2;
+        cpu.pc = PopCycles<Exact>();
+        SetMemptr<Exact>(cpu.pc);
         return 14;
 
     case 0x46:
     case 0x4E:
     case 0x66:
-    case 0x6E: cpuIM = 0; return 8;
+    case 0x6E: cpu.im = 0; return 8;
     case 0x56:
-    case 0x76: cpuIM = 1; return 8;
+    case 0x76: cpu.im = 1; return 8;
     case 0x5E:
-    case 0x7E: cpuIM = 2; return 8;
+    case 0x7E: cpu.im = 2; return 8;
 
     case 0x47:
         TransferIR<Exact>();
-        cpuI = cpuA;
+        cpu.i = cpu.a;
         return 9;
     case 0x4F:
         TransferIR<Exact>();
-        cpuRHigh = cpuA;
-        cpuRLow = cpuA;
+        cpu.rHigh = cpu.a;
+        cpu.rLow = cpu.a;
         return 9;
     case 0x57:
         TransferIR<Exact>();

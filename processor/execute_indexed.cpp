@@ -1,9 +1,9 @@
-// DD- and FD-prefixed instructions on cpuIndex, which holds IX or IY for the one instruction.
+// DD- and FD-prefixed instructions on cpu.index, which holds IX or IY for the one instruction.
+#include "machine/memory.h"
 #include "platform/platform.h"
 #include "processor/bus.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
-#include "processor/memory.h"
 
 #include <array>
 #include <string>
@@ -63,9 +63,9 @@ template <bool Exact> HOT_INLINE void StoreImmediate() {
     if constexpr (Exact) {
         const int8_t d = int8_t(FetchOperand<true>());
         const uint8_t n = FetchOperand<true>();
-        IdleCycles<true>(uint16_t(cpuPC - 1), 2);
-        const uint16_t address = uint16_t(cpuIndex + d);
-        cpuWZ = address;
+        IdleCycles<true>(uint16_t(cpu.pc - 1), 2);
+        const uint16_t address = uint16_t(cpu.index + d);
+        cpu.wz = address;
         WriteCycle<true>(address, n);
     } else {
         uint16_t address = IndexedAddress();
@@ -75,19 +75,19 @@ template <bool Exact> HOT_INLINE void StoreImmediate() {
 
 template <bool Exact> HOT_INLINE uint16_t ExchangeIndexWithStackTop() {
     if constexpr (Exact) {
-        const uint16_t high = uint16_t(cpuSP + 1);
-        const uint8_t low = ReadCycle<true>(cpuSP);
+        const uint16_t high = uint16_t(cpu.sp + 1);
+        const uint8_t low = ReadCycle<true>(cpu.sp);
         const uint16_t top = uint16_t(low | ReadCycle<true>(high) << 8);
         IdleCycles<true>(high, 1);
         WriteCycle<true>(high, GetIndexHigh());
-        WriteCycle<true>(cpuSP, GetIndexLow());
-        IdleCycles<true>(cpuSP, 2);
-        cpuWZ = top;
+        WriteCycle<true>(cpu.sp, GetIndexLow());
+        IdleCycles<true>(cpu.sp, 2);
+        cpu.wz = top;
         return top;
     } else {
-        uint16_t old = cpuIndex;
-        uint16_t top = ReadWord(cpuSP);
-        WriteWord(cpuSP, old);
+        uint16_t old = cpu.index;
+        uint16_t top = ReadWord(cpu.sp);
+        WriteWord(cpu.sp, old);
         return top;
     }
 }
@@ -100,10 +100,10 @@ template <bool Exact> int32_t ExecuteIndexedBit() {
     if constexpr (Exact) {
         const int8_t d = int8_t(FetchOperand<true>());
         op = FetchOperand<true>();
-        IdleCycles<true>(uint16_t(cpuPC - 1), 2);
-        address = uint16_t(cpuIndex + d);
-        cpuWZ = address;
-        cpuFlagsWritten = op < 0x80;
+        IdleCycles<true>(uint16_t(cpu.pc - 1), 2);
+        address = uint16_t(cpu.index + d);
+        cpu.wz = address;
+        cpu.flagsWritten = op < 0x80;
     } else {
         address = IndexedAddress();
         op = FetchByte();
@@ -114,24 +114,24 @@ template <bool Exact> int32_t ExecuteIndexedBit() {
 
 int32_t ReportUnknown(uint8_t op) {
     currentPlatform->ShowMessage("Unknown ID instruction " + std::to_string(op) + " at " +
-                                     std::to_string(cpuPC),
+                                     std::to_string(cpu.pc),
                                  MessageIcon::None);
     return 0;
 }
 
 template <bool Exact> HOT_INLINE int32_t ExecuteIndexOperation(uint8_t op) {
-    if constexpr (Exact) cpuFlagsWritten = indexedWritesFlags[op];
+    if constexpr (Exact) cpu.flagsWritten = indexedWritesFlags[op];
     switch (op) {
-    case 0x09: cpuIndex = OpAdd16(AddWordCycles<Exact>(cpuIndex), GetBC()); return 15;
-    case 0x19: cpuIndex = OpAdd16(AddWordCycles<Exact>(cpuIndex), cpuDE); return 15;
-    case 0x29: cpuIndex = OpAdd16(AddWordCycles<Exact>(cpuIndex), cpuIndex); return 15;
-    case 0x39: cpuIndex = OpAdd16(AddWordCycles<Exact>(cpuIndex), cpuSP); return 15;
+    case 0x09: cpu.index = OpAdd16(AddWordCycles<Exact>(cpu.index), GetBC()); return 15;
+    case 0x19: cpu.index = OpAdd16(AddWordCycles<Exact>(cpu.index), cpu.de); return 15;
+    case 0x29: cpu.index = OpAdd16(AddWordCycles<Exact>(cpu.index), cpu.index); return 15;
+    case 0x39: cpu.index = OpAdd16(AddWordCycles<Exact>(cpu.index), cpu.sp); return 15;
 
-    case 0x21: cpuIndex = FetchOperandWord<Exact>(); return 14;
-    case 0x22: StoreWord<Exact>(cpuIndex); return 20;
-    case 0x2A: cpuIndex = LoadWord<Exact>(); return 20;
-    case 0x23: cpuIndex = ThroughIncrementer<Exact>(IncWord(cpuIndex)); return 10;
-    case 0x2B: cpuIndex = ThroughIncrementer<Exact>(DecWord(cpuIndex)); return 10;
+    case 0x21: cpu.index = FetchOperandWord<Exact>(); return 14;
+    case 0x22: StoreWord<Exact>(cpu.index); return 20;
+    case 0x2A: cpu.index = LoadWord<Exact>(); return 20;
+    case 0x23: cpu.index = ThroughIncrementer<Exact>(IncWord(cpu.index)); return 10;
+    case 0x2B: cpu.index = ThroughIncrementer<Exact>(DecWord(cpu.index)); return 10;
 
     case 0x24: SetIndexHigh(OpInc(GetIndexHigh())); return 9;
     case 0x2C: SetIndexLow(OpInc(GetIndexLow())); return 9;
@@ -152,47 +152,47 @@ template <bool Exact> HOT_INLINE int32_t ExecuteIndexOperation(uint8_t op) {
     }
     case 0x36: StoreImmediate<Exact>(); return 19;
 
-    case 0x44: cpuB = GetIndexHigh(); return 9;
-    case 0x4C: cpuC = GetIndexHigh(); return 9;
+    case 0x44: cpu.b = GetIndexHigh(); return 9;
+    case 0x4C: cpu.c = GetIndexHigh(); return 9;
     case 0x54: SetD(GetIndexHigh()); return 9;
     case 0x5C: SetE(GetIndexHigh()); return 9;
-    case 0x7C: cpuA = GetIndexHigh(); return 9;
-    case 0x45: cpuB = GetIndexLow(); return 9;
-    case 0x4D: cpuC = GetIndexLow(); return 9;
+    case 0x7C: cpu.a = GetIndexHigh(); return 9;
+    case 0x45: cpu.b = GetIndexLow(); return 9;
+    case 0x4D: cpu.c = GetIndexLow(); return 9;
     case 0x55: SetD(GetIndexLow()); return 9;
     case 0x5D: SetE(GetIndexLow()); return 9;
-    case 0x7D: cpuA = GetIndexLow(); return 9;
+    case 0x7D: cpu.a = GetIndexLow(); return 9;
 
-    case 0x60: SetIndexHigh(cpuB); return 9;
-    case 0x61: SetIndexHigh(cpuC); return 9;
+    case 0x60: SetIndexHigh(cpu.b); return 9;
+    case 0x61: SetIndexHigh(cpu.c); return 9;
     case 0x62: SetIndexHigh(GetD()); return 9;
     case 0x63: SetIndexHigh(GetE()); return 9;
     case 0x64: return 9;
     case 0x65: SetIndexHigh(GetIndexLow()); return 9;
-    case 0x67: SetIndexHigh(cpuA); return 9;
-    case 0x68: SetIndexLow(cpuB); return 9;
-    case 0x69: SetIndexLow(cpuC); return 9;
+    case 0x67: SetIndexHigh(cpu.a); return 9;
+    case 0x68: SetIndexLow(cpu.b); return 9;
+    case 0x69: SetIndexLow(cpu.c); return 9;
     case 0x6A: SetIndexLow(GetD()); return 9;
     case 0x6B: SetIndexLow(GetE()); return 9;
     case 0x6C: SetIndexLow(GetIndexHigh()); return 9;
     case 0x6D: return 9;
-    case 0x6F: SetIndexLow(cpuA); return 9;
+    case 0x6F: SetIndexLow(cpu.a); return 9;
 
     // H and L in the (IX+d) forms are the real H and L.
-    case 0x46: cpuB = ReadIndexed<Exact>(); return 19;
-    case 0x4E: cpuC = ReadIndexed<Exact>(); return 19;
+    case 0x46: cpu.b = ReadIndexed<Exact>(); return 19;
+    case 0x4E: cpu.c = ReadIndexed<Exact>(); return 19;
     case 0x56: SetD(ReadIndexed<Exact>()); return 19;
     case 0x5E: SetE(ReadIndexed<Exact>()); return 19;
     case 0x66: SetH(ReadIndexed<Exact>()); return 19;
     case 0x6E: SetL(ReadIndexed<Exact>()); return 19;
-    case 0x7E: cpuA = ReadIndexed<Exact>(); return 19;
-    case 0x70: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), cpuB); return 19;
-    case 0x71: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), cpuC); return 19;
+    case 0x7E: cpu.a = ReadIndexed<Exact>(); return 19;
+    case 0x70: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), cpu.b); return 19;
+    case 0x71: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), cpu.c); return 19;
     case 0x72: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), GetD()); return 19;
     case 0x73: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), GetE()); return 19;
     case 0x74: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), GetH()); return 19;
     case 0x75: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), GetL()); return 19;
-    case 0x77: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), cpuA); return 19;
+    case 0x77: WriteCycle<Exact>(IndexedAddressCycles<Exact>(), cpu.a); return 19;
 
     case 0x84: OpAdd(GetIndexHigh()); return 9;
     case 0x85: OpAdd(GetIndexLow()); return 9;
@@ -221,14 +221,14 @@ template <bool Exact> HOT_INLINE int32_t ExecuteIndexOperation(uint8_t op) {
 
     case 0xCB: return ExecuteIndexedBit<Exact>();
 
-    case 0xE1: cpuIndex = PopCycles<Exact>(); return 14;
-    case 0xE3: cpuIndex = ExchangeIndexWithStackTop<Exact>(); return 23;
+    case 0xE1: cpu.index = PopCycles<Exact>(); return 14;
+    case 0xE3: cpu.index = ExchangeIndexWithStackTop<Exact>(); return 23;
     case 0xE5:
         IdleCycles<Exact>(IRAddress(), 1);
-        PushCycles<Exact>(cpuIndex);
+        PushCycles<Exact>(cpu.index);
         return 15;
-    case 0xE9: cpuPC = cpuIndex; return 8;
-    case 0xF9: cpuSP = ThroughIncrementer<Exact>(cpuIndex); return 10;
+    case 0xE9: cpu.pc = cpu.index; return 8;
+    case 0xF9: cpu.sp = ThroughIncrementer<Exact>(cpu.index); return 10;
 
     default:
         // Only 76 and FA-FF are left here, and only in the simplified machine.
@@ -239,17 +239,17 @@ template <bool Exact> HOT_INLINE int32_t ExecuteIndexOperation(uint8_t op) {
 } // namespace
 
 template <> int32_t ExecuteIndexed<false>(uint16_t& indexRegister) {
-    ++cpuRLow;
+    ++cpu.rLow;
     uint8_t op = FetchByte();
     if (prefixAloneSet[op]) {
         // The byte is counted again when the main loop fetches it.
-        cpuPC = uint16_t(cpuPC - 1);
-        --cpuRLow;
+        cpu.pc = uint16_t(cpu.pc - 1);
+        --cpu.rLow;
         return 4;
     }
-    cpuIndex = indexRegister;
+    cpu.index = indexRegister;
     int32_t t = ExecuteIndexOperation<false>(op);
-    indexRegister = cpuIndex;
+    indexRegister = cpu.index;
     return t;
 }
 
@@ -260,13 +260,13 @@ template <> int32_t ExecuteIndexed<true>(uint16_t& indexRegister) {
     for (;;) {
         const uint8_t op = FetchOpcode<true>();
         if (op == 0xDD || op == 0xFD) {
-            index = op == 0xDD ? &cpuIX : &cpuIY;
+            index = op == 0xDD ? &cpu.ix : &cpu.iy;
             continue;
         }
         if (chipPrefixAloneSet[op]) return ExecuteOpcode<true>(op);
-        cpuIndex = *index;
+        cpu.index = *index;
         int32_t t = ExecuteIndexOperation<true>(op);
-        *index = cpuIndex;
+        *index = cpu.index;
         return t;
     }
 }

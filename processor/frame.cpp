@@ -2,12 +2,12 @@
 
 #include "machine/display.h"
 #include "machine/keyboard.h"
+#include "machine/memory.h"
 #include "machine/models.h"
 #include "machine/unpaced_keys.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
 #include "processor/execute.h"
-#include "processor/memory.h"
 #include "processor/pacing.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
@@ -18,8 +18,6 @@
 #include <cstdint>
 #include <optional>
 
-int32_t frameCounter = 0;
-bool exactHardware = false;
 int32_t interruptDelay = 20;
 uint32_t unpacedRequests = 0;
 bool machineAsReset = false;
@@ -28,15 +26,15 @@ bool machinePaused = false;
 namespace {
 
 int32_t AcceptInterrupt() {
-    if (!cpuIFF1 || cpuIM > 2) return 0;
+    if (!cpu.iff1 || cpu.im > 2) return 0;
     PushPC();
-    cpuIFF1 = false;
-    cpuIFF2 = false;
-    if (cpuIM == 2) {
-        cpuPC = ReadWord(uint32_t(cpuI) * 256 + 255);
+    cpu.iff1 = false;
+    cpu.iff2 = false;
+    if (cpu.im == 2) {
+        cpu.pc = ReadWord(uint32_t(cpu.i) * 256 + 255);
         return 19;
     }
-    cpuPC = 0x0038;
+    cpu.pc = 0x0038;
     return 13;
 }
 
@@ -44,10 +42,10 @@ int32_t AcceptInterrupt() {
 // itself, the simplified one past it. Into exact mode, the interrupt just taken counts within
 // the new frame, as that mode counts it; out of it, the simplified interrupt is still due.
 int32_t ChangeTimingMode(int32_t interruptTstates) {
-    if (cpuHalted) cpuPC = uint16_t(cpuPC + 1);
+    if (cpu.halted) cpu.pc = uint16_t(cpu.pc + 1);
     ForgetInstructionHistory();
-    if (!exactHardware) return AcceptInterrupt();
-    tstateCounter += interruptTstates;
+    if (!hardware.exact) return AcceptInterrupt();
+    frameClock.tstateCounter += interruptTstates;
     return 0;
 }
 
@@ -61,31 +59,30 @@ void WaitWhilePaused() {
 } // namespace
 
 void LoadExactHardwareSetting() {
-    exactHardware = ReadSettingFlag("ExactHardware", false);
+    hardware.exact = ReadSettingFlag("ExactHardware", false);
 }
 
 void ChooseExactHardware(bool on) {
-    exactHardware = on;
+    hardware.exact = on;
     SaveSettingNumber("ExactHardware", on ? 1 : 0);
 }
 
 int32_t InterruptLength() {
-    return currentModel == 0 ? 32 : 36;
+    return hardware.model == 0 ? 32 : 36;
 }
 
 int32_t EndOfFrame() {
-    // Unpaced, the count passes 2^31 after some 40 hours: it wraps rather than overflows.
-    frameCounter = int32_t(uint32_t(frameCounter) + 1);
-    if (exactHardware) {
+    frameClock.frameCounter = int32_t(uint32_t(frameClock.frameCounter) + 1);
+    if (hardware.exact) {
         // The ULA's flash counter: the frame is finished in the phase the beam drew it in.
         RefreshScreen();
-        if (frameCounter % 16 == 0) ToggleFlash();
+        if (frameClock.frameCounter % 16 == 0) ToggleFlash();
     } else {
-        if (frameCounter % 25 == 0) ToggleFlash();
+        if (frameClock.frameCounter % 25 == 0) ToggleFlash();
         RefreshScreen();
     }
-    const bool exactBefore = exactHardware;
-    int32_t result = exactHardware ? 0 : AcceptInterrupt();
+    const bool exactBefore = hardware.exact;
+    int32_t result = hardware.exact ? 0 : AcceptInterrupt();
     HandOverFrameSamples(FramePeriod());
     LimitUnpacedKeyPresses(!FramesArePaced());
     KeyboardFrameEnd();
@@ -96,35 +93,35 @@ int32_t EndOfFrame() {
         WaitWhilePaused();
         PaceFrame();
     } while (machinePaused && !machineStopRequested);
-    if (exactHardware != exactBefore) result = ChangeTimingMode(result);
+    if (hardware.exact != exactBefore) result = ChangeTimingMode(result);
     return result;
 }
 
 void ResetMachine(bool selectStoredModel) {
-    cpuPC = 0;
-    cpuSP = 0;
-    cpuA = 0;
+    cpu.pc = 0;
+    cpu.sp = 0;
+    cpu.a = 0;
     SetFlagsByte(0);
     SetBC(0);
-    cpuDE = 0;
-    cpuHL = 0;
+    cpu.de = 0;
+    cpu.hl = 0;
     // The zeroed main set becomes the alternate set.
     ExchangeBCDEHL();
     ExchangeAF();
-    cpuA = 0;
+    cpu.a = 0;
     SetFlagsByte(0);
     SetBC(0);
-    cpuDE = 0;
-    cpuHL = 0;
-    cpuIX = 0;
-    cpuIY = 0;
-    cpuRHigh = 0x80;
-    cpuRLow = 0;
-    cpuI = 0;
-    cpuIFF1 = false;
-    cpuIFF2 = false;
-    cpuIM = 0;
-    cpuWZ = 0;
+    cpu.de = 0;
+    cpu.hl = 0;
+    cpu.ix = 0;
+    cpu.iy = 0;
+    cpu.rHigh = 0x80;
+    cpu.rLow = 0;
+    cpu.i = 0;
+    cpu.iff1 = false;
+    cpu.iff2 = false;
+    cpu.im = 0;
+    cpu.wz = 0;
     ForgetInstructionHistory();
     if (selectStoredModel) SelectStoredModel();
     AYInit(1773000.0, MachineSampleRate());

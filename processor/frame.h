@@ -2,13 +2,12 @@
 // What happens between two frames: flash, redraw, the frame interrupt, the sound hand-over,
 // event processing, the pause and pacing against real time (processor/pacing.h). And the
 // machine reset.
+#include "machine/hardware.h"
+#include "processor/clock.h"
+
 #include <cstdint>
 
-extern int32_t frameCounter;
-// The machine as the silicon behaves (contention, exact interrupt and flags); read at every
-// frame start, so a change takes effect at the next frame. Off: the simplified machine.
-extern bool exactHardware;
-// The stored ExactHardware setting into exactHardware (off when missing or unreadable).
+// The stored ExactHardware setting into hardware.exact (off when missing or unreadable).
 void LoadExactHardwareSetting();
 // Sets the mode from the next frame on and stores it.
 void ChooseExactHardware(bool on);

@@ -23,12 +23,12 @@ void AddExactHardwareItem(QMenu* options, StatusStrip* statusStrip) {
         ChooseExactHardware(on);
         ShowMark(*statusStrip, on);
     });
-    item->setChecked(exactHardware);
-    ShowMark(*statusStrip, exactHardware);
+    item->setChecked(hardware.exact);
+    ShowMark(*statusStrip, hardware.exact);
 }
 
 void ShowExactHardwareState(QWidget* window) {
     if (auto* item = window->findChild<QAction*>(QStringLiteral("exactHardwareItem")))
-        item->setChecked(exactHardware);
-    if (auto* strip = window->findChild<StatusStrip*>()) ShowMark(*strip, exactHardware);
+        item->setChecked(hardware.exact);
+    if (auto* strip = window->findChild<StatusStrip*>()) ShowMark(*strip, hardware.exact);
 }

@@ -68,7 +68,7 @@ void GeneralSettingsDialog::Load() {
     // Each entry's data is the model's number, as stored.
     for (int32_t model = 0; model < modelCount; ++model)
         modelList->addItem(QString::fromStdString(ModelName(model)), model);
-    modelList->setCurrentIndex(modelList->findData(currentModel));
+    modelList->setCurrentIndex(modelList->findData(hardware.model));
     soundBox->setEnabled(true);
     soundBox->setChecked(soundOpen);
 }
@@ -79,7 +79,7 @@ void GeneralSettingsDialog::ApplyAndClose() {
     SaveSettingNumber("InterruptDelay", interruptDelay);
     // With no entry selected the model stays as it is.
     const int32_t model =
-        modelList->currentIndex() >= 0 ? modelList->currentData().toInt() : currentModel;
+        modelList->currentIndex() >= 0 ? modelList->currentData().toInt() : hardware.model;
     SaveSettingNumber("EmulatedModel", model);
     const bool soundWanted = soundBox->isChecked();
     SaveSettingNumber("SoundEnabled", soundWanted ? 1 : 0);
@@ -88,14 +88,14 @@ void GeneralSettingsDialog::ApplyAndClose() {
     else if (!soundOpen && soundWanted)
         soundOpen = OpenWaveOutput();
     accept();
-    if (model != currentModel) OfferResetInto(model);
+    if (model != hardware.model) OfferResetInto(model);
 }
 
 // A new model runs from a reset: now, in front of the user, or knowingly later, the running
 // machine going on as it is until then.
 void GeneralSettingsDialog::OfferResetInto(int32_t model) {
     const QString chosen = QString::fromStdString(ModelName(model));
-    const QString running = QString::fromStdString(ModelName(currentModel));
+    const QString running = QString::fromStdString(ModelName(hardware.model));
     const QString text =
         QStringLiteral("The %1 is chosen. Reset the Spectrum now to start it? The program "
                        "running now will be lost.\n\nWith Later the %2 runs on until the next "

@@ -39,8 +39,8 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     const std::optional<int32_t> storedScale = ReadDisplayScaleSetting();
     // The first start: the largest whole size that suits the screen. Up to 3x it is a Display
     // Options size; beyond, the 3x layout drawn larger.
-    const QSize picture = exactHardware ? QSize(320, 240) : QSize(256, 192);
-    const QSize sceneExtra = exactHardware ? QSize(0, 2) : QSize(24, 28);
+    const QSize picture = hardware.exact ? QSize(320, 240) : QSize(256, 192);
+    const QSize sceneExtra = hardware.exact ? QSize(0, 2) : QSize(24, 28);
     const int firstScale = storedScale
                                ? 0
                                : FirstStartScale(window.screen()->availableGeometry().size(),
@@ -54,7 +54,7 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     window.SetSmoothScaling(ReadSettingFlag("SmoothScaling", false));
     SelectJoystick(ReadSettingInRange("Joystick", joystickNone, joystickNone, lastJoystickType));
     cursorKeysDriveJoystick = ReadSettingFlag("JoystickCursorKeys", false);
-    keyPcSymbolsOnShiftedDigits = ReadSettingFlag("PCSymbolsOnShiftedDigits", false);
+    keyboard.pcSymbolsOnShiftedDigits = ReadSettingFlag("PCSymbolsOnShiftedDigits", false);
     // Lives as long as the window; polls SDL's controller events between frames.
     new GameControllers(&window);
     window.Controls().ReadSettings();

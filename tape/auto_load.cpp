@@ -1,15 +1,13 @@
 #include "tape/auto_load.h"
 
 #include "machine/keyboard.h"
+#include "machine/memory.h"
 #include "machine/models.h"
 #include "processor/frame.h"
-#include "processor/memory.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-bool tapeAutoLoad = true;
 
 namespace {
 
@@ -39,7 +37,7 @@ bool active = false;
 
 // The original ROM carries its maker's name; the free ROM takes keywords letter by letter.
 bool KeywordRom() {
-    const uint8_t* rom = memBanks[8];
+    const uint8_t* rom = memory.banks[8];
     const char name[] = "Sinclair Research";
     return std::search(rom, rom + 16384, name, name + sizeof name - 1) != rom + 16384;
 }
@@ -48,9 +46,9 @@ void Press(const Chord& chord, bool down) {
     for (const SpectrumKey& key : {chord.key, chord.with}) {
         if (key.mask == 0) continue;
         if (down)
-            keyEventRows[key.row] &= uint8_t(~key.mask);
+            keyboard.eventRows[key.row] &= uint8_t(~key.mask);
         else
-            keyEventRows[key.row] |= key.mask;
+            keyboard.eventRows[key.row] |= key.mask;
     }
     ShowKeyEvents();
 }
@@ -61,7 +59,7 @@ void StartTapeAutoLoad() {
     ResetMachine();
     ReleaseAllKeys();
     const Chord quote{keyP, keySymbolShift};
-    if (currentModel != 0)
+    if (hardware.model != 0)
         chords = {{keyEnter}};
     else if (KeywordRom())
         chords = {{keyJ}, quote, quote, {keyEnter}};

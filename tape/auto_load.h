@@ -3,10 +3,10 @@
 // start the tape loader are typed, a press and a release each a few frames long: LOAD "" on
 // the 48K (in keyword mode on the original ROM, letter by letter on the free one), the start-up
 // menu's first item (the tape loader) on the 128 models.
-#include <cstdint>
+// Whether a tape opened does so is the setting tape.autoLoad.
+#include "tape/tape_deck.h"
 
-// Settings, read by the shell: reset and load when a tape is opened.
-extern bool tapeAutoLoad;
+#include <cstdint>
 
 void StartTapeAutoLoad();
 // True until the last key has been let go.

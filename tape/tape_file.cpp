@@ -70,7 +70,7 @@ bool SaveTapeFile(const std::string& path) {
     std::vector<uint8_t> image;
     std::string reason;
     if (LowerEnding(path) == ".tap") {
-        if (!TapImage(tapeBlocks, image, reason)) {
+        if (!TapImage(TapeBlocks(), image, reason)) {
             currentPlatform->ShowMessage(
                 "The tape cannot be saved as a TAP file: " + reason +
                     ", and a TAP file holds nothing else. Save it as a TZX file to keep every "
@@ -79,7 +79,7 @@ bool SaveTapeFile(const std::string& path) {
             return false;
         }
     } else {
-        image = TzxImage(tapeBlocks);
+        image = TzxImage(TapeBlocks());
     }
     if (!WriteFileAtomically(path, image, reason)) {
         currentPlatform->ShowMessage("The tape file '" + path + "' could not be saved: " + reason +
@@ -87,7 +87,7 @@ bool SaveTapeFile(const std::string& path) {
                                      MessageIcon::Exclamation);
         return false;
     }
-    tapeChanged = false;
-    tapeName = FileNameOnly(path);
+    tape.changed = false;
+    tape.name = FileNameOnly(path);
     return true;
 }

@@ -111,7 +111,7 @@ class ExactTimingProgramTest : public ::testing::Test {
         };
     }
     void TearDown() override {
-        exactHardware = false;
+        hardware.exact = false;
         TestPlatform().onProcessEvents = nullptr;
         SelectModel(0);
         machineStopRequested = false;
@@ -121,8 +121,8 @@ class ExactTimingProgramTest : public ::testing::Test {
     int32_t Run(int32_t model, uint16_t base) {
         ResetMachine();
         SelectModel(model);
-        std::memset(memBanks, 0, sizeof memBanks);
-        exactHardware = true;
+        std::memset(memory.banks, 0, sizeof memory.banks);
+        hardware.exact = true;
         auto poke = [](uint16_t address, const std::vector<uint8_t>& bytes) {
             for (uint8_t byte : bytes)
                 WriteByte(address++, byte);
@@ -130,7 +130,7 @@ class ExactTimingProgramTest : public ::testing::Test {
         poke(base, Program(base));
         poke(0x9200, handler);
         poke(0x90FF, {0x00, 0x92});
-        cpuPC = base;
+        cpu.pc = base;
         framesRun = 0;
         machineStopRequested = false;
         RunMachine();

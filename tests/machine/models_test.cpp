@@ -22,7 +22,7 @@ class ModelsTest : public ::testing::Test {
     }
 
     bool BankHolds(int bank, const std::vector<uint8_t>& image) {
-        return std::equal(image.begin(), image.begin() + 16384, memBanks[bank]);
+        return std::equal(image.begin(), image.begin() + 16384, memory.banks[bank]);
     }
 
     std::vector<std::string> MessageTexts() {
@@ -39,7 +39,7 @@ class ModelsTest : public ::testing::Test {
 
 std::array<uint8_t, 5> Slots() {
     std::array<uint8_t, 5> slots;
-    std::memcpy(slots.data(), slotBank, sizeof slotBank);
+    std::memcpy(slots.data(), memory.slotBank, sizeof memory.slotBank);
     return slots;
 }
 } // namespace
@@ -50,9 +50,11 @@ TEST(ModelsStartTest, TimingAndMapStartAsThe48KBeforeAnySelection) {
     EXPECT_EXIT(
         {
             SelectModel(7); // an edited EmulatedModel setting
-            bool ok = currentModel == 7 && tstatesPerFrame == 69888 && tstatesPerSample == 158 &&
-                      !pagingEnabled && screenBank == 5 && slotBank[0] == 8 && slotBank[1] == 5 &&
-                      slotBank[2] == 1 && slotBank[3] == 2 && slotBank[4] == 8 &&
+            bool ok = hardware.model == 7 && frameClock.tstatesPerFrame == 69888 &&
+                      sampling.tstatesPerSample == 158 && !memory.pagingEnabled &&
+                      memory.screenBank == 5 && memory.slotBank[0] == 8 &&
+                      memory.slotBank[1] == 5 && memory.slotBank[2] == 1 &&
+                      memory.slotBank[3] == 2 && memory.slotBank[4] == 8 &&
                       TestPlatform().statusText.empty() && TestPlatform().messages.empty();
             std::exit(ok ? 0 : 1);
         },
@@ -75,41 +77,41 @@ TEST_F(ModelsTest, EachModelSetsTimingMapAndName) {
         {4, 70908, 160, true, {8, 5, 2, 0, 8}, "ZX Spectrum +3"},
     };
     for (const Case& c : cases) {
-        screenBank = 7;
-        last7FFD = 0x3F;
+        memory.screenBank = 7;
+        memory.last7FFD = 0x3F;
         SelectModel(c.model);
-        EXPECT_EQ(currentModel, c.model);
-        EXPECT_EQ(tstatesPerFrame, c.frame) << c.name;
-        EXPECT_EQ(tstatesPerSample, c.sample) << c.name;
-        EXPECT_EQ(pagingEnabled, c.paging) << c.name;
+        EXPECT_EQ(hardware.model, c.model);
+        EXPECT_EQ(frameClock.tstatesPerFrame, c.frame) << c.name;
+        EXPECT_EQ(sampling.tstatesPerSample, c.sample) << c.name;
+        EXPECT_EQ(memory.pagingEnabled, c.paging) << c.name;
         EXPECT_EQ(Slots(), c.slots) << c.name;
-        EXPECT_EQ(screenBank, 5);
-        EXPECT_EQ(last7FFD, 0x3F) << "selection leaves the paging value alone";
+        EXPECT_EQ(memory.screenBank, 5);
+        EXPECT_EQ(memory.last7FFD, 0x3F) << "selection leaves the paging value alone";
         EXPECT_EQ(TestPlatform().statusText, c.name);
     }
 
     // An unknown model changes nothing but the number and the status text.
     SelectModel(7);
-    EXPECT_EQ(currentModel, 7);
-    EXPECT_EQ(tstatesPerFrame, 70908);
+    EXPECT_EQ(hardware.model, 7);
+    EXPECT_EQ(frameClock.tstatesPerFrame, 70908);
     EXPECT_EQ(Slots(), (std::array<uint8_t, 5>{8, 5, 2, 0, 8}));
     EXPECT_TRUE(TestPlatform().statusText.empty());
     SelectModel(-1);
-    EXPECT_EQ(currentModel, -1);
-    EXPECT_TRUE(pagingEnabled);
+    EXPECT_EQ(hardware.model, -1);
+    EXPECT_TRUE(memory.pagingEnabled);
 }
 
 TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndTheFailedOnesShareOneMessage) {
     folder.Write("plus2a_3.rom", RomImage(3));
     folder.Write("plus2a_1.rom", RomImage(1, 20000)); // longer: only the first 16 KB count
     folder.Write("plus2a_0.rom", RomImage(0));
-    std::memset(memBanks[10], 0x55, 16384);
+    std::memset(memory.banks[10], 0x55, 16384);
     SelectModel(3);
     EXPECT_TRUE(BankHolds(11, RomImage(3)));
     EXPECT_TRUE(BankHolds(9, RomImage(1)));
     EXPECT_TRUE(BankHolds(8, RomImage(0)));
-    EXPECT_EQ(memBanks[10][0], 0x55);
-    EXPECT_EQ(currentModel, 3) << "a snapshot's model is selected even without its ROMs";
+    EXPECT_EQ(memory.banks[10][0], 0x55);
+    EXPECT_EQ(hardware.model, 3) << "a snapshot's model is selected even without its ROMs";
     EXPECT_EQ(MessageTexts(),
               std::vector<std::string>{
                   "Mirelt looks for the ROM image of the ZX Spectrum +2A in\n" + folder.path +
@@ -157,12 +159,12 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
             folder.Write(name, RomImage(1));
         TestPlatform().settings[{"Pelk", "Mirelt", "EmulatedModel"}] = std::to_string(c.model);
         TestPlatform().messages.clear();
-        exactHardware = true; // the exact map of a +2A/+3 must not stay behind either
+        hardware.exact = true; // the exact map of a +2A/+3 must not stay behind either
         ResetMachine();
-        exactHardware = false;
-        EXPECT_EQ(currentModel, 0);
-        EXPECT_EQ(tstatesPerFrame, 69888);
-        EXPECT_FALSE(pagingEnabled);
+        hardware.exact = false;
+        EXPECT_EQ(hardware.model, 0);
+        EXPECT_EQ(frameClock.tstatesPerFrame, 69888);
+        EXPECT_FALSE(memory.pagingEnabled);
         EXPECT_EQ(Slots(), (std::array<uint8_t, 5>{8, 5, 1, 2, 8}));
         EXPECT_TRUE(BankHolds(8, RomImage(48)));
         EXPECT_EQ(TestPlatform().statusText, "ZX Spectrum 48K");
@@ -186,7 +188,7 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
     std::filesystem::remove(folder.File("spectrum.rom"));
     TestPlatform().messages.clear();
     ResetMachine();
-    EXPECT_EQ(currentModel, 0);
+    EXPECT_EQ(hardware.model, 0);
     ASSERT_EQ(MessageTexts().size(), 1u);
     EXPECT_NE(MessageTexts()[0].find("plus3_3.rom\n\nThe ZX Spectrum 48K runs instead. Its own ROM "
                                      "image is missing as well:\n\nspectrum.rom\n\n"),
@@ -207,7 +209,7 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
     TestPlatform().settings[{"Pelk", "Mirelt", "EmulatedModel"}] = "4";
     TestPlatform().messages.clear();
     ResetMachine();
-    EXPECT_EQ(currentModel, 4);
+    EXPECT_EQ(hardware.model, 4);
     EXPECT_EQ(TestPlatform().statusText, "ZX Spectrum +3");
     EXPECT_TRUE(MessageTexts().empty());
 }
@@ -215,7 +217,7 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
 // The Open command's own messages for a file that is no ROM image; the machine is not touched.
 TEST_F(ModelsTest, UnreadableROMFilesLeaveTheBankAsItWas) {
     alarm(20); // a FIFO opened the ordinary way would wait for ever
-    std::memset(memBanks[8], 0x77, 16384);
+    std::memset(memory.banks[8], 0x77, 16384);
     folder.Write("empty.rom", {});
     folder.Write("short.rom", RomImage(9, 16383));
     folder.Write("long.rom", RomImage(9, 65537));
@@ -223,7 +225,7 @@ TEST_F(ModelsTest, UnreadableROMFilesLeaveTheBankAsItWas) {
     std::filesystem::create_symlink(folder.File("loop.rom"), folder.File("loop.rom"));
     ASSERT_EQ(mkfifo(folder.File("pipe.rom").c_str(), 0600), 0);
 
-    cpuPC = 0x1234;
+    cpu.pc = 0x1234;
     for (const char* name : {"empty.rom", "short.rom", "long.rom", "folder.rom", "loop.rom",
                              "pipe.rom", "missing.rom"}) {
         EXPECT_FALSE(OpenROMImage(folder.File(name)));
@@ -231,7 +233,7 @@ TEST_F(ModelsTest, UnreadableROMFilesLeaveTheBankAsItWas) {
     }
     EXPECT_FALSE(OpenROMImage("/dev/zero"));
     alarm(0);
-    EXPECT_EQ(cpuPC, 0x1234);
+    EXPECT_EQ(cpu.pc, 0x1234);
     const std::string unreadable = "An error ocurred whilst reading the ROM image file: ";
     const std::string unopened = "Unable to open ROM image file: ";
     EXPECT_EQ(MessageTexts(),
@@ -249,7 +251,8 @@ TEST_F(ModelsTest, UnreadableROMFilesLeaveTheBankAsItWas) {
                   unopened + folder.File("pipe.rom") + "\n\nIt is a pipe (FIFO), not a file.",
                   "The ROM image file '" + folder.File("missing.rom") + "' could not be found.",
                   unopened + "/dev/zero\n\nIt is a device, not a file."}));
-    EXPECT_TRUE(std::all_of(memBanks[8], memBanks[8] + 16384, [](uint8_t b) { return b == 0x77; }));
+    EXPECT_TRUE(
+        std::all_of(memory.banks[8], memory.banks[8] + 16384, [](uint8_t b) { return b == 0x77; }));
 
     // Four ROMs in one file: the first is the image.
     folder.Write("plus3.rom", RomImage(3, 65536));
@@ -265,7 +268,7 @@ TEST_F(ModelsTest, AnOpenedROMImageRunsOnThe48KWithoutReadingTheModelsFiles) {
     folder.Write("own.rom", RomImage(7));
     UseMachine128();
     EXPECT_TRUE(OpenROMImage(folder.File("own.rom")));
-    EXPECT_EQ(currentModel, 0);
+    EXPECT_EQ(hardware.model, 0);
     EXPECT_TRUE(BankHolds(8, RomImage(7)));
     EXPECT_EQ(TestPlatform().statusText, "ZX Spectrum 48K");
     EXPECT_TRUE(MessageTexts().empty()) << "neither the +2A's nor the 48K's files are missed";
@@ -273,8 +276,8 @@ TEST_F(ModelsTest, AnOpenedROMImageRunsOnThe48KWithoutReadingTheModelsFiles) {
 
 TEST_F(ModelsTest, SaveWritesThePagedInROMWhole) {
     UseMachine128();
-    std::memcpy(memBanks[8], RomImage(0).data(), 16384);
-    std::memcpy(memBanks[9], RomImage(1).data(), 16384);
+    std::memcpy(memory.banks[8], RomImage(0).data(), 16384);
+    std::memcpy(memory.banks[9], RomImage(1).data(), 16384);
     PortOut(0x7FFD, 0x10); // ROM 1 paged in
     folder.Write("saved.rom", std::vector<uint8_t>(30000, 0xEE));
     namespace fs = std::filesystem;
@@ -292,7 +295,7 @@ TEST_F(ModelsTest, SaveWritesThePagedInROMWhole) {
 }
 
 TEST_F(ModelsTest, SaveThroughASymbolicLinkWritesTheFileItNames) {
-    std::memcpy(memBanks[8], RomImage(4).data(), 16384);
+    std::memcpy(memory.banks[8], RomImage(4).data(), 16384);
     std::filesystem::create_directory(folder.File("roms"));
     folder.Write("roms/real.rom", RomImage(1));
     std::filesystem::create_symlink("roms/real.rom", folder.File("current.rom"));
@@ -345,7 +348,7 @@ TEST_F(ModelsTest, AnIncompleteSetGivesWayToTheFreeROMsWhole) {
         TestPlatform().messages.clear();
         TestPlatform().statusNotices.clear();
         SelectModel(c.model);
-        EXPECT_EQ(currentModel, c.model);
+        EXPECT_EQ(hardware.model, c.model);
         EXPECT_TRUE(TestPlatform().messages.empty());
         for (int bank : c.startupBanks)
             EXPECT_TRUE(BankHolds(bank, startup)) << bank;

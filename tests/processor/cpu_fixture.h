@@ -6,9 +6,9 @@ class CpuTest : public Machine48KTest {
   protected:
     void SetUp() override {
         Machine48KTest::SetUp();
-        tstatesPerFrame = 69888;
-        cpuPC = 0x8000;
-        tstateCounter = -1000;
+        frameClock.tstatesPerFrame = 69888;
+        cpu.pc = 0x8000;
+        frameClock.tstateCounter = -1000;
         machineStopRequested = false;
     }
 };

@@ -10,21 +10,21 @@ class ExactModeScope {
   public:
     ExactModeScope() {
         Clear();
-        exactHardware = true;
+        hardware.exact = true;
     }
     ~ExactModeScope() {
         Clear();
-        exactHardware = false;
+        hardware.exact = false;
     }
     ExactModeScope(const ExactModeScope&) = delete;
     ExactModeScope& operator=(const ExactModeScope&) = delete;
 
     static void Clear() {
-        cpuWZ = 0;
-        cpuQ = 0;
-        cpuQIsF = false;
-        cpuAfterEI = false;
-        cpuHalted = false;
+        cpu.wz = 0;
+        cpu.q = 0;
+        cpu.qIsF = false;
+        cpu.afterEI = false;
+        cpu.halted = false;
         ulaContentionDelay.fill(0);
         bankContended.fill(false);
         contentionMemoryCyclesOnly = false;

@@ -14,9 +14,9 @@ struct CpuState {
     uint8_t f;
 
     static CpuState Capture() {
-        return {cpuA,     cpuB,     cpuC,    cpuI,    cpuRHigh, cpuIM,         cpuDE,
-                cpuHL,    cpuSP,    cpuPC,   cpuIX,   cpuIY,    cpuAltAF,      cpuAltBC,
-                cpuAltDE, cpuAltHL, cpuRLow, cpuIFF1, cpuIFF2,  GetFlagsByte()};
+        return {cpu.a,     cpu.b,     cpu.c,    cpu.i,    cpu.rHigh, cpu.im,        cpu.de,
+                cpu.hl,    cpu.sp,    cpu.pc,   cpu.ix,   cpu.iy,    cpu.altAF,     cpu.altBC,
+                cpu.altDE, cpu.altHL, cpu.rLow, cpu.iff1, cpu.iff2,  GetFlagsByte()};
     }
     bool operator==(const CpuState&) const = default;
 };
@@ -34,8 +34,8 @@ class PrefixedTest : public Machine48KTest {
 
     void SetUp() override {
         Machine48KTest::SetUp();
-        cpuPC = 0;
-        tstateCounter = -1000000; // far from a frame end
+        cpu.pc = 0;
+        frameClock.tstateCounter = -1000000; // far from a frame end
     }
 
     static uint8_t Peek(uint16_t address) { return ReadByte(address); }
@@ -43,6 +43,6 @@ class PrefixedTest : public Machine48KTest {
     // Places an instruction at origin and points PC at it.
     static void Place(std::initializer_list<uint8_t> bytes) {
         Poke(origin, bytes);
-        cpuPC = origin;
+        cpu.pc = origin;
     }
 };

@@ -72,10 +72,10 @@ class FileRoutesTest : public QObject {
     void DroppedFileOpens() {
         soundOpen = OpenWaveOutput();
         platform->waveResets = 0;
-        cpuHL = 0;
+        cpu.hl = 0;
         Drop({QUrl(QStringLiteral("https://example.org/x.sna")),
               QUrl::fromLocalFile(SnapshotFile("dropped.sna", 0x4242))});
-        QCOMPARE(cpuHL, uint16_t(0x4242));
+        QCOMPARE(cpu.hl, uint16_t(0x4242));
         QCOMPARE(window->windowTitle(), QString("Mirelt - dropped.sna"));
         QCOMPARE(platform->waveResets, 2); // stopped before, rebuilt after
         QCOMPARE(platform->waveWrites.size(), size_t(12));
@@ -98,8 +98,8 @@ class FileRoutesTest : public QObject {
         const QByteArray tap = QByteArray("\x13\x00", 2) + header;
         Write(PathOf("game.TAP"), tap);
         Drop({QUrl::fromLocalFile(PathOf("game.TAP"))});
-        QVERIFY(tapeInserted);
-        QCOMPARE(tapeBlocks.size(), size_t(1));
+        QVERIFY(tape.inserted);
+        QCOMPARE(TapeBlocks().size(), size_t(1));
         QCOMPARE(ReadRecentFiles(), QStringList{PathOf("game.TAP")});
         EjectTape();
     }
@@ -136,10 +136,10 @@ class FileRoutesTest : public QObject {
         QCOMPARE(captions.mid(8), (QStringList{"-", "&Clear List"}));
 
         // Choosing an entry opens it.
-        cpuHL = 0;
+        cpu.hl = 0;
         Write(PathOf("game3.sna"), Sna48(0x3333, 0x1234, 1));
         RecentMenuItem(1)->trigger();
-        QCOMPARE(cpuHL, uint16_t(0x3333));
+        QCOMPARE(cpu.hl, uint16_t(0x3333));
         QCOMPARE(ReadRecentFiles().first(), PathOf("game3.sna"));
 
         RecentMenuItem(9)->trigger(); // Clear List

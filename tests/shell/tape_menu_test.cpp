@@ -61,16 +61,16 @@ class TapeMenuTest : public QObject {
         QVERIFY(instant->isCheckable());
         QVERIFY(instant->isChecked());
         instant->trigger();
-        QVERIFY(!tapeInstantLoading);
+        QVERIFY(!tape.instantLoading);
         QCOMPARE(settings->Value("TapeInstantLoading"), QString("0"));
         instant->trigger();
-        QVERIFY(tapeInstantLoading);
+        QVERIFY(tape.instantLoading);
         settings->Set("TapeInstantLoading", "off");
         ReadTapeSettings();
-        QVERIFY(!tapeInstantLoading);
+        QVERIFY(!tape.instantLoading);
         settings->Set("TapeInstantLoading", "nonsense");
         ReadTapeSettings();
-        QVERIFY(tapeInstantLoading);
+        QVERIFY(tape.instantLoading);
     }
 
     void ExitAsksAndCancelReallyCancels() {
@@ -82,7 +82,7 @@ class TapeMenuTest : public QObject {
                  (QStringList{"&Save Tape As...", "&Discard", "Cancel"}));
         QVERIFY(window->isVisible());
         QVERIFY(!machineStopRequested);
-        QVERIFY(tapeInserted && tapeChanged);
+        QVERIFY(tape.inserted && tape.changed);
 
         // Save chosen, but the file dialog cancelled: nothing is saved, so nothing closes.
         prompts->choices = {0};
@@ -98,7 +98,7 @@ class TapeMenuTest : public QObject {
         window->close();
         QVERIFY(!window->isVisible());
         QVERIFY(machineStopRequested);
-        const std::vector<uint8_t> image = TzxImage(tapeBlocks);
+        const std::vector<uint8_t> image = TzxImage(TapeBlocks());
         QCOMPARE(ReadAll(PathOf("saved.tzx")),
                  QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())));
     }
@@ -117,7 +117,7 @@ class TapeMenuTest : public QObject {
         SaveABlock();
         prompts->answers = {PathOf("kept.tzx")};
         QVERIFY(SaveTapeAs(window.get()));
-        QVERIFY(!tapeChanged);
+        QVERIFY(!tape.changed);
         window->close();
         QVERIFY(!window->isVisible());
         QVERIFY(prompts->questions.empty());
@@ -130,10 +130,10 @@ class TapeMenuTest : public QObject {
         eject->trigger();
         QCOMPARE(prompts->questions.size(), size_t(1));
         QCOMPARE(prompts->questions[0].text, question.arg("the tape is ejected"));
-        QVERIFY(tapeInserted);
+        QVERIFY(tape.inserted);
         prompts->choices = {1};
         eject->trigger();
-        QVERIFY(!tapeInserted);
+        QVERIFY(!tape.inserted);
     }
 
     // The question comes once the new file has been read: a file that is refused leaves the
@@ -147,21 +147,21 @@ class TapeMenuTest : public QObject {
         QCOMPARE(prompts->messages.size(), size_t(1));
         QVERIFY(prompts->messages[0].text.contains("could not be opened"));
         QVERIFY(prompts->questions.empty());
-        QVERIFY(tapeChanged);
+        QVERIFY(tape.changed);
 
         prompts->answers = {PathOf("good.tap")};
         window->FileMenuClick(1); // cancelled
         QCOMPARE(prompts->questions.size(), size_t(1));
         QCOMPARE(prompts->questions[0].text, question.arg("good.tap takes its place"));
-        QVERIFY(tapeChanged);
-        QCOMPARE(tapeBlocks[0].Data()[1], uint8_t(0x2A));
+        QVERIFY(tape.changed);
+        QCOMPARE(TapeBlocks()[0].Data()[1], uint8_t(0x2A));
 
         prompts->answers = {PathOf("good.tap")};
         prompts->choices = {1};
         window->FileMenuClick(1);
-        QVERIFY(!tapeChanged);
-        QCOMPARE(tapeName, std::string("good.tap"));
-        QCOMPARE(tapeBlocks[0].Data()[1], uint8_t(0x01));
+        QVERIFY(!tape.changed);
+        QCOMPARE(tape.name, std::string("good.tap"));
+        QCOMPARE(TapeBlocks()[0].Data()[1], uint8_t(0x01));
     }
 };
 

@@ -1,9 +1,9 @@
 #include "snapshot_fixture.h"
 #include "z80_file_builder.h"
 
+#include "machine/memory.h"
 #include "machine/models.h"
 #include "machine/ports.h"
-#include "processor/memory.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
@@ -29,7 +29,7 @@ class SnapshotFailureTest : public SnapshotTest {
         SelectModel(1);
         ScrambleMachine(seed);
         PortOut(0x7FFD, 0x3C);
-        keyRows[3] = 0xFE;
+        keyboard.rows[3] = 0xFE;
         TestPlatform().caption = "Mirelt - before.sna";
         Messages().clear();
     }

@@ -1,0 +1,3 @@
+#include "machine/memory.h"
+
+Memory memory;

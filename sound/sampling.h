@@ -1,0 +1,27 @@
+#pragma once
+// Beeper and AY sampling in step with the processor: one sample every tstatesPerSample
+// T-states, gathered for the frame's hand-over (sound/wave_output.h).
+#include <array>
+#include <cstdint>
+
+struct Sampling {
+    // Set by the model: 158 on the 48K, 160 on the 128K types.
+    int32_t tstatesPerSample = 158;
+    std::array<uint8_t, 48001> frameSamples = {};
+    int32_t frameSampleCount = 0;
+    int32_t tickCalls = 0;     // 0..799, calls since the last AY block
+    int32_t sampleTstates = 0; // T-states gathered toward the next sample
+
+    bool operator==(const Sampling&) const = default;
+};
+extern Sampling sampling;
+
+// After every instruction with its T-states: starts an AY block every 800 calls and takes a
+// sample each time tstatesPerSample T-states have gathered. The rare work is out of line.
+void BeginSoundBlock();
+void TakeSamples();
+inline void SoundTick(int32_t tstates) {
+    if (++sampling.tickCalls == 800) BeginSoundBlock();
+    sampling.sampleTstates += tstates;
+    if (sampling.sampleTstates >= sampling.tstatesPerSample) TakeSamples();
+}
