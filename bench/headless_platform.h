@@ -4,11 +4,11 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "platform/platform.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
 #include "processor/registers.h"
+#include "spectrum/models.h"
 
 #include <chrono>
 #include <cstdio>
@@ -81,7 +81,7 @@ inline void StartHeadlessMachine(int32_t model, bool printMessages = true) {
     BuildParityTable();
     interruptDelay = 0;
     ResetMachine();
-    SelectModel(model);
+    SelectModel(Model(model));
     MarkAllDirty();
     ReleaseAllKeys();
 }

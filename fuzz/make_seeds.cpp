@@ -3,12 +3,12 @@
 #include "fuzz_machine.h"
 
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
 #include "snapshots/z80_blocks.h"
+#include "spectrum/models.h"
 
 #include <cstdio>
 #include <random>
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     SetUpFuzzMachine();
     std::mt19937 random(1);
     for (int model : {0, 1}) {
-        SelectModel(model);
+        SelectModel(Model(model));
         for (int bank = 0; bank < 8; ++bank)
             for (int i = 0; i < 16384; ++i)
                 memory.banks[bank][i] = i % 700 < 300 ? uint8_t(random()) : uint8_t(0xED * (i & 1));

@@ -3,12 +3,12 @@
 #include "fuzz_machine.h"
 
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
 #include "sound/ay.h"
+#include "spectrum/models.h"
 
 #include <array>
 #include <cstdio>
@@ -35,7 +35,7 @@ MachineImage Capture() {
                    cpu.altBC, cpu.altDE,      cpu.altHL, cpu.iff1, cpu.iff2, cpu.im};
     m.memory.assign(&memory.banks[0][0], &memory.banks[0][0] + sizeof memory.banks);
     m.paging = {memory.slotBank[0],   memory.slotBank[1], memory.slotBank[2],
-                memory.slotBank[3],   memory.slotBank[4], hardware.model,
+                memory.slotBank[3],   memory.slotBank[4], int32_t(hardware.model),
                 memory.pagingEnabled, memory.last7FFD,    memory.screenBank};
     std::copy(ay.registers.begin(), ay.registers.end(), m.ay.begin());
     m.ay[16] = ay.selected;
@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> file(data, size);
     // Start each input from the same machine, 48K or 128 by the input's length.
-    SelectModel(int(size & 1));
+    SelectModel(Model(int(size & 1)));
     Check(LoadSNAFromBytes, file, "LoadSNA");
-    SelectModel(int(size & 1));
+    SelectModel(Model(int(size & 1)));
     Check(LoadZ80FromBytes, file, "LoadZ80");
     return 0;
 }

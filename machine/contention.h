@@ -24,9 +24,11 @@ struct ContentionTiming {
     std::array<uint8_t, 8> pattern;
     std::array<bool, 8> contendedRAM; // RAM banks 0..7; the ROMs never are
     bool memoryCyclesOnly;
+
+    bool operator==(const ContentionTiming&) const = default;
 };
-// The timing the tables were last filled from (a model number outside 0..4 keeps it).
+// The timing the tables were last filled from (the 48K's at first).
 const ContentionTiming& SelectedContentionTiming();
 
-// Fills the tables for a model 0..4; other numbers leave them as they are.
-void SelectContention(int32_t model);
+// Fills the tables for a model's timing (spectrum/models.h).
+void SelectContention(const ContentionTiming& timing);

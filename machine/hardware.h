@@ -1,9 +1,19 @@
 #pragma once
-// What every device asks of the machine it is in: the model and the timing mode.
+// What every device asks of the machine it is in: the model, how it pages, and the timing
+// mode. The facts of each model are in one table (spectrum/models.h).
 #include <cstdint>
 
+// The stored EmulatedModel setting keeps these numbers.
+enum class Model : int32_t { Spectrum48K = 0, Spectrum128 = 1, Plus2 = 2, Plus2A = 3, Plus3 = 4 };
+inline constexpr int32_t modelCount = 5;
+
+// None: the 48K. Port7FFD: the 128 and +2. Plus3: the +2A/+3 gate array, which adds ROMs 2 and
+// 3 and, in exact-hardware mode, port 0x1FFD.
+enum class Paging : uint8_t { None, Port7FFD, Plus3 };
+
 struct Hardware {
-    int32_t model = 0; // 0 48K, 1 128, 2 +2, 3 +2A, 4 +3
+    Model model = Model::Spectrum48K;
+    Paging paging = Paging::None;
     // The machine as the silicon behaves (contention, exact interrupt and flags); read at every
     // frame start, so a change takes effect at the next frame. Off: the simplified machine.
     bool exact = false;
@@ -11,3 +21,8 @@ struct Hardware {
     bool operator==(const Hardware&) const = default;
 };
 extern Hardware hardware;
+
+// The +2A and +3: the gate array, ROMs 2 and 3, port 0x1FFD.
+inline bool Plus3Model() {
+    return hardware.paging == Paging::Plus3;
+}

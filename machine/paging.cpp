@@ -2,9 +2,9 @@
 
 #include "machine/display.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/ula_frame.h"
 #include "processor/frame.h"
+#include "spectrum/models.h"
 
 #include <array>
 #include <cstddef>

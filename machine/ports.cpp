@@ -4,13 +4,13 @@
 #include "machine/floating_bus.h"
 #include "machine/joystick.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/paging.h"
 #include "machine/ula_frame.h"
 #include "platform/platform.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
 #include "sound/ay.h"
+#include "spectrum/models.h"
 #include "tape/tape_deck.h"
 
 #include <limits>
@@ -51,7 +51,7 @@ uint8_t ExactPortIn(uint16_t port) {
     if (!(port & 1)) return ExactUlaPortIn(port);
     // The Kempston interface decodes A5 low alone.
     if (joystick.type == joystickKempston && !(port & 0x20)) return KempstonByte();
-    if (hardware.model != 0 && AYRegisterPort(port))
+    if (hardware.model != Model::Spectrum48K && AYRegisterPort(port))
         return uint8_t(ay.registers[ay.selected & 0x0F]);
     if (!Plus3Model()) return FloatingBusByte(FrameTstate());
     // The gate array lets its bus through on the ports 0000 xxxx xxxx xx01 while paging is
@@ -80,7 +80,7 @@ void ExactUlaPortOut(uint8_t value) {
 // A1 = 0. The lock holds paging only; the AY stays reachable.
 void ExactPortOut(uint16_t port, uint8_t value) {
     if (!(port & 1)) ExactUlaPortOut(value);
-    if (hardware.model == 0) return;
+    if (hardware.model == Model::Spectrum48K) return;
     if (memory.pagingEnabled) {
         if (Plus3Model()) {
             if ((port & 0xC002) == 0x4000) WritePagingPort(value);

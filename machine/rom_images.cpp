@@ -1,10 +1,11 @@
-#include "machine/models.h"
+#include "machine/rom_images.h"
 
 #include "machine/memory.h"
 #include "platform/atomic_file.h"
 #include "platform/platform.h"
 #include "platform/user_file.h"
 #include "processor/frame.h"
+#include "spectrum/models.h"
 
 #include <array>
 #include <cctype>
@@ -81,7 +82,7 @@ bool OpenROMImage(const std::string& path) {
     }
     // The opened image takes the place of the model's own: no files of a model are read.
     ResetMachine(false);
-    SelectModelForROMImage(0);
+    SelectModelForROMImage(Model::Spectrum48K);
     std::memcpy(memory.banks[8], image.data(), image.size());
     return true;
 }

@@ -14,19 +14,6 @@ constexpr int pictureWidth = 256, pictureHeight = 192;
 constexpr int rightBorderStart = ulaBorderWidth + pictureWidth;
 constexpr int bottomBorderStart = ulaBorderHeight + pictureHeight;
 
-// 48K: 224 T-states a line and 312 lines; the 128K models: 228 and 311. A group pair is read
-// inside the window in which the ULA holds the processor off the screen banks: 14335..14340
-// on the 48K, 14361..14366 on the 128 and +2; the +2A/+3 gate array holds it from 14367 to
-// 14373 (its contention pattern 1, 0, 7, 6, 5, 4, 3, 2 from 14365). So a screen write in the
-// free T-states just before a window reaches the pair read in it, and one just after does not.
-constexpr std::array<UlaTiming, 5> modelTimings = {{
-    {224, 14336, 14336}, // 48K
-    {228, 14364, 14364}, // 128
-    {228, 14364, 14364}, // +2
-    {228, 14364, 14367}, // +2A
-    {228, 14364, 14367}, // +3
-}};
-
 void ResetBlitRectangle() {
     ula.blitLeft = ulaFrameWidth;
     ula.blitTop = ulaFrameHeight;
@@ -123,9 +110,8 @@ void DrawPicture(int32_t from, int32_t to) {
 
 Ula ula;
 
-void SelectUlaTiming(int32_t model) {
-    if (model < 0 || model >= int32_t(modelTimings.size())) return;
-    ula.timing = modelTimings[model];
+void SelectUlaTiming(const UlaTiming& timing) {
+    ula.timing = timing;
     ula.frameOrigin = UlaFrameOrigin(ula.timing);
     ula.frameEnd = ula.frameOrigin + ulaFrameHeight * ula.timing.lineTstates;
     RedrawWholeUlaFrame();

@@ -62,8 +62,8 @@ struct Ula {
 };
 extern Ula ula;
 
-// The timing of a model 0..4; other numbers keep the timing as it is.
-void SelectUlaTiming(int32_t model);
+// A model's timing (spectrum/models.h).
+void SelectUlaTiming(const UlaTiming& timing);
 void DrawFrameUpTo(int32_t frameTstate);
 // The colour the beam draws the border in from the current T-state on (drawing nothing).
 void SetUlaBorder(int32_t colour);

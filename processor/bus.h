@@ -13,10 +13,10 @@
 // own T-state.
 #include "machine/contention.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "processor/execute.h"
 #include "processor/registers.h"
+#include "spectrum/models.h"
 
 // The ULA's hold at the present T-state, whatever the address.
 HOT_INLINE void HoldForULA() {

@@ -1,6 +1,5 @@
 // The frame loop and the unprefixed instructions.
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "processor/bus.h"
 #include "processor/execute.h"
@@ -8,6 +7,7 @@
 #include "processor/frame.h"
 #include "processor/registers.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 #include "tape/rom_traps.h"
 
 #include <algorithm>

@@ -3,7 +3,6 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/unpaced_keys.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -12,6 +11,7 @@
 #include "processor/registers.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 #include "tape/tape_deck.h"
 
 #include <algorithm>
@@ -65,10 +65,6 @@ void LoadExactHardwareSetting() {
 void ChooseExactHardware(bool on) {
     hardware.exact = on;
     SaveSettingNumber("ExactHardware", on ? 1 : 0);
-}
-
-int32_t InterruptLength() {
-    return hardware.model == 0 ? 32 : 36;
 }
 
 int32_t EndOfFrame() {

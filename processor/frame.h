@@ -20,10 +20,6 @@ extern uint32_t unpacedRequests;
 // stays and the sound runs out with a fade.
 extern bool machinePaused;
 
-// T-states from the frame's start during which INT is active: the exact mode's frame loop
-// accepts the interrupt at any instruction boundary before then.
-int32_t InterruptLength();
-
 // Returns the T-states of the interrupt accepted: 0, 13 or 19. In exact mode the frame loop
 // takes the interrupt at the next frame's start instead, and this returns 0.
 int32_t EndOfFrame();

@@ -1,6 +1,6 @@
 #include "shell/file_commands.h"
 
-#include "machine/models.h"
+#include "machine/rom_images.h"
 #include "platform/platform.h"
 #include "processor/frame.h"
 #include "shell/recent_files.h"

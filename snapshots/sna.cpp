@@ -3,13 +3,13 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "platform/platform.h"
 #include "processor/frame.h"
 #include "snapshots/byte_reader.h"
 #include "snapshots/snapshot_file.h"
 #include "snapshots/snapshot_registers.h"
+#include "spectrum/models.h"
 
 #include <array>
 #include <cstdio>
@@ -102,14 +102,14 @@ void ApplySna(const SnaImage& image, const std::string& path) {
     MarkAllDirty();
     SetBorderColour(image.border);
     if (!image.layout128) {
-        SelectModel(0);
+        SelectModel(Model::Spectrum48K);
         ShowSnapshotCaption(path);
         RefreshScreen();
         ReleaseAllKeys();
         PopPC();
         return;
     }
-    if (hardware.model == 0) SelectModel(1);
+    if (hardware.model == Model::Spectrum48K) SelectModel(Model::Spectrum128);
     // The file's paging applies even when the running program had locked it.
     memory.pagingEnabled = true;
     PortOut(0x7FFD, image.port7FFD);
@@ -166,7 +166,7 @@ std::vector<uint8_t> BuildSna(uint16_t sp) {
     out.push_back(uint8_t(BorderIndexFromColour(currentPlatform->BackgroundColour())));
     for (int slot = 1; slot <= 3; ++slot)
         AppendBank(out, memory.slotBank[slot]);
-    if (hardware.model == 0) return out;
+    if (hardware.model == Model::Spectrum48K) return out;
     AppendWord(out, cpu.pc);
     out.push_back(uint8_t(memory.last7FFD));
     out.push_back(0);
@@ -199,7 +199,7 @@ bool LoadSNA(const std::string& path) {
 }
 
 bool SaveSNA(const std::string& path) {
-    if (hardware.model != 0) return WriteSnapshotFile(path, BuildSna(cpu.sp));
+    if (hardware.model != Model::Spectrum48K) return WriteSnapshotFile(path, BuildSna(cpu.sp));
     // The 48K layout has no room for the program counter: the file holds it where a push would
     // have put it, and the machine is not touched. With the stack at the foot of RAM (or
     // wrapping round to 0x0000) the push would land in ROM, so the file cannot hold the state.

@@ -3,7 +3,6 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/paging.h"
 #include "machine/ports.h"
 #include "platform/platform.h"
@@ -14,6 +13,7 @@
 #include "snapshots/z80_blocks.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 
 #include <algorithm>
 #include <array>
@@ -51,11 +51,11 @@ struct Z80Image {
 constexpr uint8_t modePlus3 = 7, modePlus2 = 12, modePlus2A = 13;
 
 // The model a hardware mode names exactly, if it is one of those emulated.
-std::optional<int32_t> ModelNamedByMode(uint8_t mode) {
+std::optional<Model> ModelNamedByMode(uint8_t mode) {
     switch (mode) {
-    case modePlus3: return 4;
-    case modePlus2: return 2;
-    case modePlus2A: return 3;
+    case modePlus3: return Model::Plus3;
+    case modePlus2: return Model::Plus2;
+    case modePlus2A: return Model::Plus2A;
     default: return std::nullopt;
     }
 }
@@ -252,12 +252,12 @@ void ShowHardwareWarning(const char* name) {
 // A mode that names a model runs on it; the other 128K modes keep a 128K-type model running.
 void SelectModelForHardware(const Z80Image& image) {
     uint8_t mode = *image.hardwareMode;
-    if (std::optional<int32_t> named = ModelNamedByMode(mode)) {
+    if (std::optional<Model> named = ModelNamedByMode(mode)) {
         if (hardware.model != *named) SelectModel(*named);
     } else if (mode == 0 || mode == 1 || (mode == 3 && image.version3)) {
-        SelectModel(0);
+        SelectModel(Model::Spectrum48K);
     } else if (mode >= 3 && mode <= 6) {
-        if (hardware.model == 0) SelectModel(1);
+        if (hardware.model == Model::Spectrum48K) SelectModel(Model::Spectrum128);
     } else if (mode == 2) {
         ShowHardwareWarning("SamROM");
     } else if (mode >= 8) {
@@ -335,7 +335,7 @@ void ApplyZ80(const Z80Image& image, const std::string& path) {
     if (soundOpen) AYReset();
     ApplySnapshotRegisters(image.registers);
     if (image.version1)
-        SelectModel(0);
+        SelectModel(Model::Spectrum48K);
     else
         ApplyAdditionalHeader(image);
     for (size_t bank = 0; bank < image.banks.size(); ++bank)

@@ -2,12 +2,12 @@
 
 #include "machine/display.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "platform/platform.h"
 #include "snapshots/snapshot_file.h"
 #include "snapshots/z80_blocks.h"
 #include "sound/ay.h"
+#include "spectrum/models.h"
 
 #include <vector>
 
@@ -22,7 +22,7 @@ void AppendWord(std::vector<uint8_t>& out, uint16_t value) {
 }
 
 void AppendHeaders(std::vector<uint8_t>& out) {
-    bool model128 = hardware.model != 0;
+    bool model128 = hardware.model != Model::Spectrum48K;
     uint8_t border = uint8_t(BorderIndexFromColour(currentPlatform->BackgroundColour()));
     out.push_back(cpu.a);
     out.push_back(GetFlagsByte());
@@ -69,7 +69,7 @@ void AppendBlock(std::vector<uint8_t>& out, int bank) {
 bool SaveZ80(const std::string& path) {
     std::vector<uint8_t> file;
     AppendHeaders(file);
-    if (hardware.model != 0)
+    if (hardware.model != Model::Spectrum48K)
         for (int bank = 0; bank < 8; ++bank)
             AppendBlock(file, bank);
     else

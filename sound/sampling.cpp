@@ -1,10 +1,10 @@
 // One sample every sampling.tstatesPerSample T-states: the beeper level, plus the AY on 128K
 // models.
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "processor/execute.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 #include "tape/tape_deck.h"
 
 Sampling sampling;
@@ -27,7 +27,7 @@ void TakeSamples() {
         const int64_t due = MachineTstates() - (sampling.sampleTstates - sampling.tstatesPerSample);
         const int32_t speaker = due < beeper.changeTstate ? beeper.levelBefore : beeper.level;
         int32_t level = speaker + (hearTape && TapeEarLevel() ? tapeNoiseLevel : 0);
-        uint8_t sample = static_cast<uint8_t>(hardware.model != 0 ? level + AYNextSample() : level);
+        uint8_t sample = static_cast<uint8_t>(sampling.withAY ? level + AYNextSample() : level);
         // A frame that never ends (no EndOfFrame) must not run past the buffer.
         if (sampling.frameSampleCount < static_cast<int32_t>(sampling.frameSamples.size()))
             sampling.frameSamples[sampling.frameSampleCount++] = sample;

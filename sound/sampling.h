@@ -7,6 +7,7 @@
 struct Sampling {
     // Set by the model: 158 on the 48K, 160 on the 128K types.
     int32_t tstatesPerSample = 158;
+    bool withAY = false; // the 128K types mix the AY into every sample
     std::array<uint8_t, 48001> frameSamples = {};
     int32_t frameSampleCount = 0;
     int32_t tickCalls = 0;     // 0..799, calls since the last AY block

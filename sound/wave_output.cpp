@@ -1,9 +1,9 @@
 // The wave device and the ring of 50 buffers that carries one frame's samples each.
 #include "sound/wave_output.h"
 
-#include "machine/ports.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "sound/beeper.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,6 @@
 #pragma once
 // The ring of 50 wave buffers, and the hand-over of each frame's whole sample run to the output
 // stage.
-#include "machine/models.h"
 #include "sound/sampling.h"
 
 #include <array>

@@ -2,8 +2,8 @@
 
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "processor/frame.h"
+#include "spectrum/models.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,7 +59,7 @@ void StartTapeAutoLoad() {
     ResetMachine();
     ReleaseAllKeys();
     const Chord quote{keyP, keySymbolShift};
-    if (hardware.model != 0)
+    if (hardware.model != Model::Spectrum48K)
         chords = {{keyEnter}};
     else if (KeywordRom())
         chords = {{keyJ}, quote, quote, {keyEnter}};

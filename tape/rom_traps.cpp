@@ -1,10 +1,10 @@
 #include "tape/rom_traps.h"
 
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "processor/flags.h"
 #include "processor/registers.h"
+#include "spectrum/models.h"
 #include "tape/tape_deck.h"
 
 #include <array>
@@ -33,11 +33,11 @@ constexpr std::array<uint8_t, 4> saveEntry = {0x21, 0x3F, 0x05, 0xE5};
 // 11 on the +2A/+3 (or 9, where the free BASIC stands in for their ROM 1 as well).
 bool BasicRomPaged() {
     switch (hardware.model) {
-    case 0: return memory.slotBank[0] == 8;
-    case 1:
-    case 2: return memory.slotBank[0] == 9;
-    case 3:
-    case 4: return memory.slotBank[0] == 9 || memory.slotBank[0] == 11;
+    case Model::Spectrum48K: return memory.slotBank[0] == 8;
+    case Model::Spectrum128:
+    case Model::Plus2: return memory.slotBank[0] == 9;
+    case Model::Plus2A:
+    case Model::Plus3: return memory.slotBank[0] == 9 || memory.slotBank[0] == 11;
     default: return false;
     }
 }

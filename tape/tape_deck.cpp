@@ -1,9 +1,9 @@
 #include "tape/tape_deck.h"
 
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "platform/platform.h"
 #include "processor/frame.h"
+#include "spectrum/models.h"
 #include "tape/auto_load.h"
 #include "tape/tape_file.h"
 #include "tape/tape_reader.h"
@@ -164,7 +164,7 @@ void Position(int32_t block) {
 } // namespace
 
 void AdvanceTape(int64_t now) {
-    tape.player.stopsIn48K = hardware.model == 0 || !memory.pagingEnabled;
+    tape.player.stopsIn48K = hardware.model == Model::Spectrum48K || !memory.pagingEnabled;
     while (now >= tape.nextChange) {
         tape.level = tape.pendingLevel;
         TapeStep step;

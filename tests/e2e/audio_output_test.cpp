@@ -1,7 +1,6 @@
 // The machine's sound through the real Qt audio path into a private PulseAudio server with
 // a null sink, recorded from the sink's monitor with parec and measured.
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "platform/recording_platform.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
@@ -10,6 +9,7 @@
 #include "shell/audio_output.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 #include "support/private_sound_server.h"
 #include "support/sound_recording.h"
 
@@ -181,7 +181,7 @@ void AudioOutputTest::RecordRun(TonesRun& run) {
 
     AYInit(1773000.0, 22050);
     interruptDelay = 20;
-    SelectModel(0);
+    SelectModel(Model(0));
     LoadProgram(steadyLevelProgram);
     ASSERT_TRUE(OpenWaveOutput()) << (platform.messages.empty() ? "" : platform.messages[0].text);
     QueueFirstWaveBuffers();
@@ -206,7 +206,7 @@ void AudioOutputTest::RecordRun(TonesRun& run) {
     run.beeperFrequency = 50.0 * frameClock.tstatesPerFrame / (2 * (13 * beeperDelay + 32));
 
     // The AY steps by the samples the 128 takes a second: it sounds at the chip's pitch.
-    SelectModel(1);
+    SelectModel(Model(1));
     LoadProgram(AYToneProgram(tone, 13));
     RunFrames(platform, ayFrames);
     run.toneFrequency = 1773000.0 / (16 * tone);

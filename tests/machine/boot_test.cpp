@@ -41,7 +41,7 @@ class BootTest : public ::testing::Test {
         SetDisplaySize(256, 192);
         interruptDelay = 0;
         ResetMachine();
-        SelectModel(0);
+        SelectModel(Model(0));
         MarkAllDirty();
         ReleaseAllKeys();
         StartPacing(platform.Microseconds() + 20000);

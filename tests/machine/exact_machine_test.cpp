@@ -32,15 +32,15 @@ class ExactMachineTest : public ::testing::Test {
     void TearDown() override {
         hardware.exact = false;
         TestPlatform().onProcessEvents = nullptr;
-        SelectContention(0);
-        SelectUlaTiming(0);
+        SelectContention(FactsOf(Model::Spectrum48K)->contention);
+        SelectUlaTiming(FactsOf(Model::Spectrum48K)->ulaTiming);
         memory.last1FFD = 0;
         ula.output = 0;
     }
 
     // The model as SelectModel leaves it, over empty memory (no ROM file is there to read).
     static void UseModel(int model) {
-        SelectModel(model);
+        SelectModel(Model(model));
         std::memset(memory.banks, 0, sizeof memory.banks);
         beeper.level = beeper.levelBefore = 0;
     }
@@ -156,7 +156,7 @@ TEST_F(ExactMachineTest, AnUnansweredPortReadsTheByteTheULAIsFetching) {
             << "model " << c.model << " at " << c.tstate << " port " << std::hex << c.port;
     }
     // A model number that names no model keeps the timing it had.
-    SelectModel(7);
+    SelectModel(Model(7));
     AtFrameTstate(14364);
     EXPECT_EQ(PortIn(0x40FF), 0xA1);
 }

@@ -113,14 +113,14 @@ class ExactTimingProgramTest : public ::testing::Test {
     void TearDown() override {
         hardware.exact = false;
         TestPlatform().onProcessEvents = nullptr;
-        SelectModel(0);
+        SelectModel(Model(0));
         machineStopRequested = false;
     }
 
     // Runs the program from base on a freshly reset model; returns the count it stored.
     int32_t Run(int32_t model, uint16_t base) {
         ResetMachine();
-        SelectModel(model);
+        SelectModel(Model(model));
         std::memset(memory.banks, 0, sizeof memory.banks);
         hardware.exact = true;
         auto poke = [](uint16_t address, const std::vector<uint8_t>& bytes) {

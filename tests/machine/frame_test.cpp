@@ -195,7 +195,7 @@ TEST_F(FrameTest, ResetClearsTheProcessorAndSelectsTheStoredModel) {
     EXPECT_EQ(cpu.im, 0);
     EXPECT_EQ(frameClock.frameCounter, 77);
     EXPECT_EQ(memory.banks[1][0x1000], 0x42) << "reset does not clear RAM";
-    EXPECT_EQ(hardware.model, 1);
+    EXPECT_EQ(hardware.model, Model(1));
     EXPECT_EQ(frameClock.tstatesPerFrame, 70908);
     EXPECT_EQ(platform.statusText, "ZX Spectrum 128");
     EXPECT_TRUE(platform.messages.empty());

@@ -4,16 +4,17 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/ports.h"
+#include "machine/rom_images.h"
 #include "sound/sampling.h"
+#include "spectrum/models.h"
 #include "support/machine_48k.h"
 
 #include <cstring>
 
 inline void ResetMachineState() {
     UseEmpty48KMemory();
-    hardware.model = 0;
+    hardware.model = Model(0);
     frameClock.tstatesPerFrame = 69888;
     sampling.tstatesPerSample = 158;
     memory.pagingEnabled = false;
@@ -30,10 +31,10 @@ inline void ResetMachineState() {
     displayScaleX = displayScaleY = 1;
 }
 
-// The 128's map as SelectModel(1) leaves it, without reading ROM files.
+// The 128's map as SelectModel(Model(1)) leaves it, without reading ROM files.
 inline void UseMachine128() {
     const uint8_t map128[5] = {8, 5, 2, 0, 8};
     std::memcpy(memory.slotBank, map128, sizeof memory.slotBank);
-    hardware.model = 1;
+    hardware.model = Model(1);
     memory.pagingEnabled = true;
 }

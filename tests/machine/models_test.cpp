@@ -49,8 +49,8 @@ TEST(ModelsStartTest, TimingAndMapStartAsThe48KBeforeAnySelection) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            SelectModel(7); // an edited EmulatedModel setting
-            bool ok = hardware.model == 7 && frameClock.tstatesPerFrame == 69888 &&
+            SelectModel(Model(7)); // an edited EmulatedModel setting
+            bool ok = hardware.model == Model(7) && frameClock.tstatesPerFrame == 69888 &&
                       sampling.tstatesPerSample == 158 && !memory.pagingEnabled &&
                       memory.screenBank == 5 && memory.slotBank[0] == 8 &&
                       memory.slotBank[1] == 5 && memory.slotBank[2] == 1 &&
@@ -79,8 +79,8 @@ TEST_F(ModelsTest, EachModelSetsTimingMapAndName) {
     for (const Case& c : cases) {
         memory.screenBank = 7;
         memory.last7FFD = 0x3F;
-        SelectModel(c.model);
-        EXPECT_EQ(hardware.model, c.model);
+        SelectModel(Model(c.model));
+        EXPECT_EQ(hardware.model, Model(c.model));
         EXPECT_EQ(frameClock.tstatesPerFrame, c.frame) << c.name;
         EXPECT_EQ(sampling.tstatesPerSample, c.sample) << c.name;
         EXPECT_EQ(memory.pagingEnabled, c.paging) << c.name;
@@ -91,13 +91,13 @@ TEST_F(ModelsTest, EachModelSetsTimingMapAndName) {
     }
 
     // An unknown model changes nothing but the number and the status text.
-    SelectModel(7);
-    EXPECT_EQ(hardware.model, 7);
+    SelectModel(Model(7));
+    EXPECT_EQ(hardware.model, Model(7));
     EXPECT_EQ(frameClock.tstatesPerFrame, 70908);
     EXPECT_EQ(Slots(), (std::array<uint8_t, 5>{8, 5, 2, 0, 8}));
     EXPECT_TRUE(TestPlatform().statusText.empty());
-    SelectModel(-1);
-    EXPECT_EQ(hardware.model, -1);
+    SelectModel(Model(-1));
+    EXPECT_EQ(hardware.model, Model(-1));
     EXPECT_TRUE(memory.pagingEnabled);
 }
 
@@ -106,12 +106,12 @@ TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndTheFailedOnesShareOneMessage) {
     folder.Write("plus2a_1.rom", RomImage(1, 20000)); // longer: only the first 16 KB count
     folder.Write("plus2a_0.rom", RomImage(0));
     std::memset(memory.banks[10], 0x55, 16384);
-    SelectModel(3);
+    SelectModel(Model(3));
     EXPECT_TRUE(BankHolds(11, RomImage(3)));
     EXPECT_TRUE(BankHolds(9, RomImage(1)));
     EXPECT_TRUE(BankHolds(8, RomImage(0)));
     EXPECT_EQ(memory.banks[10][0], 0x55);
-    EXPECT_EQ(hardware.model, 3) << "a snapshot's model is selected even without its ROMs";
+    EXPECT_EQ(hardware.model, Model(3)) << "a snapshot's model is selected even without its ROMs";
     EXPECT_EQ(MessageTexts(),
               std::vector<std::string>{
                   "Mirelt looks for the ROM image of the ZX Spectrum +2A in\n" + folder.path +
@@ -123,7 +123,7 @@ TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndTheFailedOnesShareOneMessage) {
     // Going back to the 48K reloads bank 8 only; bank 9 keeps ROM 1.
     TestPlatform().messages.clear();
     folder.Write("spectrum.rom", RomImage(48));
-    SelectModel(0);
+    SelectModel(Model(0));
     EXPECT_TRUE(BankHolds(8, RomImage(48)));
     EXPECT_TRUE(BankHolds(9, RomImage(1)));
     EXPECT_TRUE(MessageTexts().empty());
@@ -131,7 +131,7 @@ TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndTheFailedOnesShareOneMessage) {
     // A file that is there but no image is named with the reason.
     TestPlatform().messages.clear();
     folder.Write("zx128_0.rom", RomImage(0, 100));
-    SelectModel(1);
+    SelectModel(Model(1));
     ASSERT_EQ(MessageTexts().size(), 1u);
     EXPECT_NE(MessageTexts()[0].find("these are missing or cannot be used:\n\nzx128_0.rom (it is "
                                      "100 bytes long; a ROM image has 16384)\nzx128_1.rom\n\n"),
@@ -162,7 +162,7 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
         hardware.exact = true; // the exact map of a +2A/+3 must not stay behind either
         ResetMachine();
         hardware.exact = false;
-        EXPECT_EQ(hardware.model, 0);
+        EXPECT_EQ(hardware.model, Model(0));
         EXPECT_EQ(frameClock.tstatesPerFrame, 69888);
         EXPECT_FALSE(memory.pagingEnabled);
         EXPECT_EQ(Slots(), (std::array<uint8_t, 5>{8, 5, 1, 2, 8}));
@@ -173,13 +173,14 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
         std::string list;
         for (const std::string& name : c.missing)
             list += "\n" + name;
-        EXPECT_NE(texts[0].find(ModelName(c.model) + " in\n" + folder.path + "\nand "),
+        EXPECT_NE(texts[0].find(ModelName(Model(c.model)) + " in\n" + folder.path + "\nand "),
                   std::string::npos)
             << texts[0];
         EXPECT_NE(texts[0].find(":\n" + list + "\n\nThe ZX Spectrum 48K runs instead.\n\n"),
                   std::string::npos)
             << texts[0];
-        EXPECT_EQ(ReadModelSetting(), c.model) << "the choice is kept for when the files are there";
+        EXPECT_EQ(ReadModelSetting(), Model(c.model))
+            << "the choice is kept for when the files are there";
         for (const std::string& name : c.present)
             std::filesystem::remove(folder.File(name));
     }
@@ -188,7 +189,7 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
     std::filesystem::remove(folder.File("spectrum.rom"));
     TestPlatform().messages.clear();
     ResetMachine();
-    EXPECT_EQ(hardware.model, 0);
+    EXPECT_EQ(hardware.model, Model(0));
     ASSERT_EQ(MessageTexts().size(), 1u);
     EXPECT_NE(MessageTexts()[0].find("plus3_3.rom\n\nThe ZX Spectrum 48K runs instead. Its own ROM "
                                      "image is missing as well:\n\nspectrum.rom\n\n"),
@@ -209,7 +210,7 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
     TestPlatform().settings[{"Pelk", "Mirelt", "EmulatedModel"}] = "4";
     TestPlatform().messages.clear();
     ResetMachine();
-    EXPECT_EQ(hardware.model, 4);
+    EXPECT_EQ(hardware.model, Model(4));
     EXPECT_EQ(TestPlatform().statusText, "ZX Spectrum +3");
     EXPECT_TRUE(MessageTexts().empty());
 }
@@ -268,7 +269,7 @@ TEST_F(ModelsTest, AnOpenedROMImageRunsOnThe48KWithoutReadingTheModelsFiles) {
     folder.Write("own.rom", RomImage(7));
     UseMachine128();
     EXPECT_TRUE(OpenROMImage(folder.File("own.rom")));
-    EXPECT_EQ(hardware.model, 0);
+    EXPECT_EQ(hardware.model, Model(0));
     EXPECT_TRUE(BankHolds(8, RomImage(7)));
     EXPECT_EQ(TestPlatform().statusText, "ZX Spectrum 48K");
     EXPECT_TRUE(MessageTexts().empty()) << "neither the +2A's nor the 48K's files are missed";
@@ -347,8 +348,8 @@ TEST_F(ModelsTest, AnIncompleteSetGivesWayToTheFreeROMsWhole) {
             folder.Write(name, RomImage(1));
         TestPlatform().messages.clear();
         TestPlatform().statusNotices.clear();
-        SelectModel(c.model);
-        EXPECT_EQ(hardware.model, c.model);
+        SelectModel(Model(c.model));
+        EXPECT_EQ(hardware.model, Model(c.model));
         EXPECT_TRUE(TestPlatform().messages.empty());
         for (int bank : c.startupBanks)
             EXPECT_TRUE(BankHolds(bank, startup)) << bank;

@@ -25,7 +25,7 @@ class UlaFrameTest : public ::testing::Test {
     }
     void TearDown() override {
         hardware.exact = false;
-        SelectUlaTiming(0);
+        SelectUlaTiming(FactsOf(Model::Spectrum48K)->ulaTiming);
         ApplyDisplayLayout();
     }
 
@@ -33,9 +33,9 @@ class UlaFrameTest : public ::testing::Test {
     static void UseModel(int model) {
         frameClock.tstatesPerFrame = model == 0 ? 69888 : 70908;
         if (model != 0) UseMachine128();
-        hardware.model = model;
-        SelectUlaTiming(model);
-        SelectContention(model);
+        hardware.model = Model(model);
+        SelectUlaTiming(FactsOf(Model(model))->ulaTiming);
+        SelectContention(FactsOf(Model(model))->contention);
     }
 
     // A whole frame drawn in one border colour, so the next frame starts from a known picture.

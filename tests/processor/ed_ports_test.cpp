@@ -1,8 +1,8 @@
 // Port instructions through BC: the keyboard rows read through the high address byte, the
 // beeper written through even ports, the AY select port reached through a 16-bit address.
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "prefixed_fixture.h"
+#include "spectrum/models.h"
 
 namespace {
 

@@ -449,13 +449,13 @@ class ExactInterruptTest : public ExactProcessorTest {
   protected:
     void SetUp() override {
         ExactProcessorTest::SetUp();
-        hardware.model = 0;
+        hardware.model = Model(0);
         frameClock.tstatesPerFrame = 69888;
         cpu.iff1 = cpu.iff2 = true;
         cpu.im = 1;
     }
     void TearDown() override {
-        hardware.model = 0;
+        hardware.model = Model(0);
         frameClock.tstatesPerFrame = 69888;
     }
     static void AtFrameTstate(int32_t t) {
@@ -505,7 +505,7 @@ TEST_F(ExactInterruptTest, IntIsSeenOnlyWhileActiveAndWithIff1Set) {
         SCOPED_TRACE(testing::Message()
                      << "model " << w.model << " T " << w.t << " IFF1 " << w.iff1);
         SetUp();
-        hardware.model = w.model;
+        hardware.model = Model(w.model);
         frameClock.tstatesPerFrame = w.frameTstates;
         cpu.iff1 = w.iff1;
         AtFrameTstate(w.t);

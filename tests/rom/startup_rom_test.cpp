@@ -150,7 +150,7 @@ class StartupRomTest : public ::testing::Test {
     }
 
     // The free BASIC is ROM 3 of the +2A/+3 in their own map, and ROM 1 while they page as a 128.
-    static int BasicBank() { return hardware.model >= 3 && hardware.exact ? 11 : 9; }
+    static int BasicBank() { return Plus3Model() && hardware.exact ? 11 : 9; }
 
     TempFolder folder;
     Bytes startup;

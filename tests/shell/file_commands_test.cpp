@@ -5,12 +5,12 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "processor/frame.h"
 #include "processor/registers.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 #include "tape/auto_load.h"
 #include "tape/tape_deck.h"
 
@@ -151,7 +151,7 @@ class FileCommandsTest : public QObject {
         platform->programFolder = settings->Folder().toStdString();
         for (const char* name : {"zx128_0.rom", "zx128_1.rom"})
             Write(PathOf(name), QByteArray(16384, '\x76'));
-        SelectModel(1);
+        SelectModel(Model(1));
         prompts->messages.clear();
         QByteArray rom(16384, '\0');
         for (int i = 0; i < rom.size(); ++i)
@@ -160,13 +160,13 @@ class FileCommandsTest : public QObject {
         cpu.pc = 0x2222;
         prompts->answers.push_back(PathOf("custom.rom"));
         window->FileMenuClick(1);
-        QCOMPARE(hardware.model, 0);
+        QCOMPARE(hardware.model, Model(0));
         QCOMPARE(cpu.pc, uint16_t(0));
         QCOMPARE(window->StatusText(), QString("ZX Spectrum 48K"));
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(memory.banks[8]), 16384), rom);
         QCOMPARE(settings->Value("EmulatedModel"), QString("1"));
         window->FileMenuClick(4);
-        QCOMPARE(hardware.model, 1);
+        QCOMPARE(hardware.model, Model(1));
         QCOMPARE(window->StatusText(), QString("ZX Spectrum 128"));
         QVERIFY(prompts->messages.empty());
     }
@@ -180,7 +180,7 @@ class FileCommandsTest : public QObject {
         QVERIFY(QDir().mkdir(PathOf("folder.rom")));
         QCOMPARE(mkfifo(PathOf("pipe.rom").toLocal8Bit().constData(), 0600), 0);
         QVERIFY(QFile::link("/dev/zero", PathOf("zero.rom")));
-        SelectModel(1);
+        SelectModel(Model(1));
         const QString caption = QStringLiteral("Mirelt - running.z80");
         window->setWindowTitle(caption);
         for (const char* name :
@@ -195,7 +195,7 @@ class FileCommandsTest : public QObject {
             window->FileMenuClick(1);
             QCOMPARE(prompts->messages.size(), size_t(1));
             QVERIFY2(prompts->messages[0].text.contains(PathOf(name)), name);
-            QCOMPARE(hardware.model, 1);
+            QCOMPARE(hardware.model, Model(1));
             QCOMPARE(cpu.pc, uint16_t(0x8123));
             QCOMPARE(cpu.sp, uint16_t(0x7FF0));
             QCOMPARE(cpu.a, uint8_t(0x42));

@@ -3,11 +3,11 @@
 #include "shell_test_support.h"
 
 #include "machine/display.h"
-#include "machine/models.h"
 #include "processor/registers.h"
 #include "shell/main_window.h"
 #include "shell/recent_files.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 #include "tape/tape_deck.h"
 
 #include <QDir>

@@ -3,12 +3,12 @@
 
 #include "machine/display.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "processor/registers.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
 #include "shell/screenshots.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 
 #include <QtTest>
 

@@ -5,7 +5,6 @@
 #include "machine/joystick.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "processor/execute.h"
 #include "processor/frame.h"
 #include "shell/display_widget.h"
@@ -13,6 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 
 #include <QtTest>
 
@@ -42,7 +42,7 @@ class StartupTest : public QObject {
         QCOMPARE(settings->Keys(), (QStringList{"DisplayHeight", "DisplayWidth"}));
         QCOMPARE(settings->Value("DisplayWidth"), QString("512"));
         QCOMPARE(settings->Value("DisplayHeight"), QString("384"));
-        QCOMPARE(hardware.model, 0);
+        QCOMPARE(hardware.model, Model(0));
         QCOMPARE(interruptDelay, 20);
         QCOMPARE(window.windowTitle(), QString("Mirelt"));
         QCOMPARE(window.StatusText(), QString("ZX Spectrum 48K"));
@@ -76,7 +76,7 @@ class StartupTest : public QObject {
         Write(settings->Folder() + "/spectrum.rom", QByteArray(16384, '\x76'));
         MainWindow window;
         StartMachine(*platform, window);
-        QCOMPARE(hardware.model, 0);
+        QCOMPARE(hardware.model, Model(0));
         QCOMPARE(window.StatusText(), QString("ZX Spectrum 48K"));
         QCOMPARE(memory.banks[8][0], uint8_t(0x76));
         QCOMPARE(prompts->messages.size(), size_t(1));
@@ -143,7 +143,7 @@ class StartupTest : public QObject {
             QCOMPARE(window.Display().size(), c.picture);
             QCOMPARE(window.centralWidget()->size(), c.picture + QSize(24, 28) + QSize(0, 25));
             QCOMPARE(interruptDelay, c.interruptDelay);
-            QVERIFY(hardware.model >= 0 && hardware.model <= 4);
+            QVERIFY(FactsOf(hardware.model) != nullptr);
             QVERIFY(!window.StatusText().isEmpty());
             window.close();
         }

@@ -2,10 +2,10 @@
 
 #include "machine/display.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
+#include "spectrum/models.h"
 
 #include <cstring>
 
@@ -73,11 +73,11 @@ TEST_F(SnaTest, InterruptBitTwoEnablesBothFlipFlops) {
 }
 
 TEST_F(SnaTest, FortyEightKLayoutFillsBanksFiveOneTwoAndSelectsThe48K) {
-    SelectModel(3);
+    SelectModel(Model(3));
     std::vector<uint8_t> file = MakeFile(sna48Size);
     file[24] = 0x80;
     ASSERT_TRUE(LoadSNAFromBytes(file, "a.sna"));
-    EXPECT_EQ(hardware.model, 0);
+    EXPECT_EQ(hardware.model, Model(0));
     EXPECT_EQ(memory.banks[5][0], 0x10);
     EXPECT_EQ(memory.banks[1][16383], 0x11);
     EXPECT_EQ(memory.banks[2][0], 0x12);
@@ -97,7 +97,7 @@ TEST_F(SnaTest, OneTwentyEightKLayoutBanksByPortValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.port));
         std::memset(memory.banks, 0, sizeof memory.banks);
-        SelectModel(1);
+        SelectModel(Model(1));
         std::vector<uint8_t> file = MakeFile(c.size, c.port);
         file[49179] = 0x78;
         file[49180] = 0x56;
@@ -120,12 +120,12 @@ TEST_F(SnaTest, OneTwentyEightKLayoutBanksByPortValue) {
 TEST_F(SnaTest, OneTwentyEightKFileSelectsThe128OnlyFromThe48K) {
     std::vector<uint8_t> file = MakeFile(sna128Size, 0x00);
     ASSERT_TRUE(LoadSNAFromBytes(file, "a.sna"));
-    EXPECT_EQ(hardware.model, 1);
-    SelectModel(2);
+    EXPECT_EQ(hardware.model, Model(1));
+    SelectModel(Model(2));
     PortOut(0x7FFD, 0x20); // the running program locks paging
     file[49181] = 0x1B;    // bank 3, second screen, ROM 1
     ASSERT_TRUE(LoadSNAFromBytes(file, "a.sna"));
-    EXPECT_EQ(hardware.model, 2);
+    EXPECT_EQ(hardware.model, Model(2));
     EXPECT_EQ(memory.slotBank[3], 3);
     EXPECT_EQ(memory.slotBank[0], 9);
     EXPECT_EQ(memory.slotBank[4], 9);
@@ -214,7 +214,7 @@ TEST_F(SnaTest, SaveWithTheStackAtEveryEdge) {
 }
 
 TEST_F(SnaTest, SavedOneTwentyEightKLayoutWithBankFivePagedTwice) {
-    SelectModel(1);
+    SelectModel(Model(1));
     ScrambleMachine(8);
     PortOut(0x7FFD, 0x15);
     ASSERT_TRUE(SaveSNA(Path("a.sna")));
@@ -232,7 +232,7 @@ TEST_F(SnaTest, SavedOneTwentyEightKLayoutWithBankFivePagedTwice) {
 TEST_F(SnaTest, RoundTripOnEveryModel) {
     for (int model = 0; model <= 4; ++model) {
         SCOPED_TRACE(model);
-        SelectModel(model);
+        SelectModel(Model(model));
         ScrambleMachine(100 + model);
         if (model == 4) PortOut(0x7FFD, 0x3A); // locked, second screen
         MachineState saved = MachineState::Capture();
@@ -250,7 +250,7 @@ TEST_F(SnaTest, RoundTripOnEveryModel) {
                   : (memory.last7FFD & 7) == 2 || (memory.last7FFD & 7) == 5 ? sna128SixBanksSize
                                                                              : sna128Size);
 
-        SelectModel(model == 0 ? 1 : model);
+        SelectModel(Model(model == 0 ? 1 : model));
         ScrambleMachine(200 + model);
         ASSERT_TRUE(LoadSNA(Path("round.sna")));
         ExpectRestoredState(saved, MachineState::Capture(), model == 0, false);

@@ -3,10 +3,10 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
+#include "spectrum/models.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +34,7 @@ MachineState MachineState::Capture() {
                    cpu.altBC, cpu.altDE,      cpu.altHL, cpu.iff1, cpu.iff2, cpu.im,    GetR()};
     s.memory.assign(&::memory.banks[0][0], &::memory.banks[0][0] + sizeof ::memory.banks);
     s.paging = {::memory.slotBank[0],   ::memory.slotBank[1], ::memory.slotBank[2],
-                ::memory.slotBank[3],   ::memory.slotBank[4], hardware.model,
+                ::memory.slotBank[3],   ::memory.slotBank[4], int32_t(hardware.model),
                 ::memory.pagingEnabled, ::memory.last7FFD,    ::memory.screenBank};
     for (int r = 0; r < 16; ++r)
         s.ay[r] = ::ay.registers[r];
@@ -91,7 +91,7 @@ void SnapshotTest::SetUp() {
     BuildColourTables();
     AYInit(1773000, 22050);
     std::memset(memory.banks, 0, sizeof memory.banks);
-    SelectModel(0);
+    SelectModel(Model(0));
     ReleaseAllKeys();
     ay.selected = 0;
     Messages().clear();
@@ -139,7 +139,7 @@ void SnapshotTest::ScrambleMachine(uint32_t seed) {
     std::memset(memory.banks[1] + 100, 0xED, 300);
     std::memset(memory.banks[2] + 1000, 0x00, 2000);
     PortOut(0x00FE, uint8_t(random() % 8));
-    if (hardware.model == 0) return;
+    if (hardware.model == Model(0)) return;
     PortOut(0x7FFD, uint8_t(random() % 0x20));
     for (int r = 0; r < 16; ++r) {
         PortOut(0xFFFD, uint8_t(r));

@@ -3,13 +3,13 @@
 
 #include "machine/display.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "processor/frame.h"
 #include "processor/registers.h"
 #include "snapshots/z80.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,7 +56,7 @@ TEST_F(Z80LoadTest, MainHeaderFields) {
 }
 
 TEST_F(Z80LoadTest, VersionOneUncompressed) {
-    SelectModel(1);
+    SelectModel(Model(1));
     Z80FileBuilder z80(0x8000);
     z80.bytes[12] = 255; // taken as 1: R bit 7, border black, not compressed
     z80.bytes[27] = 0;
@@ -64,7 +64,7 @@ TEST_F(Z80LoadTest, VersionOneUncompressed) {
         z80.bytes.insert(z80.bytes.end(), 16384, uint8_t(block + 1));
     ASSERT_EQ(z80.bytes.size(), 49182u);
     ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
-    EXPECT_EQ(hardware.model, 0);
+    EXPECT_EQ(hardware.model, Model(0));
     EXPECT_EQ(cpu.pc, 0x8000);
     EXPECT_EQ(GetR(), 0x80);
     EXPECT_FALSE(cpu.iff1);
@@ -165,7 +165,7 @@ TEST_F(Z80LoadTest, HardwareModesByVersion) {
     Bytes ayValues = {1, 2, 3, 4, 5, 6, 7, 0x3F, 8, 9, 10, 11, 12, 13, 14, 15};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "L " << c.length << " mode " << int(c.mode));
-        SelectModel(c.startModel);
+        SelectModel(Model(c.startModel));
         Messages().clear();
         std::memset(memory.banks, 0x99, 8 * 16384);
         ay.selected = 3;
@@ -178,7 +178,7 @@ TEST_F(Z80LoadTest, HardwareModesByVersion) {
             z80.RawBlock(page, 0x77);
         ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
         EXPECT_EQ(cpu.pc, 0x1234);
-        EXPECT_EQ(hardware.model, c.model);
+        EXPECT_EQ(hardware.model, Model(c.model));
         if (c.warning) {
             ASSERT_EQ(Messages().size(), 1u);
             EXPECT_EQ(Messages()[0].text, HardwareWarning(c.warning));
@@ -229,11 +229,11 @@ TEST_F(Z80LoadTest, ShortAdditionalHeadersAndInterfaceOneWarning) {
     Z80FileBuilder none;
     none.Word(0);
     none.RawBlock(8, 0x21);
-    SelectModel(1);
+    SelectModel(Model(1));
     cpu.pc = 0x4444;
     ASSERT_TRUE(LoadZ80FromBytes(none.bytes, "a.z80"));
     EXPECT_EQ(cpu.pc, 0);
-    EXPECT_EQ(hardware.model, 1); // no mode, no switch
+    EXPECT_EQ(hardware.model, Model(1)); // no mode, no switch
     EXPECT_EQ(memory.banks[5][0], 0x21);
     ASSERT_EQ(Messages().size(), 1u); // pages taken in the 48K sense
     EXPECT_NE(Messages()[0].text.find("lacks memory pages 4 and 5,"), std::string::npos);
@@ -251,7 +251,7 @@ TEST_F(Z80LoadTest, ShortAdditionalHeadersAndInterfaceOneWarning) {
 }
 
 TEST_F(Z80LoadTest, OneTwentyEightKPagingAppliesOverALockAndKeepsItsOwn) {
-    SelectModel(2);
+    SelectModel(Model(2));
     PortOut(0x7FFD, 0x20);
     Z80FileBuilder z80;
     z80.Additional(23, 0x8000, 3, 0x04);
@@ -262,7 +262,7 @@ TEST_F(Z80LoadTest, OneTwentyEightKPagingAppliesOverALockAndKeepsItsOwn) {
     ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
     EXPECT_EQ(memory.slotBank[3], 7);
     EXPECT_FALSE(memory.pagingEnabled);
-    EXPECT_EQ(hardware.model, 2);
+    EXPECT_EQ(hardware.model, Model(2));
 }
 
 // A +3 file's 55-byte header ends with the last write to 0x1FFD, which maps the exact +3 as it
@@ -274,9 +274,9 @@ TEST_F(Z80LoadTest, PortOneFFFDOfAVersionThreeFileMapsTheExactPlusThree) {
     z80.bytes[86] = 0x07;
     for (const bool exact : {true, false}) {
         hardware.exact = exact;
-        SelectModel(0); // the file's mode names the +3
+        SelectModel(Model(0)); // the file's mode names the +3
         ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "plus3.z80"));
-        EXPECT_EQ(hardware.model, 4);
+        EXPECT_EQ(hardware.model, Model(4));
         const std::array<int, 4> map = {memory.slotBank[0], memory.slotBank[1], memory.slotBank[2],
                                         memory.slotBank[3]};
         if (exact)
@@ -325,7 +325,7 @@ TEST_F(Z80LoadTest, BlocksRawCompressedSkippedAndRepeated) {
 // others are cleared, and one message names them.
 TEST_F(Z80LoadTest, FileCutAtEveryBlockBoundary) {
     for (int model : {0, 1}) {
-        SelectModel(model);
+        SelectModel(Model(model));
         ScrambleMachine(uint32_t(40 + model));
         ASSERT_TRUE(SaveZ80(Path("whole.z80")));
         const MachineState saved = MachineState::Capture();
@@ -448,11 +448,11 @@ TEST_F(Z80LoadTest, MemoryDataThatStopsShortIsClearedAndNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SelectModel(c.model == 0 ? 1 : 0); // the file switches the model
+        SelectModel(Model(c.model == 0 ? 1 : 0)); // the file switches the model
         std::memset(memory.banks, 0x99, 8 * 16384);
         Messages().clear();
         ASSERT_TRUE(LoadZ80FromBytes(c.file, "damaged.z80"));
-        EXPECT_EQ(hardware.model, c.model);
+        EXPECT_EQ(hardware.model, Model(c.model));
         for (const auto& [bank, filled] : c.filled) {
             const uint8_t* ram = memory.banks[bank];
             EXPECT_TRUE(std::all_of(ram, ram + filled, [](uint8_t b) { return b == data; }))

@@ -2,12 +2,12 @@
 
 #include "machine/display.h"
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "processor/registers.h"
 #include "snapshots/z80.h"
 #include "snapshots/z80_blocks.h"
 #include "sound/ay.h"
+#include "spectrum/models.h"
 
 #include <cstring>
 
@@ -34,7 +34,7 @@ std::vector<int> BlockPages(const Bytes& file) {
 } // namespace
 
 TEST_F(Z80SaveTest, HeaderFields) {
-    SelectModel(3);
+    SelectModel(Model(3));
     ScrambleMachine(3);
     PortOut(0x7FFD, 0x13);
     PortOut(0x00FE, 3);
@@ -101,14 +101,14 @@ TEST_F(Z80SaveTest, FortyEightKModelWritesModeZeroAndPagesEightFourFive) {
 TEST_F(Z80SaveTest, RoundTripOnEveryModel) {
     for (int model = 0; model <= 4; ++model) {
         SCOPED_TRACE(model);
-        SelectModel(model);
+        SelectModel(Model(model));
         ScrambleMachine(300 + model);
         if (model == 2) PortOut(0x7FFD, 0x2D); // locked, second screen
         MachineState saved = MachineState::Capture();
         ASSERT_TRUE(SaveZ80(Path("round.z80")));
         ExpectSameState(saved, MachineState::Capture());
 
-        SelectModel(model == 0 ? 1 : model);
+        SelectModel(Model(model == 0 ? 1 : model));
         ScrambleMachine(400 + model);
         ASSERT_TRUE(LoadZ80(Path("round.z80")));
         ExpectRestoredState(saved, MachineState::Capture(), model == 0);
@@ -135,7 +135,7 @@ Bytes DecodeItems(const Bytes& items) {
 } // namespace
 
 TEST_F(Z80SaveTest, AnIndependentReaderGetsEveryBankBack) {
-    SelectModel(1);
+    SelectModel(Model(1));
     ScrambleMachine(7);
     // Marks and runs at the awkward places: a lone mark before a run, marks in a row, a run
     // longer than 255, a mark as the bank's last byte.

@@ -63,7 +63,7 @@ class AYPitchTest : public ::testing::Test {
         TestPlatform().settings[{"Pelk", "Mirelt", "EmulatedModel"}] = std::to_string(model);
         hardware.exact = exact;
         ResetMachine();
-        EXPECT_EQ(hardware.model, model);
+        EXPECT_EQ(hardware.model, Model(model));
         for (size_t i = 0; i < toneProgram.size(); ++i)
             WriteByte(uint16_t(0x8000 + i), toneProgram[i]);
         cpu.pc = 0x8000;

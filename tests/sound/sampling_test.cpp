@@ -1,7 +1,7 @@
-#include "machine/models.h"
 #include "machine/ports.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ class SamplingTest : public ::testing::Test {
   protected:
     void SetUp() override {
         AYInit(1773000.0, 22050);
-        hardware.model = 0;
+        sampling.withAY = false; // the 48K
         sampling.tstatesPerSample = 158;
         beeper.level = 0;
         sampling.frameSampleCount = 0;
@@ -51,7 +51,7 @@ TEST_F(SamplingTest, The48KSamplesTheBeeperAloneWhateverTheAYHolds) {
 }
 
 TEST_F(SamplingTest, A128KTypeModelAddsTheAYFromItsFirstBlockOn) {
-    hardware.model = 1;
+    sampling.withAY = true; // a 128K type
     sampling.tstatesPerSample = 160;
     SetLoudAY();
     beeper.level = 31;

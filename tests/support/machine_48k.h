@@ -2,9 +2,9 @@
 // The state the core's tests start from: the 48K memory map over zeroed banks, and a cleared
 // processor.
 #include "machine/memory.h"
-#include "machine/models.h"
 #include "processor/execute.h"
 #include "processor/registers.h"
+#include "spectrum/models.h"
 
 #include <gtest/gtest.h>
 

@@ -215,14 +215,14 @@ TEST_F(RomLoadingTest, TrapFollowsTheBasicRomsBank) {
                  {3, 11, true}, {4, 11, true}, {4, 9, true},  {4, 10, false}};
     for (const auto& c : cases) {
         std::memcpy(memory.banks[c.bank], memory.banks[8], 16384);
-        hardware.model = c.model;
+        hardware.model = Model(c.model);
         memory.slotBank[0] = memory.slotBank[4] = uint8_t(c.bank);
         RewindTape();
         cpu.pc = 0x0556;
         RunTapeTrap();
         EXPECT_EQ(cpu.pc == 0x053F, c.traps) << "model " << c.model << ", bank " << c.bank;
     }
-    hardware.model = 0;
+    hardware.model = Model(0);
     memory.slotBank[0] = memory.slotBank[4] = 8;
 }
 
