@@ -50,7 +50,7 @@ const std::vector<uint8_t> multicolour = {
 
 std::vector<BenchRow> RunExact(const std::string& name, const std::vector<uint8_t>& program) {
     StartHeadlessMachine(0);
-    std::memcpy(&memory.banks[memory.slotBank[2]][0], program.data(), program.size());
+    std::memcpy(&memory.banks[paging.slotBank[2]][0], program.data(), program.size());
     cpu.pc = 0x8000;
     hardware.exact = true;
     RunHeadlessFrames(500);

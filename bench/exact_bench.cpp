@@ -3,8 +3,8 @@
 // looks up the ULA's hold.
 #include "bench/bench.h"
 #include "bench/headless_platform.h"
-#include "processor/frame.h"
 #include "sound/ay.h"
+#include "spectrum/frame.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,7 +3,7 @@
 // every instruction reaches a partially decoded port, on the 128 and the +3.
 #include "bench/bench.h"
 #include "bench/headless_platform.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 
 #include <chrono>
 #include <string>

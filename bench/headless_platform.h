@@ -6,8 +6,9 @@
 #include "machine/memory.h"
 #include "platform/platform.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
 #include "processor/registers.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
 #include "spectrum/models.h"
 
 #include <chrono>

@@ -3,10 +3,11 @@
 // the sound's latency and the largest gap in what was played.
 #include "bench/bench.h"
 #include "bench/headless_platform.h"
-#include "processor/pacing.h"
 #include "shell/audio_output.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/pacing.h"
 #include "tests/support/private_sound_server.h"
 #include "tests/support/sound_recording.h"
 

@@ -5,6 +5,7 @@
 #include "machine/memory.h"
 #include "processor/execute.h"
 #include "processor/registers.h"
+#include "spectrum/frame_loop.h"
 
 #include <chrono>
 #include <cstring>
@@ -74,8 +75,8 @@ void SetUpWorkload() {
     BuildParityTable();
     std::memset(memory.banks, 0, sizeof memory.banks);
     const uint8_t map48[5] = {8, 5, 1, 2, 8};
-    std::memcpy(memory.slotBank, map48, sizeof memory.slotBank);
-    memory.screenBank = 5;
+    std::memcpy(paging.slotBank, map48, sizeof paging.slotBank);
+    paging.screenBank = 5;
     Place(0x8000, workload);
     Place(0x8080, subroutine);
     for (int i = 0; i < 256; ++i)

@@ -5,6 +5,7 @@
 #include "bench/bench.h"
 #include "bench/headless_platform.h"
 #include "shell/gif_recorder.h"
+#include "spectrum/frame_loop.h"
 
 #include <chrono>
 #include <cstdio>
@@ -39,7 +40,7 @@ std::vector<BenchRow> BenchGifRecording() {
     CapturingPlatform platform;
     StartHeadlessMachine(0);
     currentPlatform = &platform;
-    std::memcpy(&memory.banks[memory.slotBank[2]][0], borderStripes.data(), borderStripes.size());
+    std::memcpy(&memory.banks[paging.slotBank[2]][0], borderStripes.data(), borderStripes.size());
     cpu.pc = 0x8000;
     hardware.exact = true;
     auto run = [&](int frames) {

@@ -2,9 +2,9 @@
 // a platform that does nothing, so the figures are the emulation's own.
 #include "bench/bench.h"
 #include "bench/headless_platform.h"
-#include "processor/frame.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
 
 #include <algorithm>
 #include <chrono>

@@ -26,9 +26,9 @@ std::vector<uint8_t> RomData(size_t length) {
 
 // LD-BYTES called for a LOAD of length bytes to destination, returning to DI; JR $ at 0x8000.
 void CallLoadBytes(uint16_t destination, uint16_t length) {
-    memory.banks[memory.slotBank[2]][0] = 0xF3;
-    memory.banks[memory.slotBank[2]][1] = 0x18;
-    memory.banks[memory.slotBank[2]][2] = 0xFE;
+    memory.banks[paging.slotBank[2]][0] = 0xF3;
+    memory.banks[paging.slotBank[2]][1] = 0x18;
+    memory.banks[paging.slotBank[2]][2] = 0xFE;
     cpu.sp = 0xFEFE;
     WriteByte(0xFEFE, 0x00);
     WriteByte(0xFEFF, 0x80);

@@ -34,9 +34,9 @@ MachineImage Capture() {
                    cpu.pc,    cpu.ix,         cpu.iy,    cpu.i,    cpu.rLow, cpu.rHigh, cpu.altAF,
                    cpu.altBC, cpu.altDE,      cpu.altHL, cpu.iff1, cpu.iff2, cpu.im};
     m.memory.assign(&memory.banks[0][0], &memory.banks[0][0] + sizeof memory.banks);
-    m.paging = {memory.slotBank[0],   memory.slotBank[1], memory.slotBank[2],
-                memory.slotBank[3],   memory.slotBank[4], int32_t(hardware.model),
-                memory.pagingEnabled, memory.last7FFD,    memory.screenBank};
+    m.paging = {paging.slotBank[0], paging.slotBank[1], paging.slotBank[2],
+                paging.slotBank[3], paging.slotBank[4], int32_t(hardware.model),
+                paging.enabled,     paging.last7FFD,    paging.screenBank};
     std::copy(ay.registers.begin(), ay.registers.end(), m.ay.begin());
     m.ay[16] = ay.selected;
     m.border = FuzzPlatform().backgroundColour;

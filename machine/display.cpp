@@ -5,7 +5,7 @@
 #include "machine/ula_frame.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 
 #include <algorithm>
 #include <bit>
@@ -99,7 +99,7 @@ void MarkAllDirty() {
 
 void ToggleFlash() {
     screen.flashInverted = !screen.flashInverted;
-    const uint8_t* attributes = memory.banks[memory.screenBank] + attributeOffset;
+    const uint8_t* attributes = memory.banks[paging.screenBank] + attributeOffset;
     for (int cell = 0; cell < 768; ++cell)
         if (attributes[cell] & 0x80) {
             MarkAttributeCell(cell / 32, cell % 32);
@@ -116,7 +116,7 @@ void RefreshScreen() {
     ForgetUlaFrame();
     if (!screen.changed) return;
     int minLine = 191, maxLine = 0, minColumn = 31, maxColumn = 0;
-    const uint8_t* bank = memory.banks[memory.screenBank];
+    const uint8_t* bank = memory.banks[paging.screenBank];
     for (int line = 0; line < 192; ++line) {
         if (!screen.dirty[line][screenLineMark]) continue;
         minLine = std::min(minLine, line);

@@ -9,11 +9,11 @@ inline constexpr int32_t modelCount = 5;
 
 // None: the 48K. Port7FFD: the 128 and +2. Plus3: the +2A/+3 gate array, which adds ROMs 2 and
 // 3 and, in exact-hardware mode, port 0x1FFD.
-enum class Paging : uint8_t { None, Port7FFD, Plus3 };
+enum class PagingKind : uint8_t { None, Port7FFD, Plus3 };
 
 struct Hardware {
     Model model = Model::Spectrum48K;
-    Paging paging = Paging::None;
+    PagingKind pagingKind = PagingKind::None;
     // The machine as the silicon behaves (contention, exact interrupt and flags); read at every
     // frame start, so a change takes effect at the next frame. Off: the simplified machine.
     bool exact = false;
@@ -24,5 +24,5 @@ extern Hardware hardware;
 
 // The +2A and +3: the gate array, ROMs 2 and 3, port 0x1FFD.
 inline bool Plus3Model() {
-    return hardware.paging == Paging::Plus3;
+    return hardware.pagingKind == PagingKind::Plus3;
 }

@@ -1,7 +1,7 @@
 #include "machine/keyboard.h"
 
 #include "machine/keyboard_timing.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 
 #include <array>
 #include <cstddef>

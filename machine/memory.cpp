@@ -1,3 +1,4 @@
 #include "machine/memory.h"
 
 Memory memory;
+Paging paging;

@@ -3,7 +3,7 @@
 #include "machine/display.h"
 #include "machine/memory.h"
 #include "machine/ula_frame.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
 
 #include <array>
@@ -20,20 +20,20 @@ constexpr std::array<Plus3Map, 4> allRAMMaps = {{
 
 void ShowScreenBank(bool second) {
     // The ULA reads the other screen from this T-state on.
-    if (hardware.exact && second != (memory.screenBank == 7)) DrawFrameUpTo(FrameTstate());
-    if (second && memory.screenBank == 5) {
-        memory.screenBank = 7;
+    if (hardware.exact && second != (paging.screenBank == 7)) DrawFrameUpTo(FrameTstate());
+    if (second && paging.screenBank == 5) {
+        paging.screenBank = 7;
         MarkAllDirty();
-    } else if (!second && memory.screenBank == 7) {
-        memory.screenBank = 5;
+    } else if (!second && paging.screenBank == 7) {
+        paging.screenBank = 5;
         MarkAllDirty();
     }
 }
 
 void MapSlots(const uint8_t (&slots)[4]) {
     for (int slot = 0; slot < 4; ++slot)
-        memory.slotBank[slot] = slots[slot];
-    memory.slotBank[4] = memory.slotBank[0];
+        paging.slotBank[slot] = slots[slot];
+    paging.slotBank[4] = paging.slotBank[0];
 }
 } // namespace
 
@@ -46,17 +46,17 @@ Plus3Map Plus3MapFor(int32_t value7FFD, int32_t value1FFD) {
 void WritePagingPort(uint8_t value) {
     ShowScreenBank(value & 0x08);
     if (hardware.exact && Plus3Model()) {
-        MapSlots(Plus3MapFor(value, memory.last1FFD).slots);
+        MapSlots(Plus3MapFor(value, paging.last1FFD).slots);
     } else {
         // 0x4000 and 0x8000 hold banks 5 and 2 here; an all-RAM map left over from exact mode
         // ends with this write.
         MapSlots({uint8_t((value & 0x10) ? 9 : 8), 5, 2, uint8_t(value & 7)});
     }
-    if (value & 0x20) memory.pagingEnabled = false;
-    memory.last7FFD = value;
+    if (value & 0x20) paging.enabled = false;
+    paging.last7FFD = value;
 }
 
 void WritePlus3PagingPort(uint8_t value) {
-    memory.last1FFD = value;
-    MapSlots(Plus3MapFor(memory.last7FFD, value).slots);
+    paging.last1FFD = value;
+    MapSlots(Plus3MapFor(paging.last7FFD, value).slots);
 }

@@ -8,8 +8,8 @@
 #include "machine/ula_frame.h"
 #include "platform/platform.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
 #include "sound/ay.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
 #include "tape/tape_deck.h"
 
@@ -56,8 +56,7 @@ uint8_t ExactPortIn(uint16_t port) {
     if (!Plus3Model()) return FloatingBusByte(FrameTstate());
     // The gate array lets its bus through on the ports 0000 xxxx xxxx xx01 while paging is
     // unlocked; elsewhere nothing drives the bus.
-    if ((port & 0xF003) == 0x0001 && memory.pagingEnabled)
-        return Plus3FloatingBusByte(FrameTstate());
+    if ((port & 0xF003) == 0x0001 && paging.enabled) return Plus3FloatingBusByte(FrameTstate());
     return 0xFF;
 }
 
@@ -81,7 +80,7 @@ void ExactUlaPortOut(uint8_t value) {
 void ExactPortOut(uint16_t port, uint8_t value) {
     if (!(port & 1)) ExactUlaPortOut(value);
     if (hardware.model == Model::Spectrum48K) return;
-    if (memory.pagingEnabled) {
+    if (paging.enabled) {
         if (Plus3Model()) {
             if ((port & 0xC002) == 0x4000) WritePagingPort(value);
             if ((port & 0xF002) == 0x1000) WritePlus3PagingPort(value);
@@ -121,7 +120,7 @@ void PortOut(uint16_t port, uint8_t value) {
         beeper.level = (value & 0x10) ? 31 : 0;
         return;
     }
-    if (!memory.pagingEnabled) return;
+    if (!paging.enabled) return;
     switch (port) {
     case 0x7FFD: WritePagingPort(value); break;
     case 0xFFFD: ay.selected = value & 0x0F; break;

@@ -4,7 +4,7 @@
 #include "platform/atomic_file.h"
 #include "platform/platform.h"
 #include "platform/user_file.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
 
 #include <array>
@@ -91,7 +91,7 @@ bool OpenROMImage(const std::string& path) {
 // is replaced and the link stays.
 bool SaveROMImage(const std::string& path) {
     std::string reason;
-    if (WriteFileAtomically(path, std::span(memory.banks[memory.slotBank[0]], romImageSize),
+    if (WriteFileAtomically(path, std::span(memory.banks[paging.slotBank[0]], romImageSize),
                             reason))
         return true;
     currentPlatform->ShowMessage("Unable to save ROM image file: " + path + " (" + reason + ")",

@@ -92,7 +92,7 @@ void DrawPicture(int32_t from, int32_t to) {
     const int32_t line = ula.timing.lineTstates;
     const int32_t start = std::max(from - ula.timing.firstFetchTstate, 0);
     const int32_t end = std::min(to - ula.timing.firstFetchTstate, pictureHeight * line);
-    const uint8_t* bank = memory.banks[memory.screenBank];
+    const uint8_t* bank = memory.banks[paging.screenBank];
     for (int y = start / line; y * line < end; ++y) {
         auto& marks = screen.dirty[y];
         if (!marks[screenLineMark]) continue;

@@ -1,8 +1,6 @@
 #pragma once
 // Arithmetic, logic, rotate and bit helpers with their flag rules, bits 5 and 3 included.
 // Inline so that every executor compiles them into its own switch.
-#include "machine/memory.h"
-#include "machine/ports.h"
 #include "processor/bus.h"
 #include "processor/hot_inline.h"
 #include "processor/registers.h"
@@ -294,17 +292,17 @@ HOT_INLINE uint8_t OpSet(uint8_t mask, uint8_t value) {
 
 // RLD (left) and RRD. Memory is written before A and the flags change; the chip spends four
 // T-states between the read and the write.
-template <bool Exact> HOT_INLINE void RotateDigits(bool left) {
-    const uint8_t m = ReadCycle<Exact>(cpu.hl);
-    IdleCycles<Exact>(cpu.hl, 4);
+template <class Bus> HOT_INLINE void RotateDigits(bool left) {
+    const uint8_t m = ReadCycle<Bus>(cpu.hl);
+    IdleCycles<Bus>(cpu.hl, 4);
     if (left) {
-        WriteCycle<Exact>(cpu.hl, uint8_t(m << 4 | (cpu.a & 0x0F)));
+        WriteCycle<Bus>(cpu.hl, uint8_t(m << 4 | (cpu.a & 0x0F)));
         cpu.a = uint8_t((cpu.a & 0xF0) | m >> 4);
     } else {
-        WriteCycle<Exact>(cpu.hl, uint8_t(cpu.a << 4 | m >> 4));
+        WriteCycle<Bus>(cpu.hl, uint8_t(cpu.a << 4 | m >> 4));
         cpu.a = uint8_t((cpu.a & 0xF0) | (m & 0x0F));
     }
-    SetMemptr<Exact>(uint16_t(cpu.hl + 1));
+    SetMemptr<Bus>(uint16_t(cpu.hl + 1));
     SetFlagsLogic(cpu.a, false);
 }
 
@@ -327,9 +325,9 @@ HOT_INLINE void OpLdAR() {
     SetFlagsLoadIR();
 }
 
-template <bool Exact = false> HOT_INLINE uint8_t OpInC() {
-    uint8_t v = InputCycle<Exact>(GetBC());
-    SetMemptr<Exact>(uint16_t(GetBC() + 1));
+template <class Bus> HOT_INLINE uint8_t OpInC() {
+    uint8_t v = InputCycle<Bus>(GetBC());
+    SetMemptr<Bus>(uint16_t(GetBC() + 1));
     SetFlagsLogic(v, false);
     return v;
 }

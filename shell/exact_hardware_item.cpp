@@ -1,7 +1,7 @@
 #include "shell/exact_hardware_item.h"
 
-#include "processor/frame.h"
 #include "shell/status_strip.h"
+#include "spectrum/frame.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,11 +1,11 @@
 #include "shell/general_settings_dialog.h"
 
 #include "platform/settings.h"
-#include "processor/frame.h"
 #include "shell/dialog_style.h"
 #include "shell/file_commands.h"
 #include "shell/user_prompts.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "shell/qt_platform.h"
 
-#include "processor/frame.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
 #include "shell/status_strip.h"
 #include "shell/user_prompts.h"
+#include "spectrum/frame.h"
 
 #include <QCoreApplication>
 

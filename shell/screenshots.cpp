@@ -53,7 +53,7 @@ QImage ScreenshotImage(MainWindow& window, bool oneTimes) {
 }
 
 std::vector<uint8_t> ScreenMemory() {
-    const uint8_t* screen = memory.banks[memory.screenBank];
+    const uint8_t* screen = memory.banks[paging.screenBank];
     return std::vector<uint8_t>(screen, screen + screenMemorySize);
 }
 

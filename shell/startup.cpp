@@ -1,12 +1,11 @@
 #include "shell/startup.h"
+#include "spectrum/frame_loop.h"
 
 #include "machine/display.h"
 #include "machine/joystick.h"
 #include "machine/keyboard.h"
 #include "platform/settings.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "shell/exact_hardware_item.h"
 #include "shell/file_commands.h"
@@ -19,6 +18,8 @@
 #include "shell/run_controls.h"
 #include "shell/tape_menu.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/pacing.h"
 
 #include <QScreen>
 

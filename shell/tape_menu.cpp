@@ -1,11 +1,11 @@
 #include "shell/tape_menu.h"
 
 #include "platform/settings.h"
-#include "processor/frame.h"
 #include "shell/file_commands.h"
 #include "shell/recent_files.h"
 #include "shell/tape_browser.h"
 #include "shell/user_prompts.h"
+#include "spectrum/frame.h"
 #include "tape/auto_load.h"
 #include "tape/rom_traps.h"
 #include "tape/tape_deck.h"

@@ -5,10 +5,11 @@
 #include "machine/memory.h"
 #include "machine/ports.h"
 #include "platform/platform.h"
-#include "processor/frame.h"
+#include "processor/registers.h"
 #include "snapshots/byte_reader.h"
 #include "snapshots/snapshot_file.h"
 #include "snapshots/snapshot_registers.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
 
 #include <array>
@@ -106,12 +107,14 @@ void ApplySna(const SnaImage& image, const std::string& path) {
         ShowSnapshotCaption(path);
         RefreshScreen();
         ReleaseAllKeys();
-        PopPC();
+        // The 48K layout keeps PC on the stack.
+        cpu.pc = ReadWord(cpu.sp);
+        cpu.sp = uint16_t(cpu.sp + 2);
         return;
     }
     if (hardware.model == Model::Spectrum48K) SelectModel(Model::Spectrum128);
     // The file's paging applies even when the running program had locked it.
-    memory.pagingEnabled = true;
+    paging.enabled = true;
     PortOut(0x7FFD, image.port7FFD);
     ShowSnapshotCaption(path);
     RefreshScreen();
@@ -165,13 +168,13 @@ std::vector<uint8_t> BuildSna(uint16_t sp) {
     out.push_back(cpu.im);
     out.push_back(uint8_t(BorderIndexFromColour(currentPlatform->BackgroundColour())));
     for (int slot = 1; slot <= 3; ++slot)
-        AppendBank(out, memory.slotBank[slot]);
+        AppendBank(out, paging.slotBank[slot]);
     if (hardware.model == Model::Spectrum48K) return out;
     AppendWord(out, cpu.pc);
-    out.push_back(uint8_t(memory.last7FFD));
+    out.push_back(uint8_t(paging.last7FFD));
     out.push_back(0);
     for (unsigned bank = 0; bank < 8; ++bank)
-        if (bank != memory.slotBank[1] && bank != memory.slotBank[2] && bank != memory.slotBank[3])
+        if (bank != paging.slotBank[1] && bank != paging.slotBank[2] && bank != paging.slotBank[3])
             AppendBank(out, bank);
     return out;
 }

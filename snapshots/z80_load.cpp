@@ -6,13 +6,13 @@
 #include "machine/paging.h"
 #include "machine/ports.h"
 #include "platform/platform.h"
-#include "processor/frame.h"
 #include "snapshots/byte_reader.h"
 #include "snapshots/snapshot_file.h"
 #include "snapshots/snapshot_registers.h"
 #include "snapshots/z80_blocks.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
 
 #include <algorithm>
@@ -272,13 +272,13 @@ void ApplyAdditionalHeader(const Z80Image& image) {
     if (image.port7FFD) {
         if (sense128) {
             // The file's paging applies even when the running program had locked it.
-            memory.pagingEnabled = true;
+            paging.enabled = true;
             PortOut(0x7FFD, *image.port7FFD);
             // Only the exact +2A/+3 have the register; elsewhere the machine pages as a 128.
             if (image.port1FFD && hardware.exact && Plus3Model())
                 WritePlus3PagingPort(*image.port1FFD);
         } else {
-            std::copy(map48.begin(), map48.end(), memory.slotBank);
+            std::copy(map48.begin(), map48.end(), paging.slotBank);
         }
     }
     if (image.interface1Paged)
@@ -331,7 +331,7 @@ std::string ClearMissingMemory(const Z80Image& image) {
 
 void ApplyZ80(const Z80Image& image, const std::string& path) {
     machineAsReset = false;
-    std::copy(map128.begin(), map128.end(), memory.slotBank);
+    std::copy(map128.begin(), map128.end(), paging.slotBank);
     if (soundOpen) AYReset();
     ApplySnapshotRegisters(image.registers);
     if (image.version1)

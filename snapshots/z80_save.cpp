@@ -4,6 +4,7 @@
 #include "machine/memory.h"
 #include "machine/ports.h"
 #include "platform/platform.h"
+#include "processor/registers.h"
 #include "snapshots/snapshot_file.h"
 #include "snapshots/z80_blocks.h"
 #include "sound/ay.h"
@@ -49,7 +50,7 @@ void AppendHeaders(std::vector<uint8_t>& out) {
     AppendWord(out, z80Version2HeaderLength);
     AppendWord(out, cpu.pc);
     out.push_back(model128 ? hardwareMode128K : hardwareMode48K);
-    out.push_back(model128 ? uint8_t(memory.last7FFD) : 0);
+    out.push_back(model128 ? uint8_t(paging.last7FFD) : 0);
     out.push_back(0); // Interface 1 ROM not paged
     out.push_back(emulationFlags);
     out.push_back(uint8_t(ay.selected));
@@ -74,6 +75,6 @@ bool SaveZ80(const std::string& path) {
             AppendBlock(file, bank);
     else
         for (int slot = 1; slot <= 3; ++slot)
-            AppendBlock(file, memory.slotBank[slot]);
+            AppendBlock(file, paging.slotBank[slot]);
     return WriteSnapshotFile(path, file);
 }

@@ -19,18 +19,25 @@ namespace {
 constexpr int32_t tapeNoiseLevel = 8;
 } // namespace
 
+// The counts are kept in locals: a store into the sample buffer could otherwise change them,
+// as far as the compiler knows, and they would be read again after every sample.
 void TakeSamples() {
     const bool hearTape = tape.playing && tape.loadingNoise;
-    while (sampling.sampleTstates >= sampling.tstatesPerSample) {
+    const int32_t period = sampling.tstatesPerSample;
+    int32_t gathered = sampling.sampleTstates;
+    int32_t count = sampling.frameSampleCount;
+    while (gathered >= period) {
         // The T-state the sample was due: a beeper change later in the same instruction
         // (exact-hardware mode keeps its T-state) is not heard in it yet.
-        const int64_t due = MachineTstates() - (sampling.sampleTstates - sampling.tstatesPerSample);
+        const int64_t due = MachineTstates() - (gathered - period);
         const int32_t speaker = due < beeper.changeTstate ? beeper.levelBefore : beeper.level;
         int32_t level = speaker + (hearTape && TapeEarLevel() ? tapeNoiseLevel : 0);
         uint8_t sample = static_cast<uint8_t>(sampling.withAY ? level + AYNextSample() : level);
         // A frame that never ends (no EndOfFrame) must not run past the buffer.
-        if (sampling.frameSampleCount < static_cast<int32_t>(sampling.frameSamples.size()))
-            sampling.frameSamples[sampling.frameSampleCount++] = sample;
-        sampling.sampleTstates -= sampling.tstatesPerSample;
+        if (count < static_cast<int32_t>(sampling.frameSamples.size()))
+            sampling.frameSamples[count++] = sample;
+        gathered -= period;
     }
+    sampling.sampleTstates = gathered;
+    sampling.frameSampleCount = count;
 }

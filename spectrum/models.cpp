@@ -58,7 +58,7 @@ constexpr std::array<ModelFacts, modelCount> models = {{
      {{{"/spectrum.rom", 8}}},
      nullptr,
      {8, 5, 1, 2, 8},
-     Paging::None,
+     PagingKind::None,
      false,
      69888,
      158,
@@ -69,7 +69,7 @@ constexpr std::array<ModelFacts, modelCount> models = {{
      {{{"/zx128_1.rom", 9}, {"/zx128_0.rom", 8}}},
      &free128KROMs,
      {8, 5, 2, 0, 8},
-     Paging::Port7FFD,
+     PagingKind::Port7FFD,
      true,
      70908,
      160,
@@ -80,7 +80,7 @@ constexpr std::array<ModelFacts, modelCount> models = {{
      {{{"/plus2_1.rom", 9}, {"/plus2_0.rom", 8}}},
      &free128KROMs,
      {8, 5, 2, 0, 8},
-     Paging::Port7FFD,
+     PagingKind::Port7FFD,
      true,
      70908,
      160,
@@ -91,7 +91,7 @@ constexpr std::array<ModelFacts, modelCount> models = {{
      {{{"/plus2a_3.rom", 11}, {"/plus2a_2.rom", 10}, {"/plus2a_1.rom", 9}, {"/plus2a_0.rom", 8}}},
      &freePlus3ROMs,
      {8, 5, 2, 0, 8},
-     Paging::Plus3,
+     PagingKind::Plus3,
      true,
      70908,
      160,
@@ -102,7 +102,7 @@ constexpr std::array<ModelFacts, modelCount> models = {{
      {{{"/plus3_3.rom", 11}, {"/plus3_2.rom", 10}, {"/plus3_1.rom", 9}, {"/plus3_0.rom", 8}}},
      &freePlus3ROMs,
      {8, 5, 2, 0, 8},
-     Paging::Plus3,
+     PagingKind::Plus3,
      true,
      70908,
      160,
@@ -144,7 +144,7 @@ ROMOutcome SetUpModel(Model model, bool readROMs = true) {
     if (!row) {
         // An edited setting can name no model: the machine keeps its timing and map and pages
         // as a 128 (no 0x1FFD), with the AY.
-        hardware.paging = Paging::Port7FFD;
+        hardware.pagingKind = PagingKind::Port7FFD;
         sampling.withAY = true;
         ShowStatusText("");
         return {};
@@ -152,17 +152,17 @@ ROMOutcome SetUpModel(Model model, bool readROMs = true) {
     frameClock.tstatesPerFrame = row->tstatesPerFrame;
     sampling.tstatesPerSample = row->tstatesPerSample;
     sampling.withAY = row->ay;
-    hardware.paging = row->paging;
-    memory.pagingEnabled = row->paging != Paging::None;
-    memory.screenBank = 5;
+    hardware.pagingKind = row->pagingKind;
+    paging.enabled = row->pagingKind != PagingKind::None;
+    paging.screenBank = 5;
     SelectUlaTiming(row->ulaTiming);
     SelectContention(row->contention);
-    memory.last1FFD = 0;
+    paging.last1FFD = 0;
     // Exact, the paging registers are the hardware's, which the map above has just cleared; a
     // later 0x1FFD write must not bring back an earlier program's 0x7FFD bits.
-    if (hardware.exact) memory.last7FFD = 0;
+    if (hardware.exact) paging.last7FFD = 0;
     for (size_t slot = 0; slot < row->slotBanks.size(); ++slot)
-        memory.slotBank[slot] = row->slotBanks[slot];
+        paging.slotBank[slot] = row->slotBanks[slot];
     AYSetSampleRate(MachineSampleRate());
     const std::string folder = currentPlatform->ProgramFolder();
     ROMOutcome outcome;

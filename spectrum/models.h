@@ -22,7 +22,7 @@ struct ModelFacts {
     // What stands in, whole, for a set of the model's own that is not complete; or nothing.
     const std::array<ROMFile, 4>* freeROMs;
     std::array<uint8_t, 5> slotBanks; // the banks at 0x0000, 0x4000, 0x8000, 0xC000 and 0x10000
-    Paging paging;
+    PagingKind pagingKind;
     bool ay;
     int32_t tstatesPerFrame;
     int32_t tstatesPerSample;

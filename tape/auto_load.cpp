@@ -2,7 +2,7 @@
 
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
 
 #include <algorithm>

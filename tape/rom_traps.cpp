@@ -33,17 +33,17 @@ constexpr std::array<uint8_t, 4> saveEntry = {0x21, 0x3F, 0x05, 0xE5};
 // 11 on the +2A/+3 (or 9, where the free BASIC stands in for their ROM 1 as well).
 bool BasicRomPaged() {
     switch (hardware.model) {
-    case Model::Spectrum48K: return memory.slotBank[0] == 8;
+    case Model::Spectrum48K: return paging.slotBank[0] == 8;
     case Model::Spectrum128:
-    case Model::Plus2: return memory.slotBank[0] == 9;
+    case Model::Plus2: return paging.slotBank[0] == 9;
     case Model::Plus2A:
-    case Model::Plus3: return memory.slotBank[0] == 9 || memory.slotBank[0] == 11;
+    case Model::Plus3: return paging.slotBank[0] == 9 || paging.slotBank[0] == 11;
     default: return false;
     }
 }
 
 template <size_t N> bool RomHolds(uint16_t address, const std::array<uint8_t, N>& code) {
-    return std::memcmp(&memory.banks[memory.slotBank[0]][address], code.data(), N) == 0;
+    return std::memcmp(&memory.banks[paging.slotBank[0]][address], code.data(), N) == 0;
 }
 
 // The byte loop of LD-BYTES, from LD-MARKER on, run over the block's bytes instead of its

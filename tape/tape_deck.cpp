@@ -2,7 +2,7 @@
 
 #include "machine/memory.h"
 #include "platform/platform.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
 #include "tape/auto_load.h"
 #include "tape/tape_file.h"
@@ -164,7 +164,7 @@ void Position(int32_t block) {
 } // namespace
 
 void AdvanceTape(int64_t now) {
-    tape.player.stopsIn48K = hardware.model == Model::Spectrum48K || !memory.pagingEnabled;
+    tape.player.stopsIn48K = hardware.model == Model::Spectrum48K || !paging.enabled;
     while (now >= tape.nextChange) {
         tape.level = tape.pendingLevel;
         TapeStep step;

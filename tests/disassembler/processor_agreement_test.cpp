@@ -4,6 +4,7 @@
 // the repeating block instructions) and codes the processor reports as unknown are left out.
 #include "disassembler/disassembler.h"
 #include "processor/cpu_fixture.h"
+#include "spectrum/frame_loop.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,10 @@
 // screen, type a line and read the answer.
 #include "machine_state.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/pacing.h"
 #include "processor/registers.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/pacing.h"
 #include "support/free_rom.h"
 #include "support/test_platform.h"
 #include "temp_folder.h"

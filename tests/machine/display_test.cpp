@@ -181,7 +181,7 @@ TEST_F(DisplayTest, FlashToggleMarksOnlyFlashingCellsOfTheShownBank) {
     memory.banks[5][0x1800 + 2 * 32 + 7] = 0x80; // ignored while bank 7 is shown
     memory.banks[7][0x1800 + 5 * 32 + 9] = 0x87;
     memory.banks[7][screenAddrTable[40][9]] = 0xF0;
-    memory.screenBank = 7;
+    paging.screenBank = 7;
     ToggleFlash();
     EXPECT_TRUE(screen.flashInverted);
     std::set<Cell> expected;
@@ -195,7 +195,7 @@ TEST_F(DisplayTest, FlashToggleMarksOnlyFlashingCellsOfTheShownBank) {
     EXPECT_EQ(Pixel(40, 79), 7);
 
     // Without flashing attributes only the phase changes.
-    memory.screenBank = 5;
+    paging.screenBank = 5;
     memory.banks[5][0x1800 + 2 * 32 + 7] = 0x00;
     ToggleFlash();
     EXPECT_FALSE(screen.flashInverted);
@@ -205,8 +205,8 @@ TEST_F(DisplayTest, FlashToggleMarksOnlyFlashingCellsOfTheShownBank) {
 
 TEST_F(DisplayTest, SecondScreenWritesMarkThroughTheScreenWindow) {
     const uint8_t map128[5] = {8, 5, 2, 7, 8};
-    std::memcpy(memory.slotBank, map128, sizeof memory.slotBank);
-    memory.screenBank = 7;
+    std::memcpy(paging.slotBank, map128, sizeof paging.slotBank);
+    paging.screenBank = 7;
     WriteByte(0x4000, 0xFF); // bank 5 is not shown now
     EXPECT_TRUE(MarkedCells().empty());
     WriteByte(0xD800, 0x47);
@@ -215,13 +215,13 @@ TEST_F(DisplayTest, SecondScreenWritesMarkThroughTheScreenWindow) {
         expected.insert({line, 0});
     EXPECT_EQ(MarkedCells(), expected);
     // Bank 7 in slot 3 while bank 5 is shown: nothing to redraw.
-    memory.screenBank = 5;
+    paging.screenBank = 5;
     for (auto& line : screen.dirty)
         line.fill(false);
     WriteByte(0xC000, 0xFF);
     EXPECT_TRUE(MarkedCells().empty());
     // The shown bank paged into slot 3 is written through there too.
-    memory.slotBank[3] = 5;
+    paging.slotBank[3] = 5;
     WriteByte(0xC000 + 0x0100 + 4, 0xFF);
     EXPECT_EQ(MarkedCells(), (std::set<Cell>{{1, 4}}));
 }

@@ -7,10 +7,11 @@
 #include "machine/ula_frame.h"
 #include "machine_state.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ class ExactMachineTest : public ::testing::Test {
         TestPlatform().onProcessEvents = nullptr;
         SelectContention(FactsOf(Model::Spectrum48K)->contention);
         SelectUlaTiming(FactsOf(Model::Spectrum48K)->ulaTiming);
-        memory.last1FFD = 0;
+        paging.last1FFD = 0;
         ula.output = 0;
     }
 
@@ -51,7 +52,7 @@ class ExactMachineTest : public ::testing::Test {
 
     static void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
         for (uint8_t byte : bytes)
-            memory.banks[memory.slotBank[address >> 14]][address++ & 0x3FFF] = byte;
+            memory.banks[paging.slotBank[address >> 14]][address++ & 0x3FFF] = byte;
     }
 };
 
@@ -213,16 +214,16 @@ TEST_F(ExactMachineTest, Plus3MapsFollowBoth7FFDAnd1FFD) {
             UseModel(model);
             PortOut(0x1FFD, uint8_t(c.value1FFD));
             PortOut(0x7FFD, uint8_t(c.value7FFD));
-            std::vector<uint8_t> slots(memory.slotBank, memory.slotBank + 4);
+            std::vector<uint8_t> slots(paging.slotBank, paging.slotBank + 4);
             EXPECT_EQ(slots, c.slots) << std::hex << c.value7FFD << " " << c.value1FFD;
-            EXPECT_EQ(memory.slotBank[4], memory.slotBank[0]);
-            EXPECT_EQ(memory.last1FFD, c.value1FFD);
-            EXPECT_EQ(memory.last7FFD, c.value7FFD);
+            EXPECT_EQ(paging.slotBank[4], paging.slotBank[0]);
+            EXPECT_EQ(paging.last1FFD, c.value1FFD);
+            EXPECT_EQ(paging.last7FFD, c.value7FFD);
             // The other order gives the same map.
             UseModel(model);
             PortOut(0x7FFD, uint8_t(c.value7FFD));
             PortOut(0x1FFD, uint8_t(c.value1FFD));
-            EXPECT_EQ(std::vector<uint8_t>(memory.slotBank, memory.slotBank + 4), c.slots);
+            EXPECT_EQ(std::vector<uint8_t>(paging.slotBank, paging.slotBank + 4), c.slots);
         }
     }
     // A new selection clears both registers: 0x1FFD alone then pages as after power-on.
@@ -230,7 +231,7 @@ TEST_F(ExactMachineTest, Plus3MapsFollowBoth7FFDAnd1FFD) {
     PortOut(0x7FFD, 0x17);
     UseModel(3);
     PortOut(0x1FFD, 0x04);
-    EXPECT_EQ(std::vector<uint8_t>(memory.slotBank, memory.slotBank + 4),
+    EXPECT_EQ(std::vector<uint8_t>(paging.slotBank, paging.slotBank + 4),
               (std::vector<uint8_t>{10, 5, 2, 0}));
     // RAM paged at 0x0000 takes writes; the lock holds 0x1FFD too.
     UseModel(3);
@@ -239,8 +240,8 @@ TEST_F(ExactMachineTest, Plus3MapsFollowBoth7FFDAnd1FFD) {
     EXPECT_EQ(memory.banks[0][0x0010], 0x99);
     PortOut(0x7FFD, 0x20);
     PortOut(0x1FFD, 0x00);
-    EXPECT_EQ(memory.slotBank[0], 0);
-    EXPECT_EQ(memory.last1FFD, 0x01);
+    EXPECT_EQ(paging.slotBank[0], 0);
+    EXPECT_EQ(paging.last1FFD, 0x01);
 }
 
 TEST_F(ExactMachineTest, PagingPortsAnswerOnTheLinesEachModelDecodes) {
@@ -261,7 +262,7 @@ TEST_F(ExactMachineTest, PagingPortsAnswerOnTheLinesEachModelDecodes) {
     for (const Case& c : cases) {
         UseModel(c.model);
         PortOut(c.port, 0x07);
-        const bool paged7FFD = memory.slotBank[3] == 7, paged1FFD = memory.slotBank[0] == 4;
+        const bool paged7FFD = paging.slotBank[3] == 7, paged1FFD = paging.slotBank[0] == 4;
         EXPECT_EQ(paged7FFD, c.pages7FFD) << "model " << c.model << " port " << std::hex << c.port;
         EXPECT_EQ(paged1FFD, c.pages1FFD) << "model " << c.model << " port " << std::hex << c.port;
     }
@@ -271,7 +272,7 @@ TEST_F(ExactMachineTest, PagingPortsAnswerOnTheLinesEachModelDecodes) {
     UseModel(1);
     ay.selected = 0;
     PortOut(0x3FFD, 0x07);
-    EXPECT_EQ(memory.slotBank[3], 0);
+    EXPECT_EQ(paging.slotBank[3], 0);
     PortOut(0x7FFD, 0x20);
     PortOut(0xFFFD, 0x05);
     EXPECT_EQ(ay.selected, 0);
@@ -282,7 +283,7 @@ TEST_F(ExactMachineTest, PagingPortsAnswerOnTheLinesEachModelDecodes) {
     PortOut(0x7FFD, 0x07);
     PortOut(0xFFFD, 0x05);
     PortOut(0xBFFD, 0x42);
-    EXPECT_EQ(memory.slotBank[3], 0);
+    EXPECT_EQ(paging.slotBank[3], 0);
     EXPECT_EQ(ay.selected, 5);
     EXPECT_EQ(ay.registers[5], 0x42 & 0x0F); // register 5 keeps four bits
 }
@@ -412,7 +413,7 @@ TEST_F(TimingProgramTest, ContendedAndUncontendedLoopsRunTheTurnsThePublishedTim
     };
     for (const Case& c : cases) {
         UseModel(c.model);
-        if (c.bankAtC000 >= 0) memory.slotBank[3] = uint8_t(c.bankAtC000);
+        if (c.bankAtC000 >= 0) paging.slotBank[3] = uint8_t(c.bankAtC000);
         Load(c.loop, c.readsULA);
         // The HALT after the start's 36 T-states refetches every 4 T-states; on both frame
         // lengths the second frame's interrupt is taken at its T-state 0.

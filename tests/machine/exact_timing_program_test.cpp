@@ -6,9 +6,10 @@
 #include "machine/ula_frame.h"
 #include "machine_state.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>

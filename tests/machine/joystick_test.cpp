@@ -1,7 +1,7 @@
 #include "machine/joystick.h"
 #include "machine/ports.h"
 #include "machine_state.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@ inline void ResetMachineState() {
     hardware.model = Model(0);
     frameClock.tstatesPerFrame = 69888;
     sampling.tstatesPerSample = 158;
-    memory.pagingEnabled = false;
-    memory.last7FFD = 0;
+    paging.enabled = false;
+    paging.last7FFD = 0;
     ay.selected = 0;
     beeper.level = 0;
     ReleaseAllKeys();
@@ -34,7 +34,7 @@ inline void ResetMachineState() {
 // The 128's map as SelectModel(Model(1)) leaves it, without reading ROM files.
 inline void UseMachine128() {
     const uint8_t map128[5] = {8, 5, 2, 0, 8};
-    std::memcpy(memory.slotBank, map128, sizeof memory.slotBank);
+    std::memcpy(paging.slotBank, map128, sizeof paging.slotBank);
     hardware.model = Model(1);
-    memory.pagingEnabled = true;
+    paging.enabled = true;
 }

@@ -1,5 +1,5 @@
 #include "machine_state.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 #include "support/test_platform.h"
 #include "temp_folder.h"
 
@@ -39,7 +39,7 @@ class ModelsTest : public ::testing::Test {
 
 std::array<uint8_t, 5> Slots() {
     std::array<uint8_t, 5> slots;
-    std::memcpy(slots.data(), memory.slotBank, sizeof memory.slotBank);
+    std::memcpy(slots.data(), paging.slotBank, sizeof paging.slotBank);
     return slots;
 }
 } // namespace
@@ -51,10 +51,10 @@ TEST(ModelsStartTest, TimingAndMapStartAsThe48KBeforeAnySelection) {
         {
             SelectModel(Model(7)); // an edited EmulatedModel setting
             bool ok = hardware.model == Model(7) && frameClock.tstatesPerFrame == 69888 &&
-                      sampling.tstatesPerSample == 158 && !memory.pagingEnabled &&
-                      memory.screenBank == 5 && memory.slotBank[0] == 8 &&
-                      memory.slotBank[1] == 5 && memory.slotBank[2] == 1 &&
-                      memory.slotBank[3] == 2 && memory.slotBank[4] == 8 &&
+                      sampling.tstatesPerSample == 158 && !paging.enabled &&
+                      paging.screenBank == 5 && paging.slotBank[0] == 8 &&
+                      paging.slotBank[1] == 5 && paging.slotBank[2] == 1 &&
+                      paging.slotBank[3] == 2 && paging.slotBank[4] == 8 &&
                       TestPlatform().statusText.empty() && TestPlatform().messages.empty();
             std::exit(ok ? 0 : 1);
         },
@@ -77,16 +77,16 @@ TEST_F(ModelsTest, EachModelSetsTimingMapAndName) {
         {4, 70908, 160, true, {8, 5, 2, 0, 8}, "ZX Spectrum +3"},
     };
     for (const Case& c : cases) {
-        memory.screenBank = 7;
-        memory.last7FFD = 0x3F;
+        paging.screenBank = 7;
+        paging.last7FFD = 0x3F;
         SelectModel(Model(c.model));
         EXPECT_EQ(hardware.model, Model(c.model));
         EXPECT_EQ(frameClock.tstatesPerFrame, c.frame) << c.name;
         EXPECT_EQ(sampling.tstatesPerSample, c.sample) << c.name;
-        EXPECT_EQ(memory.pagingEnabled, c.paging) << c.name;
+        EXPECT_EQ(paging.enabled, c.paging) << c.name;
         EXPECT_EQ(Slots(), c.slots) << c.name;
-        EXPECT_EQ(memory.screenBank, 5);
-        EXPECT_EQ(memory.last7FFD, 0x3F) << "selection leaves the paging value alone";
+        EXPECT_EQ(paging.screenBank, 5);
+        EXPECT_EQ(paging.last7FFD, 0x3F) << "selection leaves the paging value alone";
         EXPECT_EQ(TestPlatform().statusText, c.name);
     }
 
@@ -98,7 +98,7 @@ TEST_F(ModelsTest, EachModelSetsTimingMapAndName) {
     EXPECT_TRUE(TestPlatform().statusText.empty());
     SelectModel(Model(-1));
     EXPECT_EQ(hardware.model, Model(-1));
-    EXPECT_TRUE(memory.pagingEnabled);
+    EXPECT_TRUE(paging.enabled);
 }
 
 TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndTheFailedOnesShareOneMessage) {
@@ -164,7 +164,7 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
         hardware.exact = false;
         EXPECT_EQ(hardware.model, Model(0));
         EXPECT_EQ(frameClock.tstatesPerFrame, 69888);
-        EXPECT_FALSE(memory.pagingEnabled);
+        EXPECT_FALSE(paging.enabled);
         EXPECT_EQ(Slots(), (std::array<uint8_t, 5>{8, 5, 1, 2, 8}));
         EXPECT_TRUE(BankHolds(8, RomImage(48)));
         EXPECT_EQ(TestPlatform().statusText, "ZX Spectrum 48K");

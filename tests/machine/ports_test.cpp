@@ -82,34 +82,34 @@ TEST_F(PortsTest, EvenPortWritesSetBorderAndBeeper) {
 TEST_F(PortsTest, PagingRegisterMapsRAMAndROMAndRemembersTheValue) {
     UseMachine128();
     PortOut(0x7FFD, 0x17);
-    EXPECT_EQ(memory.slotBank[3], 7);
-    EXPECT_EQ(memory.slotBank[0], 9);
-    EXPECT_EQ(memory.slotBank[4], 9);
-    EXPECT_EQ(memory.slotBank[1], 5);
-    EXPECT_EQ(memory.slotBank[2], 2);
-    EXPECT_EQ(memory.screenBank, 5);
-    EXPECT_EQ(memory.last7FFD, 0x17);
+    EXPECT_EQ(paging.slotBank[3], 7);
+    EXPECT_EQ(paging.slotBank[0], 9);
+    EXPECT_EQ(paging.slotBank[4], 9);
+    EXPECT_EQ(paging.slotBank[1], 5);
+    EXPECT_EQ(paging.slotBank[2], 2);
+    EXPECT_EQ(paging.screenBank, 5);
+    EXPECT_EQ(paging.last7FFD, 0x17);
     EXPECT_FALSE(screen.changed);
 
     PortOut(0x7FFD, 0xC3); // bits 6 and 7 are only stored
-    EXPECT_EQ(memory.slotBank[3], 3);
-    EXPECT_EQ(memory.slotBank[0], 8);
-    EXPECT_EQ(memory.slotBank[4], 8);
-    EXPECT_EQ(memory.last7FFD, 0xC3);
-    EXPECT_TRUE(memory.pagingEnabled);
+    EXPECT_EQ(paging.slotBank[3], 3);
+    EXPECT_EQ(paging.slotBank[0], 8);
+    EXPECT_EQ(paging.slotBank[4], 8);
+    EXPECT_EQ(paging.last7FFD, 0xC3);
+    EXPECT_TRUE(paging.enabled);
 
     // Near misses of the paging port do nothing.
     PortOut(0x7FFF, 0x05);
     PortOut(0xFFFF, 0x05);
     PortOut(0x3FFD, 0x05);
-    EXPECT_EQ(memory.slotBank[3], 3);
-    EXPECT_EQ(memory.last7FFD, 0xC3);
+    EXPECT_EQ(paging.slotBank[3], 3);
+    EXPECT_EQ(paging.last7FFD, 0xC3);
 }
 
 TEST_F(PortsTest, SecondScreenSwitchMarksEverythingOnlyOnChange) {
     UseMachine128();
     PortOut(0x7FFD, 0x08);
-    EXPECT_EQ(memory.screenBank, 7);
+    EXPECT_EQ(paging.screenBank, 7);
     EXPECT_EQ(MarkedCells(), 192 * 32);
     EXPECT_TRUE(screen.changed);
 
@@ -121,7 +121,7 @@ TEST_F(PortsTest, SecondScreenSwitchMarksEverythingOnlyOnChange) {
     EXPECT_FALSE(screen.changed);
 
     PortOut(0x7FFD, 0x00);
-    EXPECT_EQ(memory.screenBank, 5);
+    EXPECT_EQ(paging.screenBank, 5);
     EXPECT_EQ(MarkedCells(), 192 * 32);
 }
 
@@ -129,12 +129,12 @@ TEST_F(PortsTest, LockBitIgnoresEveryOddPortUntilTheNextSelection) {
     UseMachine128();
     PortOut(0xFFFD, 0x02);
     PortOut(0x7FFD, 0x20);
-    EXPECT_FALSE(memory.pagingEnabled);
-    EXPECT_EQ(memory.last7FFD, 0x20);
+    EXPECT_FALSE(paging.enabled);
+    EXPECT_EQ(paging.last7FFD, 0x20);
 
     PortOut(0x7FFD, 0x01);
-    EXPECT_EQ(memory.slotBank[3], 0);
-    EXPECT_EQ(memory.last7FFD, 0x20);
+    EXPECT_EQ(paging.slotBank[3], 0);
+    EXPECT_EQ(paging.last7FFD, 0x20);
     PortOut(0xFFFD, 0x07);
     EXPECT_EQ(ay.selected, 2);
     // Even ports still work.
@@ -148,9 +148,9 @@ TEST_F(PortsTest, The48KIgnoresPagingAndAYPorts) {
     PortOut(0xBFFD, 0x55);
     const uint8_t map48[5] = {8, 5, 1, 2, 8};
     for (int slot = 0; slot < 5; ++slot)
-        EXPECT_EQ(memory.slotBank[slot], map48[slot]);
-    EXPECT_EQ(memory.screenBank, 5);
-    EXPECT_EQ(memory.last7FFD, 0);
+        EXPECT_EQ(paging.slotBank[slot], map48[slot]);
+    EXPECT_EQ(paging.screenBank, 5);
+    EXPECT_EQ(paging.last7FFD, 0);
     EXPECT_EQ(ay.selected, 0);
 }
 

@@ -6,7 +6,8 @@
 #include "machine/ula_frame.h"
 #include "machine_state.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
 #include "support/test_platform.h"
 #include "tape/tape_deck.h"
 
@@ -514,7 +515,7 @@ TEST_F(UlaFrameTest, AProgramSwitchingTheScreenInARetraceShowsTheOtherBankFromTh
             memory.banks[5][i] = i < 0x1800 ? 0x00 : 0x08; // all blue paper
             memory.banks[7][i] = i < 0x1800 ? 0x00 : 0x10; // all red paper
         }
-        memory.screenBank = 5;
+        paging.screenBank = 5;
         DrawQuietFrame(0);
         TimedProgram program;
         // In the retrace after picture line 50.

@@ -1,6 +1,6 @@
 #include "machine/display.h"
 #include "platform/settings.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
 #include "support/test_platform.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 // A 48K memory map with zeroed RAM and ROM and a cleared processor, for executor tests.
+#include "spectrum/frame_loop.h"
 #include "support/machine_48k.h"
 
 class CpuTest : public Machine48KTest {

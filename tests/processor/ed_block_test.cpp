@@ -1,5 +1,6 @@
 // The block instructions: one step per call, PC rewound onto the ED byte while repeating.
 #include "prefixed_fixture.h"
+#include "spectrum/frame_loop.h"
 
 #include <vector>
 

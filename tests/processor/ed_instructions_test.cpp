@@ -1,5 +1,6 @@
 // The non-block ED instructions: operand selection, the I and R transfers, interrupt control.
 #include "prefixed_fixture.h"
+#include "spectrum/frame_loop.h"
 
 namespace {
 

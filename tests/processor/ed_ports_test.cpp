@@ -2,6 +2,7 @@
 // beeper written through even ports, the AY select port reached through a 16-bit address.
 #include "machine/ports.h"
 #include "prefixed_fixture.h"
+#include "spectrum/frame_loop.h"
 #include "spectrum/models.h"
 
 namespace {
@@ -11,12 +12,12 @@ class EdPortTest : public PrefixedTest {
     void SetUp() override {
         PrefixedTest::SetUp();
         keyboard.rows.fill(255);
-        savedPaging = memory.pagingEnabled;
+        savedPaging = paging.enabled;
         savedSelected = ay.selected;
     }
     void TearDown() override {
         keyboard.rows.fill(255);
-        memory.pagingEnabled = savedPaging;
+        paging.enabled = savedPaging;
         ay.selected = savedSelected;
     }
     bool savedPaging = false;
@@ -61,7 +62,7 @@ TEST_F(EdPortTest, OutputThroughCReachesTheBeeper) {
 }
 
 TEST_F(EdPortTest, OutputPortCarriesTheWholeOfBC) {
-    memory.pagingEnabled = true;
+    paging.enabled = true;
     ay.selected = 0;
     cpu.a = 0x1B;
     SetBC(0xFFFD);
@@ -73,7 +74,7 @@ TEST_F(EdPortTest, OutputPortCarriesTheWholeOfBC) {
 TEST_F(EdPortTest, BlockOutputSendsToThePortOfTheDecrementedB) {
     for (uint8_t op : {0xA3, 0xB3, 0xAB, 0xBB}) {
         SetUp();
-        memory.pagingEnabled = true;
+        paging.enabled = true;
         ay.selected = 0;
         // B = 0 becomes 0xFF first, so the byte goes to 0xFFFD, the AY select port.
         SetBC(0x00FD);

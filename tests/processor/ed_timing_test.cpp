@@ -1,6 +1,7 @@
 // T-states of every ED opcode, the reported and the silent undefined codes.
 #include "exact_mode.h"
 #include "prefixed_fixture.h"
+#include "spectrum/frame_loop.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // contention unless the test fills the tables; everything goes back to the simplified machine
 // when the scope ends.
 #include "machine/contention.h"
-#include "processor/frame.h"
 #include "processor/registers.h"
+#include "spectrum/frame.h"
 
 class ExactModeScope {
   public:

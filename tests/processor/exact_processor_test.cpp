@@ -3,8 +3,9 @@
 #include "cpu_fixture.h"
 #include "exact_mode.h"
 #include "machine/ports.h"
-#include "processor/frame.h"
 #include "snapshots/snapshot_registers.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
 #include "support/test_platform.h"
 
 #include <functional>

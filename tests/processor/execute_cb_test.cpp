@@ -1,4 +1,5 @@
 #include "cpu_fixture.h"
+#include "spectrum/frame_loop.h"
 
 namespace {
 class ExecuteCbTest : public CpuTest {};

@@ -1,4 +1,5 @@
 #include "cpu_fixture.h"
+#include "spectrum/frame_loop.h"
 
 #include "machine/ports.h"
 #include "support/test_platform.h"
@@ -219,17 +220,17 @@ TEST_F(ExecuteMainTest, PortNumbersOfInAndOut) {
     EXPECT_EQ(GetFlagsByte(), 0xD7);
 
     // OUT (0xFD),A uses n alone: with A = 0x7F it must not reach the paging port 0x7FFD.
-    memory.pagingEnabled = true;
-    memory.slotBank[3] = 0;
+    paging.enabled = true;
+    paging.slotBank[3] = 0;
     Poke(0x8002, {0xD3, 0xFD, 0xD3, 0xFE});
     StepInstruction();
-    EXPECT_EQ(memory.slotBank[3], 0);
+    EXPECT_EQ(paging.slotBank[3], 0);
     cpu.a = 0x12;
     beeper.level = 0;
     EXPECT_EQ(StepInstruction(), 11);
     EXPECT_EQ(beeper.level, 31);
-    memory.pagingEnabled = false;
-    memory.slotBank[3] = 2;
+    paging.enabled = false;
+    paging.slotBank[3] = 2;
 }
 
 // A model change made while the frame end processes events governs the next frame.

@@ -1,5 +1,6 @@
 #include "machine/ports.h"
 #include "processor/flags.h"
+#include "spectrum/bus.h"
 #include "support/machine_48k.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +170,7 @@ TEST_F(FlagsTest, DigitRotatesWriteMemoryAndSetFlagsFromA) {
     memory.banks[1][0] = 0x34;
     cpu.a = 0x12;
     SetFlagsByte(0x01);
-    RotateDigits<false>(true);
+    RotateDigits<SimplifiedBus>(true);
     EXPECT_EQ(memory.banks[1][0], 0x42);
     EXPECT_EQ(cpu.a, 0x13);
     EXPECT_EQ(GetFlagsByte(), 0x01);
@@ -177,7 +178,7 @@ TEST_F(FlagsTest, DigitRotatesWriteMemoryAndSetFlagsFromA) {
     memory.banks[1][0] = 0x34;
     cpu.a = 0x12;
     SetFlagsByte(0x00);
-    RotateDigits<false>(false);
+    RotateDigits<SimplifiedBus>(false);
     EXPECT_EQ(memory.banks[1][0], 0x23);
     EXPECT_EQ(cpu.a, 0x14);
     EXPECT_EQ(GetFlagsByte(), 0x04);
@@ -186,7 +187,7 @@ TEST_F(FlagsTest, DigitRotatesWriteMemoryAndSetFlagsFromA) {
     cpu.hl = 0x0000;
     memory.banks[8][0] = 0x34;
     cpu.a = 0x12;
-    RotateDigits<false>(true);
+    RotateDigits<SimplifiedBus>(true);
     EXPECT_EQ(memory.banks[8][0], 0x34);
     EXPECT_EQ(cpu.a, 0x13);
 }
@@ -218,7 +219,7 @@ TEST_F(FlagsTest, LoadsFromIAndRAndPortReadThroughC) {
     keyboard.rows[0] = 0xA8;
     SetBC(0xFEFE);
     SetFlagsByte(0x01);
-    EXPECT_EQ(OpInC(), 0xA8);
+    EXPECT_EQ(OpInC<SimplifiedBus>(), 0xA8);
     EXPECT_EQ(GetFlagsByte(), 0xA9); // S, 5, 3; three bits set: odd parity
     keyboard.rows[0] = 0xFF;
 }

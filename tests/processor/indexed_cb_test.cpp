@@ -1,5 +1,6 @@
 // DD CB d op / FD CB d op: the operation on (IX+d) and the copy into a real register.
 #include "prefixed_fixture.h"
+#include "spectrum/frame_loop.h"
 
 namespace {
 

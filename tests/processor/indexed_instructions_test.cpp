@@ -1,5 +1,6 @@
 // DD/FD instructions: which register or half each form touches, the (IX+d) addressing.
 #include "prefixed_fixture.h"
+#include "spectrum/frame_loop.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Prefixed instructions driven through the main loop's step: the prefix hand-back, the choice of
 // IX or IY, and the refresh count of every prefixed form.
 #include "prefixed_fixture.h"
+#include "spectrum/frame_loop.h"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 // T-states of every DD/FD and DD CB opcode; the prefix-alone set and the reported codes.
 #include "exact_mode.h"
 #include "prefixed_fixture.h"
+#include "spectrum/frame_loop.h"
 
 #include <string>
 

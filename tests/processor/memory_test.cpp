@@ -1,4 +1,5 @@
 #include "machine/memory.h"
+#include "spectrum/bus.h"
 #include "support/machine_48k.h"
 
 #include <gtest/gtest.h>
@@ -22,19 +23,19 @@ TEST_F(MemoryTest, WordAccessAtTopWrapsIntoTheFirstSlot) {
     EXPECT_EQ(memory.banks[8][0], 0x12);
 
     cpu.sp = 0x0001;
-    PushWord(0x5566);
+    PushWord<SimplifiedBus>(0x5566);
     EXPECT_EQ(cpu.sp, 0xFFFF);
     EXPECT_EQ(memory.banks[2][0x3FFF], 0x66);
 
     cpu.sp = 0xFFFF;
-    EXPECT_EQ(PopWord(), 0x1266);
+    EXPECT_EQ(PopWord<SimplifiedBus>(), 0x1266);
     EXPECT_EQ(cpu.sp, 0x0001);
 
     cpu.pc = 0xFFFF;
-    EXPECT_EQ(FetchByte(), 0x66);
+    EXPECT_EQ(FetchByte<SimplifiedBus>(), 0x66);
     EXPECT_EQ(cpu.pc, 0x0000);
     cpu.pc = 0xFFFF;
-    FetchWord();
+    FetchWord<SimplifiedBus>();
     EXPECT_EQ(cpu.pc, 0x0001);
 }
 
@@ -58,8 +59,8 @@ TEST_F(MemoryTest, AllRAMMapsWriteSlotZeroAndMarkTheShownBankWhereverItSits) {
         return false;
     };
     const uint8_t map[5] = {4, 7, 6, 3, 4};
-    std::memcpy(memory.slotBank, map, sizeof memory.slotBank);
-    memory.screenBank = 5;
+    std::memcpy(paging.slotBank, map, sizeof paging.slotBank);
+    paging.screenBank = 5;
     clearMarks();
     WriteByte(0x1ABC, 0x22);
     WriteWord(0xFFFF, 0x3344); // high byte wraps into the RAM at 0x0000
@@ -69,7 +70,7 @@ TEST_F(MemoryTest, AllRAMMapsWriteSlotZeroAndMarkTheShownBankWhereverItSits) {
     EXPECT_EQ(memory.banks[7][0], 0x55);
     EXPECT_FALSE(anyMark());
 
-    memory.screenBank = 7;
+    paging.screenBank = 7;
     WriteByte(0x4000, 0x66);
     EXPECT_TRUE(screen.dirty[0][0]);
     clearMarks();
@@ -94,14 +95,14 @@ TEST(RegistersTest, ParityTableAndIndexedAddress) {
     for (int i : {0x01, 0x07, 0x80})
         EXPECT_FALSE(parityTable[i]) << i;
 
-    memory.slotBank[1] = 5;
+    paging.slotBank[1] = 5;
     memory.banks[5][0] = 0x20;
     cpu.pc = 0x4000;
     cpu.index = 0xFFF0;
-    EXPECT_EQ(IndexedAddress(), 0x0010);
+    EXPECT_EQ(IndexedAddress<SimplifiedBus>(), 0x0010);
     memory.banks[5][1] = 0x80;
     cpu.index = 0x0000;
-    EXPECT_EQ(IndexedAddress(), 0xFF80);
+    EXPECT_EQ(IndexedAddress<SimplifiedBus>(), 0xFF80);
 }
 
 TEST(RegistersTest, RefreshCounterKeepsBitSeven) {

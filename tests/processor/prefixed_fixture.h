@@ -1,6 +1,7 @@
 #pragma once
 // A 48K memory map with RAM from 0x4000 and a known register state, for the prefixed groups,
 // which the tests drive through the main loop's StepInstruction.
+#include "spectrum/frame_loop.h"
 #include "support/machine_48k.h"
 #include "support/test_platform.h"
 

@@ -1,4 +1,5 @@
 #include "cpu_fixture.h"
+#include "spectrum/frame_loop.h"
 
 // A small program run end to end: a bubble sort, a sum and rotating-XOR checksum, an 8 x 8 bit
 // shift-and-add multiply and a BCD addition.

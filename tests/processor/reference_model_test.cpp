@@ -4,6 +4,8 @@
 #include "machine/ports.h"
 #include "prefixed_fixture.h"
 #include "processor/flags.h"
+#include "spectrum/bus.h"
+#include "spectrum/frame_loop.h"
 
 #include <cstring>
 #include <random>
@@ -220,8 +222,8 @@ TEST_F(ReferenceModelTest, DigitRotatesMatchTheModelForEveryPair) {
             for (bool left : {false, true}) {
                 Poke(0x9000, {uint8_t(m)});
                 cpu.a = uint8_t(a);
-                uint8_t flags =
-                    FlagsAfter(uint8_t(0xFF ^ (a & 0x01)), [&] { RotateDigits<false>(left); });
+                uint8_t flags = FlagsAfter(uint8_t(0xFF ^ (a & 0x01)),
+                                           [&] { RotateDigits<SimplifiedBus>(left); });
                 unsigned memory =
                     left ? ((m << 4) | (a & 0x0F)) & 0xFF : ((a << 4) | (m >> 4)) & 0xFF;
                 unsigned newA = (a & 0xF0) | (left ? m >> 4 : m & 0x0F);

@@ -1,5 +1,6 @@
 #include "cpu_fixture.h"
 #include "exact_mode.h"
+#include "spectrum/frame_loop.h"
 
 // Published T-states of the unprefixed and CB groups. The unprefixed table is run twice: with
 // every flag clear and B = 2 (NZ, NC, PO and P conditions and DJNZ taken), and with every flag

@@ -6,11 +6,12 @@
 #include "machine/temp_folder.h"
 #include "platform/settings.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/pacing.h"
 #include "support/free_128k_roms.h"
 #include "support/test_platform.h"
 #include "tape/auto_load.h"
@@ -130,7 +131,7 @@ class StartupRomTest : public ::testing::Test {
     // The BASIC's screen, read with its own character set (CHARS points 256 below the space).
     std::vector<std::string> BasicText() const {
         const uint16_t chars = uint16_t(memory.banks[5][0x1C36] | memory.banks[5][0x1C37] << 8);
-        return ScreenText(5, &memory.banks[memory.slotBank[0]][chars]);
+        return ScreenText(5, &memory.banks[paging.slotBank[0]][chars]);
     }
 
     static std::string Joined(const std::vector<std::string>& lines) {
@@ -182,10 +183,10 @@ TEST_F(StartupRomTest, StartsTheMachineAndShowsItsMenu) {
         EXPECT_EQ(ShownPixel(6 * 8 + 4, 10 * 8 + 4), 8 + 5) << "bright cyan";
 
         // The machine as the 128 starts it: ROM 0, bank 0, the normal screen, paging unlocked.
-        EXPECT_EQ(memory.slotBank[0], 8);
-        EXPECT_EQ(memory.slotBank[3], 0);
-        EXPECT_EQ(memory.screenBank, 5);
-        EXPECT_TRUE(memory.pagingEnabled);
+        EXPECT_EQ(paging.slotBank[0], 8);
+        EXPECT_EQ(paging.slotBank[3], 0);
+        EXPECT_EQ(paging.screenBank, 5);
+        EXPECT_TRUE(paging.enabled);
         EXPECT_TRUE(TestPlatform().messages.empty());
     }
 }
@@ -205,8 +206,8 @@ TEST_F(StartupRomTest, AJumpToZeroStartsAfresh) {
     for (int bank = 0; bank < 8; ++bank)
         EXPECT_EQ(memory.banks[bank][0x3F00], 0) << bank;
     EXPECT_EQ(ay.registers[8], 0);
-    EXPECT_EQ(memory.last7FFD, 0);
-    EXPECT_EQ(memory.screenBank, 5);
+    EXPECT_EQ(paging.last7FFD, 0);
+    EXPECT_EQ(paging.screenBank, 5);
     EXPECT_EQ(MenuText()[10].substr(8, 11), "Tape Loader");
 }
 
@@ -233,7 +234,7 @@ TEST_F(StartupRomTest, CursorKeysAndHotKeysChooseTheItem) {
         for (uint16_t key : c.keys)
             Type(key);
         RunFrames(100);
-        EXPECT_EQ(memory.slotBank[0], 9) << "the BASIC ROM";
+        EXPECT_EQ(paging.slotBank[0], 9) << "the BASIC ROM";
         if (c.chosen == basic48) {
             EXPECT_NE(Joined(BasicText()).find("1981 Nine Tiles Networks Ltd"), std::string::npos)
                 << Joined(BasicText());
@@ -261,7 +262,7 @@ TEST_F(StartupRomTest, WithoutItsBasicInReachTheMenuSaysSoAndStays) {
         EXPECT_NE(text[16].find("turn on Exact Hardware Timing"), std::string::npos)
             << Joined(text);
         EXPECT_EQ(text[10].substr(8, 11), "Tape Loader") << Joined(text);
-        EXPECT_EQ(memory.slotBank[0], 8);
+        EXPECT_EQ(paging.slotBank[0], 8);
     }
     Type(keyDown);
     EXPECT_EQ(memory.banks[5][0x1800 + 11 * 32 + 6], barColours) << "the bar moved";
@@ -278,8 +279,8 @@ TEST_F(StartupRomTest, FortyEightBasicComesUpWithPagingUnlocked) {
         RunFrames(120);
         EXPECT_NE(Joined(BasicText()).find("1981 Nine Tiles Networks Ltd"), std::string::npos)
             << Joined(BasicText());
-        EXPECT_EQ(memory.slotBank[0], BasicBank());
-        EXPECT_TRUE(memory.pagingEnabled);
+        EXPECT_EQ(paging.slotBank[0], BasicBank());
+        EXPECT_TRUE(paging.enabled);
         EXPECT_EQ(memory.banks[5][0x1B5C], 0x10) << "BANKM";
 
         for (char key : std::string("OUT 32765"))
@@ -289,8 +290,8 @@ TEST_F(StartupRomTest, FortyEightBasicComesUpWithPagingUnlocked) {
             Type(uint16_t(key));
         Type(keyEnter);
         RunFrames(25);
-        EXPECT_EQ(memory.screenBank, 7) << "the second screen shown";
-        EXPECT_EQ(memory.slotBank[0], BasicBank());
+        EXPECT_EQ(paging.screenBank, 7) << "the second screen shown";
+        EXPECT_EQ(paging.slotBank[0], BasicBank());
         EXPECT_NE(Joined(BasicText()).find("OK, 0:1"), std::string::npos) << Joined(BasicText());
         EXPECT_TRUE(TestPlatform().messages.empty());
     }
@@ -387,8 +388,8 @@ TEST_F(StartupRomTest, TapeLoaderLoadsAndRunsA128KProgram) {
             EXPECT_EQ(memory.banks[2][0x100 + i], 0xB0 + banks[i]) << "read back from " << banks[i];
         }
         EXPECT_EQ(memory.banks[2][0x106], 6) << "frames counted with ROM 0 in";
-        EXPECT_EQ(memory.last7FFD, 0x1F);
-        EXPECT_TRUE(memory.pagingEnabled);
+        EXPECT_EQ(paging.last7FFD, 0x1F);
+        EXPECT_TRUE(paging.enabled);
 
         // Bank 7's screen is shown: yellow and red stripes a pixel wide.
         RunFrames(2);

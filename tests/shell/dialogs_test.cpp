@@ -3,12 +3,12 @@
 
 #include "machine/display.h"
 #include "machine/memory.h"
-#include "processor/frame.h"
 #include "processor/registers.h"
 #include "shell/display_options_dialog.h"
 #include "shell/general_settings_dialog.h"
 #include "shell/main_window.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
 
 #include <QCheckBox>
@@ -125,7 +125,7 @@ class DialogsTest : public QObject {
                          "runs on until the next File > Reset Spectrum."));
         QCOMPARE(settings->Value("EmulatedModel"), QString("0"));
         QCOMPARE(hardware.model, Model(1));
-        QVERIFY(memory.pagingEnabled);
+        QVERIFY(paging.enabled);
         QCOMPARE(frameClock.tstatesPerFrame, 70908);
         QCOMPARE(window.StatusText(), QString("ZX Spectrum 128"));
         QCOMPARE(cpu.pc, uint16_t(0x8000));

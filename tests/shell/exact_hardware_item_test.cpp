@@ -2,9 +2,9 @@
 // in the status strip while on.
 #include "shell_test_support.h"
 
-#include "processor/frame.h"
 #include "shell/exact_hardware_item.h"
 #include "shell/main_window.h"
+#include "spectrum/frame.h"
 
 #include <QAction>
 #include <QLabel>

@@ -5,11 +5,11 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "processor/frame.h"
 #include "processor/registers.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
 #include "tape/auto_load.h"
 #include "tape/tape_deck.h"
@@ -133,7 +133,7 @@ class FileCommandsTest : public QObject {
         QCOMPARE(ReadAll(PathOf("out.SNA")).size(), 49179);
         QCOMPARE(
             ReadAll(PathOf("paged.rom")),
-            QByteArray(reinterpret_cast<const char*>(memory.banks[memory.slotBank[0]]), 16384));
+            QByteArray(reinterpret_cast<const char*>(memory.banks[paging.slotBank[0]]), 16384));
 
         // And the Z80 snapshot opens again through the Z80 loader.
         cpu.hl = 0;
@@ -201,7 +201,7 @@ class FileCommandsTest : public QObject {
             QCOMPARE(cpu.a, uint8_t(0x42));
             QCOMPARE(memory.banks[8][0], uint8_t(0x5A));
             QCOMPARE(memory.banks[0][100], uint8_t(0xA5));
-            QCOMPARE(memory.slotBank[3], uint8_t(0));
+            QCOMPARE(paging.slotBank[3], uint8_t(0));
             QCOMPARE(window->windowTitle(), caption);
             QCOMPARE(window->StatusText(), QString("ZX Spectrum 128"));
         }

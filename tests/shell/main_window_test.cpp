@@ -1,5 +1,6 @@
 // The main window: menus, layout, border, picture blits and the keyboard.
 #include "shell_test_support.h"
+#include "spectrum/frame_loop.h"
 
 #include "machine/keyboard.h"
 #include "machine/ports.h"

@@ -2,6 +2,7 @@
 // as a private sound server's device takes it read back from the WAV file, the largest WAV,
 // and the targets that are refused.
 #include "shell_test_support.h"
+#include "spectrum/frame_loop.h"
 
 #include "machine/display.h"
 #include "machine/keyboard.h"
@@ -9,15 +10,15 @@
 #include "machine/rom_images.h"
 #include "machine/ula_frame.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "shell/frame_picture.h"
 #include "shell/frame_queue.h"
 #include "shell/record_menu.h"
 #include "shell/screenshots.h"
 #include "shell/sound_recorder.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
+#include "spectrum/pacing.h"
 #include "support/free_rom.h"
 #include "support/private_sound_server.h"
 #include "support/sound_recording.h"

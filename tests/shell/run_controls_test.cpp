@@ -3,11 +3,11 @@
 
 #include "machine/keyboard.h"
 #include "machine/ports.h"
-#include "processor/frame.h"
 #include "shell/audio_output.h"
 #include "shell/main_window.h"
 #include "shell/run_controls.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -72,7 +72,7 @@ class ScreenshotsTest : public QObject {
             for (int i = 0; i < 16384; ++i)
                 memory.banks[bank][i] = uint8_t(i * 7 + bank);
         for (int bank : {5, 7}) {
-            memory.screenBank = bank;
+            paging.screenBank = bank;
             const QString path = PathOf(QStringLiteral("bank%1.scr").arg(bank));
             prompts->answers.push_back(path);
             SaveScreenshotAs(*window);
@@ -80,7 +80,7 @@ class ScreenshotsTest : public QObject {
             QCOMPARE(file.size(), 6912);
             QCOMPARE(file, QByteArray(reinterpret_cast<const char*>(memory.banks[bank]), 6912));
         }
-        memory.screenBank = 5;
+        paging.screenBank = 5;
         QCOMPARE(prompts->requests.back().title, QString("Save Screenshot"));
     }
 

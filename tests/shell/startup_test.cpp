@@ -1,17 +1,18 @@
 // Start-up from the settings store, the main loop, and the unload that ends it.
 #include "shell_test_support.h"
+#include "spectrum/frame_loop.h"
 
 #include "machine/display.h"
 #include "machine/joystick.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
 #include "shell/display_widget.h"
 #include "shell/joystick_keys.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
 
 #include <QtTest>

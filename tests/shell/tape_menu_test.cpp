@@ -2,6 +2,7 @@
 // the tape are lost: on Exit and the close box, Tape > Eject and opening another tape. Save
 // writes the tape first, Discard lets it go, Cancel keeps the tape and what was going on.
 #include "shell_test_support.h"
+#include "spectrum/frame_loop.h"
 
 #include "processor/execute.h"
 #include "shell/main_window.h"

@@ -103,8 +103,8 @@ TEST_F(SnaTest, OneTwentyEightKLayoutBanksByPortValue) {
         file[49180] = 0x56;
         ASSERT_TRUE(LoadSNAFromBytes(file, "a.sna"));
         EXPECT_EQ(cpu.pc, 0x5678);
-        EXPECT_EQ(memory.last7FFD, c.port);
-        EXPECT_EQ(memory.slotBank[3], c.port & 7);
+        EXPECT_EQ(paging.last7FFD, c.port);
+        EXPECT_EQ(paging.slotBank[3], c.port & 7);
         EXPECT_EQ(memory.banks[c.port & 7][0], 0x12);
         if ((c.port & 7) != 5) {
             EXPECT_EQ(memory.banks[5][0], 0x10);
@@ -126,15 +126,15 @@ TEST_F(SnaTest, OneTwentyEightKFileSelectsThe128OnlyFromThe48K) {
     file[49181] = 0x1B;    // bank 3, second screen, ROM 1
     ASSERT_TRUE(LoadSNAFromBytes(file, "a.sna"));
     EXPECT_EQ(hardware.model, Model(2));
-    EXPECT_EQ(memory.slotBank[3], 3);
-    EXPECT_EQ(memory.slotBank[0], 9);
-    EXPECT_EQ(memory.slotBank[4], 9);
-    EXPECT_EQ(memory.screenBank, 7);
-    EXPECT_TRUE(memory.pagingEnabled);
+    EXPECT_EQ(paging.slotBank[3], 3);
+    EXPECT_EQ(paging.slotBank[0], 9);
+    EXPECT_EQ(paging.slotBank[4], 9);
+    EXPECT_EQ(paging.screenBank, 7);
+    EXPECT_TRUE(paging.enabled);
     file[49181] = 0x21; // its own lock stays
     ASSERT_TRUE(LoadSNAFromBytes(file, "a.sna"));
-    EXPECT_FALSE(memory.pagingEnabled);
-    EXPECT_EQ(memory.slotBank[3], 1);
+    EXPECT_FALSE(paging.enabled);
+    EXPECT_EQ(paging.slotBank[3], 1);
 }
 
 TEST_F(SnaTest, SavedHeaderEncodesRegistersAndBorder) {
@@ -247,7 +247,7 @@ TEST_F(SnaTest, RoundTripOnEveryModel) {
         }
         EXPECT_EQ(ReadFile(Path("round.sna")).size(),
                   model == 0                                                 ? sna48Size
-                  : (memory.last7FFD & 7) == 2 || (memory.last7FFD & 7) == 5 ? sna128SixBanksSize
+                  : (paging.last7FFD & 7) == 2 || (paging.last7FFD & 7) == 5 ? sna128SixBanksSize
                                                                              : sna128Size);
 
         SelectModel(Model(model == 0 ? 1 : model));

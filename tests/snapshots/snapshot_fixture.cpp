@@ -33,9 +33,9 @@ MachineState MachineState::Capture() {
                    cpu.pc,    cpu.ix,         cpu.iy,    cpu.i,    cpu.rLow, cpu.rHigh, cpu.altAF,
                    cpu.altBC, cpu.altDE,      cpu.altHL, cpu.iff1, cpu.iff2, cpu.im,    GetR()};
     s.memory.assign(&::memory.banks[0][0], &::memory.banks[0][0] + sizeof ::memory.banks);
-    s.paging = {::memory.slotBank[0],   ::memory.slotBank[1], ::memory.slotBank[2],
-                ::memory.slotBank[3],   ::memory.slotBank[4], int32_t(hardware.model),
-                ::memory.pagingEnabled, ::memory.last7FFD,    ::memory.screenBank};
+    s.paging = {::paging.slotBank[0], ::paging.slotBank[1], ::paging.slotBank[2],
+                ::paging.slotBank[3], ::paging.slotBank[4], int32_t(hardware.model),
+                ::paging.enabled,     ::paging.last7FFD,    ::paging.screenBank};
     for (int r = 0; r < 16; ++r)
         s.ay[r] = ::ay.registers[r];
     s.ay[16] = ::ay.selected;

@@ -15,8 +15,8 @@
 struct MachineState {
     std::array<uint32_t, 21> registers;
     std::vector<uint8_t> memory;   // all twelve banks
-    std::array<int32_t, 9> paging; // memory.slotBank[0..4], model, memory.pagingEnabled,
-                                   // memory.last7FFD, memory.screenBank
+    std::array<int32_t, 9> paging; // paging.slotBank[0..4], model, paging.enabled,
+                                   // paging.last7FFD, paging.screenBank
     std::array<int32_t, 17> ay;    // registers 0..15, then ay.selected
     uint32_t border;
     std::array<uint8_t, 8> keys;

@@ -4,11 +4,11 @@
 #include "machine/display.h"
 #include "machine/memory.h"
 #include "machine/ports.h"
-#include "processor/frame.h"
 #include "processor/registers.h"
 #include "snapshots/z80.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
 #include "spectrum/models.h"
 
 #include <algorithm>
@@ -190,15 +190,15 @@ TEST_F(Z80LoadTest, HardwareModesByVersion) {
         EXPECT_EQ(memory.banks[5][0], 0x88);
         if (c.sense128) {
             EXPECT_EQ(memory.banks[0][0], 0x33);
-            EXPECT_EQ(Bytes(memory.slotBank, memory.slotBank + 5), (Bytes{9, 5, 2, 6, 9}));
-            EXPECT_EQ(memory.screenBank, 7);
-            EXPECT_EQ(memory.last7FFD, 0x1E);
+            EXPECT_EQ(Bytes(paging.slotBank, paging.slotBank + 5), (Bytes{9, 5, 2, 6, 9}));
+            EXPECT_EQ(paging.screenBank, 7);
+            EXPECT_EQ(paging.last7FFD, 0x1E);
             EXPECT_EQ(ay.registers[7], 0x3F);
             EXPECT_EQ(ay.registers[15], 15);
             EXPECT_EQ(ay.selected, 11);
         } else {
             EXPECT_EQ(memory.banks[0][0], 0x99);
-            EXPECT_EQ(Bytes(memory.slotBank, memory.slotBank + 5), (Bytes{8, 5, 1, 2, 8}));
+            EXPECT_EQ(Bytes(paging.slotBank, paging.slotBank + 5), (Bytes{8, 5, 1, 2, 8}));
             EXPECT_EQ(ay.selected, 3);
         }
     }
@@ -247,7 +247,7 @@ TEST_F(Z80LoadTest, ShortAdditionalHeadersAndInterfaceOneWarning) {
     EXPECT_EQ(Messages()[0].text, "This snapshot was saved with the Interface 1 ROM paged in. It "
                                   "may not run correctly in Mirelt.");
     EXPECT_EQ(ay.selected, 0); // no register number within L
-    EXPECT_EQ(memory.slotBank[0], 9);
+    EXPECT_EQ(paging.slotBank[0], 9);
 }
 
 TEST_F(Z80LoadTest, OneTwentyEightKPagingAppliesOverALockAndKeepsItsOwn) {
@@ -256,12 +256,12 @@ TEST_F(Z80LoadTest, OneTwentyEightKPagingAppliesOverALockAndKeepsItsOwn) {
     Z80FileBuilder z80;
     z80.Additional(23, 0x8000, 3, 0x04);
     ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
-    EXPECT_EQ(memory.slotBank[3], 4);
-    EXPECT_TRUE(memory.pagingEnabled);
+    EXPECT_EQ(paging.slotBank[3], 4);
+    EXPECT_TRUE(paging.enabled);
     z80.bytes[35] = 0x27;
     ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
-    EXPECT_EQ(memory.slotBank[3], 7);
-    EXPECT_FALSE(memory.pagingEnabled);
+    EXPECT_EQ(paging.slotBank[3], 7);
+    EXPECT_FALSE(paging.enabled);
     EXPECT_EQ(hardware.model, Model(2));
 }
 
@@ -277,8 +277,8 @@ TEST_F(Z80LoadTest, PortOneFFFDOfAVersionThreeFileMapsTheExactPlusThree) {
         SelectModel(Model(0)); // the file's mode names the +3
         ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "plus3.z80"));
         EXPECT_EQ(hardware.model, Model(4));
-        const std::array<int, 4> map = {memory.slotBank[0], memory.slotBank[1], memory.slotBank[2],
-                                        memory.slotBank[3]};
+        const std::array<int, 4> map = {paging.slotBank[0], paging.slotBank[1], paging.slotBank[2],
+                                        paging.slotBank[3]};
         if (exact)
             EXPECT_EQ(map, (std::array<int, 4>{4, 7, 6, 3}));
         else

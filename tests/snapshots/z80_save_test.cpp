@@ -90,7 +90,7 @@ TEST_F(Z80SaveTest, HeaderFields) {
 
 TEST_F(Z80SaveTest, FortyEightKModelWritesModeZeroAndPagesEightFourFive) {
     ScrambleMachine(4);
-    memory.last7FFD = 0x17; // left from an earlier 128K model; not the 48K's
+    paging.last7FFD = 0x17; // left from an earlier 128K model; not the 48K's
     ASSERT_TRUE(SaveZ80(Path("a.z80")));
     Bytes f = ReadFile(Path("a.z80"));
     EXPECT_EQ(f[34], 0);

@@ -5,9 +5,10 @@
 #include "machine/memory.h"
 #include "machine/temp_folder.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
 #include "processor/registers.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>

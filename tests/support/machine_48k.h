@@ -15,8 +15,8 @@
 inline void UseEmpty48KMemory() {
     std::memset(memory.banks, 0, sizeof memory.banks);
     const uint8_t map48[5] = {8, 5, 1, 2, 8};
-    std::memcpy(memory.slotBank, map48, sizeof memory.slotBank);
-    memory.screenBank = 5;
+    std::memcpy(paging.slotBank, map48, sizeof paging.slotBank);
+    paging.screenBank = 5;
 }
 
 // Every register zero but SP, which points at 0xF000 so that pushes land in RAM; interrupts
@@ -44,7 +44,7 @@ class Machine48KTest : public ::testing::Test {
     // Stores bytes past the read-only guard, so ROM can be set up as well; wraps at 0xFFFF.
     static void Poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
         for (uint8_t byte : bytes) {
-            memory.banks[memory.slotBank[address >> 14]][address & 0x3FFF] = byte;
+            memory.banks[paging.slotBank[address >> 14]][address & 0x3FFF] = byte;
             address = uint16_t(address + 1);
         }
     }

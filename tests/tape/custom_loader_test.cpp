@@ -3,11 +3,12 @@
 // long. It reads one stream of bits from a generalized data block, a pure data block, a turbo
 // block and a direct recording, played in real time across many frames.
 #include "rom_speed_loader.h"
+#include "spectrum/frame_loop.h"
 #include "tape_builder.h"
 
 #include "machine/machine_state.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 #include "support/test_platform.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_reader.h"

@@ -2,13 +2,14 @@
 // loads at once) and once in real time through the EAR bit (a block with a pilot a T-state
 // longer than the ROM's, which the trap leaves to the ROM). Both must leave the processor and
 // memory alike, for success and for every failure.
+#include "spectrum/frame_loop.h"
 #include "tape_builder.h"
 
 #include "machine/machine_state.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
-#include "processor/frame.h"
 #include "processor/registers.h"
+#include "spectrum/frame.h"
 #include "support/free_rom.h"
 #include "support/test_platform.h"
 #include "tape/rom_traps.h"
@@ -216,14 +217,14 @@ TEST_F(RomLoadingTest, TrapFollowsTheBasicRomsBank) {
     for (const auto& c : cases) {
         std::memcpy(memory.banks[c.bank], memory.banks[8], 16384);
         hardware.model = Model(c.model);
-        memory.slotBank[0] = memory.slotBank[4] = uint8_t(c.bank);
+        paging.slotBank[0] = paging.slotBank[4] = uint8_t(c.bank);
         RewindTape();
         cpu.pc = 0x0556;
         RunTapeTrap();
         EXPECT_EQ(cpu.pc == 0x053F, c.traps) << "model " << c.model << ", bank " << c.bank;
     }
     hardware.model = Model(0);
-    memory.slotBank[0] = memory.slotBank[4] = 8;
+    paging.slotBank[0] = paging.slotBank[4] = 8;
 }
 
 TEST_F(RomLoadingTest, ExactTimingLoadsInstantlyAndInRealTimeAlike) {

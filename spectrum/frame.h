@@ -1,6 +1,6 @@
 #pragma once
 // What happens between two frames: flash, redraw, the frame interrupt, the sound hand-over,
-// event processing, the pause and pacing against real time (processor/pacing.h). And the
+// event processing, the pause and pacing against real time (spectrum/pacing.h). And the
 // machine reset.
 #include "machine/hardware.h"
 #include "processor/clock.h"

@@ -1,6 +1,6 @@
+#pragma once
 // The operation of DD CB d op / FD CB d op on the byte at the indexed address. Forms whose low
 // three bits are not 6 also copy the result into a register (the real D, E, H and L).
-#include "machine/memory.h"
 #include "processor/bus.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
@@ -30,11 +30,11 @@
     case base + 6:                                                                                 \
     case base + 7:                                                                                 \
         OpBit(mask, value);                                                                        \
-        if constexpr (Exact) SetFlags53FromHighByte(address);                                      \
+        if constexpr (Bus::exact) SetFlags53FromHighByte(address);                                 \
         return;
 
-template <bool Exact> void ExecuteIndexedCB(uint8_t op, uint16_t address) {
-    const uint8_t value = ReadModifyCycles<Exact>(address);
+template <class Bus> void ExecuteIndexedCB(uint8_t op, uint16_t address) {
+    const uint8_t value = ReadModifyCycles<Bus>(address);
     uint8_t result;
     switch (op) {
         INDEXED_CB_TRANSFORM(0x00, OpRlc)
@@ -71,11 +71,8 @@ template <bool Exact> void ExecuteIndexedCB(uint8_t op, uint16_t address) {
         INDEXED_CB_TRANSFORM(0xF8, OpSet, 0x80)
     default: __builtin_unreachable();
     }
-    WriteCycle<Exact>(address, result);
+    WriteCycle<Bus>(address, result);
 }
 
 #undef INDEXED_CB_TRANSFORM
 #undef INDEXED_CB_TEST
-
-template void ExecuteIndexedCB<false>(uint8_t op, uint16_t address);
-template void ExecuteIndexedCB<true>(uint8_t op, uint16_t address);

@@ -1,4 +1,4 @@
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 
 #include "machine/display.h"
 #include "machine/keyboard.h"
@@ -6,12 +6,14 @@
 #include "machine/unpaced_keys.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
-#include "processor/execute.h"
-#include "processor/pacing.h"
+#include "processor/interrupts.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/bus.h"
+#include "spectrum/frame_loop.h"
 #include "spectrum/models.h"
+#include "spectrum/pacing.h"
 #include "tape/tape_deck.h"
 
 #include <algorithm>
@@ -25,26 +27,13 @@ bool machinePaused = false;
 
 namespace {
 
-int32_t AcceptInterrupt() {
-    if (!cpu.iff1 || cpu.im > 2) return 0;
-    PushPC();
-    cpu.iff1 = false;
-    cpu.iff2 = false;
-    if (cpu.im == 2) {
-        cpu.pc = ReadWord(uint32_t(cpu.i) * 256 + 255);
-        return 19;
-    }
-    cpu.pc = 0x0038;
-    return 13;
-}
-
 // The mode changed during this frame end (a menu choice). The exact mode waits on the HALT
 // itself, the simplified one past it. Into exact mode, the interrupt just taken counts within
 // the new frame, as that mode counts it; out of it, the simplified interrupt is still due.
 int32_t ChangeTimingMode(int32_t interruptTstates) {
     if (cpu.halted) cpu.pc = uint16_t(cpu.pc + 1);
     ForgetInstructionHistory();
-    if (!hardware.exact) return AcceptInterrupt();
+    if (!hardware.exact) return AcceptInterrupt<SimplifiedBus>();
     frameClock.tstateCounter += interruptTstates;
     return 0;
 }
@@ -78,7 +67,7 @@ int32_t EndOfFrame() {
         RefreshScreen();
     }
     const bool exactBefore = hardware.exact;
-    int32_t result = hardware.exact ? 0 : AcceptInterrupt();
+    int32_t result = hardware.exact ? 0 : AcceptInterrupt<SimplifiedBus>();
     HandOverFrameSamples(FramePeriod());
     LimitUnpacedKeyPresses(!FramesArePaced());
     KeyboardFrameEnd();

@@ -1,5 +1,5 @@
+#pragma once
 // Rotates, shifts, BIT, RES and SET on B, C, D, E, H, L, (HL) and A.
-#include "machine/memory.h"
 #include "processor/bus.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
@@ -15,8 +15,7 @@
     case base + 4: SetH(helper(__VA_ARGS__ __VA_OPT__(, ) GetH())); return 8;                      \
     case base + 5: SetL(helper(__VA_ARGS__ __VA_OPT__(, ) GetL())); return 8;                      \
     case base + 6:                                                                                 \
-        WriteCycle<Exact>(cpu.hl,                                                                  \
-                          helper(__VA_ARGS__ __VA_OPT__(, ) ReadModifyCycles<Exact>(cpu.hl)));     \
+        WriteCycle<Bus>(cpu.hl, helper(__VA_ARGS__ __VA_OPT__(, ) ReadModifyCycles<Bus>(cpu.hl))); \
         return 15;                                                                                 \
     case base + 7: cpu.a = helper(__VA_ARGS__ __VA_OPT__(, ) cpu.a); return 8;
 
@@ -29,19 +28,17 @@
     case base + 3: OpBit(mask, GetE()); return 8;                                                  \
     case base + 4: OpBit(mask, GetH()); return 8;                                                  \
     case base + 5: OpBit(mask, GetL()); return 8;                                                  \
-    case base + 6: TestMemory<Exact>(mask); return 12;                                             \
+    case base + 6: TestMemory<Bus>(mask); return 12;                                               \
     case base + 7: OpBit(mask, cpu.a); return 8;
 
-namespace {
-template <bool Exact> HOT_INLINE void TestMemory(uint8_t mask) {
-    OpBit(mask, ReadModifyCycles<Exact>(cpu.hl));
-    if constexpr (Exact) SetFlags53FromHighByte(cpu.wz);
+template <class Bus> HOT_INLINE void TestMemory(uint8_t mask) {
+    OpBit(mask, ReadModifyCycles<Bus>(cpu.hl));
+    if constexpr (Bus::exact) SetFlags53FromHighByte(cpu.wz);
 }
-} // namespace
 
-template <bool Exact> int32_t ExecuteCB() {
-    const uint8_t op = FetchOpcode<Exact>();
-    if constexpr (Exact) cpu.flagsWritten = op < 0x80; // RES and SET leave F alone
+template <class Bus> int32_t ExecuteCB() {
+    const uint8_t op = FetchOpcode<Bus>();
+    if constexpr (Bus::exact) cpu.flagsWritten = op < 0x80; // RES and SET leave F alone
     switch (op) {
         CB_TRANSFORM(0x00, OpRlc)
         CB_TRANSFORM(0x08, OpRrc)
@@ -81,6 +78,3 @@ template <bool Exact> int32_t ExecuteCB() {
 
 #undef CB_TRANSFORM
 #undef CB_TEST
-
-template int32_t ExecuteCB<false>();
-template int32_t ExecuteCB<true>();

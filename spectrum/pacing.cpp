@@ -1,9 +1,10 @@
-#include "processor/pacing.h"
+#include "spectrum/pacing.h"
+#include "spectrum/frame_loop.h"
 
 #include "platform/platform.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
 
 #include <algorithm>
 #include <cmath>
