@@ -10,6 +10,7 @@
 #include "spectrum/frame.h"
 #include "spectrum/frame_loop.h"
 #include "spectrum/models.h"
+#include "spectrum/reset.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,12 +3,12 @@
 #include "fuzz_machine.h"
 
 #include "machine/memory.h"
-#include "machine/ports.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
 #include "snapshots/z80_blocks.h"
 #include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <cstdio>
 #include <random>

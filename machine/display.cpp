@@ -1,11 +1,11 @@
 #include "machine/display.h"
 
 #include "machine/cell_decode.h"
+#include "machine/hardware.h"
 #include "machine/memory.h"
 #include "machine/ula_frame.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
-#include "spectrum/frame.h"
 
 #include <algorithm>
 #include <bit>

@@ -17,6 +17,10 @@ struct Hardware {
     // The machine as the silicon behaves (contention, exact interrupt and flags); read at every
     // frame start, so a change takes effect at the next frame. Off: the simplified machine.
     bool exact = false;
+    // From a reset until a key is pressed or a program is loaded: the machine holds nothing
+    // that another reset would lose (a tape opened then loads itself, whatever the auto-load
+    // setting).
+    bool asReset = false;
 
     bool operator==(const Hardware&) const = default;
 };

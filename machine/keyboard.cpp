@@ -1,7 +1,7 @@
 #include "machine/keyboard.h"
 
+#include "machine/hardware.h"
 #include "machine/keyboard_timing.h"
-#include "spectrum/frame.h"
 
 #include <array>
 #include <cstddef>
@@ -83,7 +83,7 @@ void ApplyPunctuationKey(bool down, bool shifted, char unshiftedName, char shift
 } // namespace
 
 void ApplyKeyEvent(bool down, uint16_t keyCode, uint16_t shiftState) {
-    if (down) machineAsReset = false;
+    if (down) hardware.asReset = false;
     bool shifted = shiftState & shiftStateShift;
     Set(capsShift, shifted && keyboard.typedKeysDown == 0);
     Set(symbolShift, (shiftState & shiftStateCtrl) || keyboard.symbolTypedDown > 0);

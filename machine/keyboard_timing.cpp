@@ -1,7 +1,6 @@
 #include "machine/keyboard_timing.h"
 
 #include "machine/keyboard.h"
-#include "machine/ports.h"
 
 #include <array>
 #include <bit>

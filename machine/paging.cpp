@@ -1,10 +1,9 @@
 #include "machine/paging.h"
 
 #include "machine/display.h"
+#include "machine/hardware.h"
 #include "machine/memory.h"
 #include "machine/ula_frame.h"
-#include "spectrum/frame.h"
-#include "spectrum/models.h"
 
 #include <array>
 #include <cstddef>

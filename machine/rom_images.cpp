@@ -4,8 +4,6 @@
 #include "platform/atomic_file.h"
 #include "platform/platform.h"
 #include "platform/user_file.h"
-#include "spectrum/frame.h"
-#include "spectrum/models.h"
 
 #include <array>
 #include <cctype>
@@ -15,11 +13,9 @@
 #include <vector>
 
 namespace {
-constexpr size_t romImageSize = 16384;
 // A file may hold several ROMs one after another (the four of a +3 make 64 KB); the first is
 // the image. A larger file holds no ROM image and is not read.
 constexpr size_t romFileLargestSize = 4 * romImageSize;
-using ROMImage = std::array<uint8_t, romImageSize>;
 
 // Why a file holds no usable image, in words that follow its name.
 enum class ROMReadFailure { none, notFound, unopened, unreadable };
@@ -72,18 +68,13 @@ std::optional<ROMFileFailure> LoadROMImage(const std::string& path, int bank) {
     return std::nullopt;
 }
 
-bool OpenROMImage(const std::string& path) {
-    ROMImage image;
+bool ReadOpenedROMImage(const std::string& path, ROMImage& image) {
     std::string reason;
     if (ROMReadFailure failure = ReadROMImage(path, image, reason);
         failure != ROMReadFailure::none) {
         ReportOpenFailure(path, failure, reason);
         return false;
     }
-    // The opened image takes the place of the model's own: no files of a model are read.
-    ResetMachine(false);
-    SelectModelForROMImage(Model::Spectrum48K);
-    std::memcpy(memory.banks[8], image.data(), image.size());
     return true;
 }
 

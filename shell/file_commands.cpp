@@ -1,4 +1,5 @@
 #include "shell/file_commands.h"
+#include "spectrum/reset.h"
 
 #include "machine/rom_images.h"
 #include "platform/platform.h"

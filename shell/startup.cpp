@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 #include "spectrum/frame_loop.h"
+#include "spectrum/reset.h"
 
 #include "machine/display.h"
 #include "machine/joystick.h"

@@ -5,8 +5,8 @@
 #include "shell/recent_files.h"
 #include "shell/tape_browser.h"
 #include "shell/user_prompts.h"
+#include "spectrum/auto_load.h"
 #include "spectrum/frame.h"
-#include "tape/auto_load.h"
 #include "tape/rom_traps.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_file.h"
@@ -106,7 +106,7 @@ bool OpenTapeChosen(const QString& path) {
         return false;
     InsertTape(std::move(blocks), name.toStdString());
     // A machine still at its start-up screen has nothing to lose by the reset.
-    if (tape.autoLoad || machineAsReset) StartTapeAutoLoad();
+    if (tape.autoLoad || hardware.asReset) StartTapeAutoLoad();
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "machine/ports.h"
 #include "platform/platform.h"
 #include "processor/registers.h"
 #include "snapshots/byte_reader.h"
@@ -11,6 +10,7 @@
 #include "snapshots/snapshot_registers.h"
 #include "spectrum/frame.h"
 #include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <array>
 #include <cstdio>
@@ -96,7 +96,7 @@ bool ParseSna(std::span<const uint8_t> file, SnaImage& image, std::string& reaso
 }
 
 void ApplySna(const SnaImage& image, const std::string& path) {
-    machineAsReset = false;
+    hardware.asReset = false;
     ApplySnapshotRegisters(image.registers);
     for (unsigned bank = 0; bank < 8; ++bank)
         if (image.banks[bank]) std::memcpy(memory.banks[bank], image.banks[bank], bankSize);
@@ -216,13 +216,4 @@ bool SaveSNA(const std::string& path) {
     file[stack] = uint8_t(cpu.pc);
     file[stack + 1] = uint8_t(cpu.pc >> 8);
     return WriteSnapshotFile(path, file);
-}
-
-std::string FileNameOnly(const std::string& path) {
-    std::string name = path;
-    size_t colon = name.find(':');
-    if (colon != std::string::npos) name = name.substr(colon + 1);
-    size_t separator = name.find_last_of("\\/");
-    if (separator != std::string::npos) name = name.substr(separator + 1);
-    return name;
 }

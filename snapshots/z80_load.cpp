@@ -4,7 +4,6 @@
 #include "machine/keyboard.h"
 #include "machine/memory.h"
 #include "machine/paging.h"
-#include "machine/ports.h"
 #include "platform/platform.h"
 #include "snapshots/byte_reader.h"
 #include "snapshots/snapshot_file.h"
@@ -14,6 +13,7 @@
 #include "sound/wave_output.h"
 #include "spectrum/frame.h"
 #include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <algorithm>
 #include <array>
@@ -330,7 +330,7 @@ std::string ClearMissingMemory(const Z80Image& image) {
 }
 
 void ApplyZ80(const Z80Image& image, const std::string& path) {
-    machineAsReset = false;
+    hardware.asReset = false;
     std::copy(map128.begin(), map128.end(), paging.slotBank);
     if (soundOpen) AYReset();
     ApplySnapshotRegisters(image.registers);

@@ -2,13 +2,13 @@
 
 #include "machine/display.h"
 #include "machine/memory.h"
-#include "machine/ports.h"
 #include "platform/platform.h"
 #include "processor/registers.h"
 #include "snapshots/snapshot_file.h"
 #include "snapshots/z80_blocks.h"
 #include "sound/ay.h"
 #include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <vector>
 

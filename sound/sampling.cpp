@@ -1,28 +1,22 @@
 // One sample every sampling.tstatesPerSample T-states: the beeper level, plus the AY on 128K
 // models.
-#include "machine/ports.h"
-#include "processor/execute.h"
+#include "sound/sampling.h"
+
+#include "processor/clock.h"
 #include "sound/ay.h"
-#include "sound/wave_output.h"
-#include "spectrum/models.h"
-#include "tape/tape_deck.h"
+#include "sound/beeper.h"
 
 Sampling sampling;
+Beeper beeper;
 
 void BeginSoundBlock() {
     AYBeginBlock();
     sampling.tickCalls = 0;
 }
 
-namespace {
-// The tape heard through the speaker, quieter than the beeper.
-constexpr int32_t tapeNoiseLevel = 8;
-} // namespace
-
 // The counts are kept in locals: a store into the sample buffer could otherwise change them,
 // as far as the compiler knows, and they would be read again after every sample.
-void TakeSamples() {
-    const bool hearTape = tape.playing && tape.loadingNoise;
+void TakeSamples(int32_t inputLevel) {
     const int32_t period = sampling.tstatesPerSample;
     int32_t gathered = sampling.sampleTstates;
     int32_t count = sampling.frameSampleCount;
@@ -31,7 +25,7 @@ void TakeSamples() {
         // (exact-hardware mode keeps its T-state) is not heard in it yet.
         const int64_t due = MachineTstates() - (gathered - period);
         const int32_t speaker = due < beeper.changeTstate ? beeper.levelBefore : beeper.level;
-        int32_t level = speaker + (hearTape && TapeEarLevel() ? tapeNoiseLevel : 0);
+        const int32_t level = speaker + inputLevel;
         uint8_t sample = static_cast<uint8_t>(sampling.withAY ? level + AYNextSample() : level);
         // A frame that never ends (no EndOfFrame) must not run past the buffer.
         if (count < static_cast<int32_t>(sampling.frameSamples.size()))

@@ -1,6 +1,8 @@
 #pragma once
 // Beeper and AY sampling in step with the processor: one sample every tstatesPerSample
 // T-states, gathered for the frame's hand-over (sound/wave_output.h).
+#include "processor/hot_inline.h"
+
 #include <array>
 #include <cstdint>
 
@@ -17,12 +19,20 @@ struct Sampling {
 };
 extern Sampling sampling;
 
+// What the speaker hears besides the beeper and the AY: the machine around the sound gives a
+// type with a static Level(), asked once each time samples are due (spectrum/tape_hooks.h).
+struct NoSoundInput {
+    static int32_t Level() { return 0; }
+};
+
 // After every instruction with its T-states: starts an AY block every 800 calls and takes a
 // sample each time tstatesPerSample T-states have gathered. The rare work is out of line.
 void BeginSoundBlock();
-void TakeSamples();
-inline void SoundTick(int32_t tstates) {
+// The samples due, each the beeper (the level it had at the sample's T-state), the AY on the
+// 128K types, and inputLevel.
+void TakeSamples(int32_t inputLevel);
+template <class Input = NoSoundInput> HOT_INLINE void SoundTick(int32_t tstates) {
     if (++sampling.tickCalls == 800) BeginSoundBlock();
     sampling.sampleTstates += tstates;
-    if (sampling.sampleTstates >= sampling.tstatesPerSample) TakeSamples();
+    if (sampling.sampleTstates >= sampling.tstatesPerSample) TakeSamples(Input::Level());
 }

@@ -3,10 +3,10 @@
 // through the banks and slots, the ports, and in exact-hardware mode the ULA's contention.
 #include "machine/contention.h"
 #include "machine/memory.h"
-#include "machine/ports.h"
 #include "processor/bus.h"
 #include "processor/clock.h"
 #include "processor/hot_inline.h"
+#include "spectrum/ports.h"
 
 #include <cstdint>
 

@@ -14,7 +14,7 @@
 #include "spectrum/frame_loop.h"
 #include "spectrum/models.h"
 #include "spectrum/pacing.h"
-#include "tape/tape_deck.h"
+#include "spectrum/tape_hooks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,7 +22,6 @@
 
 int32_t interruptDelay = 20;
 uint32_t unpacedRequests = 0;
-bool machineAsReset = false;
 bool machinePaused = false;
 
 namespace {
@@ -56,7 +55,9 @@ void ChooseExactHardware(bool on) {
     SaveSettingNumber("ExactHardware", on ? 1 : 0);
 }
 
-int32_t EndOfFrame() {
+int32_t MachineFrameEnd() {
+    // Pacing follows the tape at once: a loader trap may have started it during the frame.
+    FollowTapeSpeed();
     frameClock.frameCounter = int32_t(uint32_t(frameClock.frameCounter) + 1);
     if (hardware.exact) {
         // The ULA's flash counter: the frame is finished in the phase the beam drew it in.
@@ -66,12 +67,17 @@ int32_t EndOfFrame() {
         if (frameClock.frameCounter % 25 == 0) ToggleFlash();
         RefreshScreen();
     }
-    const bool exactBefore = hardware.exact;
-    int32_t result = hardware.exact ? 0 : AcceptInterrupt<SimplifiedBus>();
+    const int32_t result = hardware.exact ? 0 : AcceptInterrupt<SimplifiedBus>();
     HandOverFrameSamples(FramePeriod());
     LimitUnpacedKeyPresses(!FramesArePaced());
     KeyboardFrameEnd();
     TapeEndOfFrame();
+    return result;
+}
+
+int32_t EndOfFrame() {
+    const bool exactBefore = hardware.exact;
+    int32_t result = MachineFrameEnd();
     currentPlatform->ProcessEvents();
     // The frame waits on events, so a pause may also be chosen while it waits.
     do {
@@ -80,38 +86,6 @@ int32_t EndOfFrame() {
     } while (machinePaused && !machineStopRequested);
     if (hardware.exact != exactBefore) result = ChangeTimingMode(result);
     return result;
-}
-
-void ResetMachine(bool selectStoredModel) {
-    cpu.pc = 0;
-    cpu.sp = 0;
-    cpu.a = 0;
-    SetFlagsByte(0);
-    SetBC(0);
-    cpu.de = 0;
-    cpu.hl = 0;
-    // The zeroed main set becomes the alternate set.
-    ExchangeBCDEHL();
-    ExchangeAF();
-    cpu.a = 0;
-    SetFlagsByte(0);
-    SetBC(0);
-    cpu.de = 0;
-    cpu.hl = 0;
-    cpu.ix = 0;
-    cpu.iy = 0;
-    cpu.rHigh = 0x80;
-    cpu.rLow = 0;
-    cpu.i = 0;
-    cpu.iff1 = false;
-    cpu.iff2 = false;
-    cpu.im = 0;
-    cpu.wz = 0;
-    ForgetInstructionHistory();
-    if (selectStoredModel) SelectStoredModel();
-    AYInit(1773000.0, MachineSampleRate());
-    currentPlatform->SetCaption("Mirelt");
-    machineAsReset = true;
 }
 
 int32_t ReadInterruptDelaySetting() {

@@ -1,7 +1,7 @@
 #pragma once
-// What happens between two frames: flash, redraw, the frame interrupt, the sound hand-over,
-// event processing, the pause and pacing against real time (spectrum/pacing.h). And the
-// machine reset.
+// What happens between two frames: the machine's part (flash, redraw, the frame interrupt, the
+// sound hand-over, the keys' and the tape's frame end), then the desktop's (event processing,
+// the pause, pacing against real time: spectrum/pacing.h).
 #include "machine/hardware.h"
 #include "processor/clock.h"
 
@@ -20,15 +20,14 @@ extern uint32_t unpacedRequests;
 // stays and the sound runs out with a fade.
 extern bool machinePaused;
 
-// Returns the T-states of the interrupt accepted: 0, 13 or 19. In exact mode the frame loop
-// takes the interrupt at the next frame's start instead, and this returns 0.
+// The machine's part of the frame end. Returns the T-states of the interrupt accepted: 0, 13
+// or 19. In exact mode the frame loop takes the interrupt at the next frame's start instead,
+// and this returns 0.
+int32_t MachineFrameEnd();
+// The whole frame end: the machine's part, then events, the pause and pacing; a timing mode
+// chosen meanwhile takes over from here. Returns the interrupt's T-states as MachineFrameEnd
+// does, for the mode that runs on.
 int32_t EndOfFrame();
-// The power-on state of the processor, the AY, and the stored model (or what stands in for it)
-// unless the caller selects the model itself.
-void ResetMachine(bool selectStoredModel = true);
-// From a reset until a key is pressed or a program is loaded: the machine holds nothing that
-// another reset would lose (a tape opened then loads itself, whatever the auto-load setting).
-extern bool machineAsReset;
 // The stored InterruptDelay: at most a second a frame; a negative value or one that is no
 // number reads as the default, real speed.
 int32_t ReadInterruptDelaySetting();

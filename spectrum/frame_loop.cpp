@@ -6,6 +6,7 @@
 #include "spectrum/bus.h"
 #include "spectrum/frame.h"
 #include "spectrum/models.h"
+#include "spectrum/tape_hooks.h"
 #include "tape/rom_traps.h"
 
 bool machineStopRequested;
@@ -33,15 +34,32 @@ template <bool Exact> void RunFrameInstructions() {
         while (before < 0) {
             StepAtBoundary(interruptEnd);
             const int32_t after = frameClock.tstateCounter;
-            SoundTick(after - before);
+            SoundTick<TapeHeard>(after - before);
             before = after;
         }
     } else {
         while (frameClock.tstateCounter < 0) {
             if (AtTapeRoutines(cpu.pc)) RunTapeTrap();
-            SoundTick(StepOneInstruction<SimplifiedBus>());
+            SoundTick<TapeHeard>(StepOneInstruction<SimplifiedBus>());
         }
     }
+}
+
+void RunFrameInstructions() {
+    if (hardware.exact)
+        RunFrameInstructions<true>();
+    else
+        RunFrameInstructions<false>();
+}
+
+// The next frame from the counter's end of this one. Simplified, the interrupt's own T-states
+// are subtracted along with the frame, so the next frame runs that many more T-states of
+// instructions, and they never reach SoundTick; exact, the interrupt is one more step of the
+// frame (the frame end takes none).
+void StartNextFrame(int32_t interruptTstates) {
+    const int32_t restart = interruptTstates + frameClock.tstatesPerFrame;
+    frameClock.tstateCounter -= restart;
+    frameClock.tstateFrameBase += restart + interruptTstates; // the interrupt's own time passes too
 }
 
 // Apart, so that the exact executor is not inlined into the simplified one's path.
@@ -61,24 +79,23 @@ int32_t StepInstruction() {
     return StepOneInstruction<SimplifiedBus>();
 }
 
-// The mode is read at each frame start. Simplified, the interrupt's own T-states are
-// subtracted along with the frame, so the next frame runs that many more T-states of
-// instructions, and they never reach SoundTick; exact, the interrupt is one more step of the
-// frame (EndOfFrame takes none).
-void RunMachine() {
+void StartFrame() {
     frameClock.tstateFrameBase +=
         frameClock.tstateCounter + frameClock.tstatesPerFrame; // the clock never runs backwards
     frameClock.tstateCounter = -frameClock.tstatesPerFrame;
+}
+
+void RunFrame() {
+    RunFrameInstructions();
+    StartNextFrame(MachineFrameEnd());
+}
+
+// The mode is read at each frame start.
+void RunMachine() {
+    StartFrame();
     for (;;) {
-        if (hardware.exact)
-            RunFrameInstructions<true>();
-        else
-            RunFrameInstructions<false>();
-        int32_t interruptTstates = EndOfFrame();
-        const int32_t restart = interruptTstates + frameClock.tstatesPerFrame;
-        frameClock.tstateCounter -= restart;
-        frameClock.tstateFrameBase +=
-            restart + interruptTstates; // the interrupt's own time passes too
+        RunFrameInstructions();
+        StartNextFrame(EndOfFrame());
         if (machineStopRequested) return;
     }
 }

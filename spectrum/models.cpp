@@ -4,17 +4,15 @@
 #include "machine/rom_images.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "platform/status_text.h"
 #include "sound/ay.h"
 #include "sound/sampling.h"
-#include "tape/tape_deck.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
-
-std::string statusModelText;
 
 namespace {
 // The free images a 128K model runs on when the user's own set is not complete: Mirelt's own
@@ -137,8 +135,9 @@ std::vector<MissingROM> ReadROMFiles(const std::array<ROMFile, 4>& files,
     return failed;
 }
 
-// The model's timing and memory map, its ROM images read unless told otherwise.
-ROMOutcome SetUpModel(Model model, bool readROMs = true) {
+// The model's timing and memory map, its ROM images read unless told otherwise; the AY is left
+// to the caller.
+ROMOutcome SetUpDevices(Model model, bool readROMs = true) {
     hardware.model = model;
     const ModelFacts* row = FactsOf(model);
     if (!row) {
@@ -163,7 +162,6 @@ ROMOutcome SetUpModel(Model model, bool readROMs = true) {
     if (hardware.exact) paging.last7FFD = 0;
     for (size_t slot = 0; slot < row->slotBanks.size(); ++slot)
         paging.slotBank[slot] = row->slotBanks[slot];
-    AYSetSampleRate(MachineSampleRate());
     const std::string folder = currentPlatform->ProgramFolder();
     ROMOutcome outcome;
     if (!readROMs) {
@@ -190,7 +188,7 @@ struct StandIn {
 std::optional<StandIn> SelectStandInFor(Model model) {
     constexpr Model freeROMModel = Model::Spectrum48K;
     if (model == freeROMModel) return std::nullopt;
-    return StandIn{freeROMModel, SetUpModel(freeROMModel).missing};
+    return StandIn{freeROMModel, SetUpDevices(freeROMModel).missing};
 }
 
 std::string FileList(const std::vector<MissingROM>& missing) {
@@ -250,19 +248,24 @@ std::string ModelName(Model model) {
     return row ? row->name : "";
 }
 
-void SelectModel(Model model) {
-    const ROMOutcome outcome = SetUpModel(model);
+void SetUpModel(Model model) {
+    const ROMOutcome outcome = SetUpDevices(model);
     NoteFreeROMs(outcome.replaced);
     if (!outcome.missing.empty()) ReportMissingROMs(model, outcome.missing, std::nullopt);
 }
 
-void SelectModelForROMImage(Model model) {
-    SetUpModel(model, false);
+void SelectModel(Model model) {
+    SetUpModel(model);
+    AYSetSampleRate(MachineSampleRate());
 }
 
-void SelectStoredModel() {
+void SetUpModelForROMImage(Model model) {
+    SetUpDevices(model, false);
+}
+
+void SetUpStoredModel() {
     const Model model = ReadModelSetting();
-    const ROMOutcome outcome = SetUpModel(model);
+    const ROMOutcome outcome = SetUpDevices(model);
     NoteFreeROMs(outcome.replaced);
     if (outcome.missing.empty()) return;
     const std::optional<StandIn> standIn = SelectStandInFor(model);
@@ -283,13 +286,4 @@ int32_t InterruptLength() {
     // A number that names no model runs as a 128K type.
     const ModelFacts* row = FactsOf(hardware.model);
     return (row ? row : &models[size_t(Model::Spectrum128)])->interruptLength;
-}
-
-void ShowStatusText(const std::string& text) {
-    statusModelText = text;
-    // An inserted tape shows its state beside the model's name.
-    const std::string tape = TapeStatusText();
-    currentPlatform->SetStatusText(tape.empty()   ? text
-                                   : text.empty() ? tape
-                                                  : text + statusPartSeparator + tape);
 }

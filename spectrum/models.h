@@ -37,14 +37,19 @@ const ModelFacts* FactsOf(Model model);
 
 // "ZX Spectrum 48K" and so on; empty for a number that names no model.
 std::string ModelName(Model model);
-// Sets up the model and reads its ROM images. The files that cannot be read are named in one
-// message; the model is selected all the same, with their banks as they were.
+// Switches the running machine to the model (a snapshot's) and reads its ROM images. The files
+// that cannot be read are named in one message; the model is selected all the same, with their
+// banks as they were. The AY plays on at the model's sample rate.
 void SelectModel(Model model);
-// The model without its ROM files: the caller fills the ROM banks (a ROM image opened).
-void SelectModelForROMImage(Model model);
-// The reset's selection: the stored model, or, when its ROM images cannot all be read, the
-// machine that stands in for it, with one message naming the missing files and the folder.
-void SelectStoredModel();
+
+// For a build of the machine (spectrum/reset.h), which sets the AY up afterwards: the model's
+// map and timing and its ROM images, as SelectModel reads them; the model without its ROM files
+// (the caller fills the ROM banks: a ROM image opened); the stored model, or, when its ROM
+// images cannot all be read, the machine that stands in for it, with one message naming the
+// missing files and the folder.
+void SetUpModel(Model model);
+void SetUpModelForROMImage(Model model);
+void SetUpStoredModel();
 // The stored EmulatedModel; a value that names no model reads as the 48K.
 Model ReadModelSetting();
 
@@ -56,7 +61,3 @@ int32_t MachineSampleRate();
 // T-states from the frame's start during which INT is active: the exact mode's frame loop
 // accepts the interrupt at any instruction boundary before then.
 int32_t InterruptLength();
-
-// The status strip: the text given (the model's name), and the tape's state while a tape is in.
-void ShowStatusText(const std::string& text);
-extern std::string statusModelText; // the text last given

@@ -1,10 +1,9 @@
 #include "tape/rom_traps.h"
 
+#include "machine/hardware.h"
 #include "machine/memory.h"
-#include "machine/ports.h"
 #include "processor/flags.h"
 #include "processor/registers.h"
-#include "spectrum/models.h"
 #include "tape/tape_deck.h"
 
 #include <array>

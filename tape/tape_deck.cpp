@@ -1,10 +1,9 @@
 #include "tape/tape_deck.h"
 
+#include "machine/hardware.h"
 #include "machine/memory.h"
 #include "platform/platform.h"
-#include "spectrum/frame.h"
-#include "spectrum/models.h"
-#include "tape/auto_load.h"
+#include "platform/status_text.h"
 #include "tape/tape_file.h"
 #include "tape/tape_reader.h"
 
@@ -90,7 +89,7 @@ void ShowTapeStatus() {
     std::string text = TapeStatusText();
     if (text == shownText) return;
     shownText = std::move(text);
-    ShowStatusText(statusModelText);
+    ShowTapeStatusText(shownText);
 }
 
 void ReportGoingRound() {
@@ -102,24 +101,6 @@ void ReportGoingRound() {
                      "moves it to another block.";
 }
 
-// The request is changed only when the deck's wish changes, so that it is only ever this
-// deck's own request that it takes back.
-void FollowSpeed() {
-    static bool unpaced = false;
-    const bool wanted = (tape.playing || TapeAutoLoading()) && tape.fastLoading;
-    if (wanted == unpaced) return;
-    unpaced = wanted;
-    if (wanted)
-        unpacedRequests |= unpacedByTapeLoading;
-    else
-        unpacedRequests &= ~uint32_t(unpacedByTapeLoading);
-}
-
-void FollowMotor() {
-    FollowSpeed();
-    ShowTapeStatus();
-}
-
 void StopMotor() {
     if (!tape.playing) return;
     tape.playing = false;
@@ -129,7 +110,7 @@ void StopMotor() {
     tape.stoppedRemaining =
         tape.nextChange == tapeNever ? 0 : std::max<int64_t>(0, tape.nextChange - now);
     tape.nextChange = tapeNever;
-    FollowMotor();
+    ShowTapeStatus();
 }
 
 void StartMotor(bool byItself) {
@@ -138,7 +119,7 @@ void StartMotor(bool byItself) {
     tape.startedByItself = byItself;
     tape.quietFrames = 0;
     tape.nextChange = MachineTstates() + tape.stoppedRemaining;
-    FollowMotor();
+    ShowTapeStatus();
 }
 
 // The player was moved: the level is the one it stands at, and nothing is pending.
@@ -164,7 +145,7 @@ void Position(int32_t block) {
 } // namespace
 
 void AdvanceTape(int64_t now) {
-    tape.player.stopsIn48K = hardware.model == Model::Spectrum48K || !paging.enabled;
+    tape.player.stopsIn48K = hardware.pagingKind == PagingKind::None || !paging.enabled;
     while (now >= tape.nextChange) {
         tape.level = tape.pendingLevel;
         TapeStep step;
@@ -272,11 +253,9 @@ int32_t TapeCurrentBlock() {
     return tape.player.block;
 }
 
-void TapeEndOfFrame() {
+void DeckEndOfFrame() {
     const uint32_t reads = tape.earReads;
     tape.earReads = 0;
-    TapeAutoLoadFrame();
-    FollowSpeed();
     if (!pendingMessage.empty()) {
         const std::string message = std::move(pendingMessage);
         pendingMessage.clear();
@@ -298,6 +277,13 @@ void TapeEndOfFrame() {
     } else if (reads >= pollingReadsPerFrame && tape.quietSinceStop && SignalAhead()) {
         StartMotor(true);
     }
+    ShowTapeStatus();
+}
+
+void RefreshTapeStatus() {
+    shownState = -1;
+    shownText.clear();
+    ShowTapeStatusText("");
     ShowTapeStatus();
 }
 

@@ -97,8 +97,10 @@ bool AppendTapeBlock(TapeBlock block);
 int32_t TapeCurrentBlock();
 
 // At each frame end: the motor follows the program's polling, the status strip follows the
-// motor, fast loading follows the motor, and what the deck has to tell the user is shown (a
-// tape that goes round without a signal, a full tape).
-void TapeEndOfFrame();
+// motor, and what the deck has to tell the user is shown (a tape that goes round without a
+// signal, a full tape).
+void DeckEndOfFrame();
+// The status strip shows the deck's state afresh (a deck put back as it was).
+void RefreshTapeStatus();
 // "Tape: block 3 of 7, playing", "Tape: at the end, 7 blocks", or empty with no tape.
 std::string TapeStatusText();

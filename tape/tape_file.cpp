@@ -3,7 +3,6 @@
 #include "platform/atomic_file.h"
 #include "platform/platform.h"
 #include "platform/user_file.h"
-#include "snapshots/sna.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_reader.h"
 

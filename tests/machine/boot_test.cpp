@@ -6,6 +6,7 @@
 #include "spectrum/frame.h"
 #include "spectrum/frame_loop.h"
 #include "spectrum/pacing.h"
+#include "spectrum/reset.h"
 #include "support/free_rom.h"
 #include "support/test_platform.h"
 #include "temp_folder.h"

@@ -9,6 +9,7 @@
 #include "processor/execute.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
+#include "sound/beeper.h"
 #include "sound/wave_output.h"
 #include "spectrum/frame.h"
 #include "spectrum/frame_loop.h"

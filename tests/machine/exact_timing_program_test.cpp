@@ -10,6 +10,7 @@
 #include "sound/ay.h"
 #include "spectrum/frame.h"
 #include "spectrum/frame_loop.h"
+#include "spectrum/reset.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
 #include "machine/keyboard.h"
-#include "machine/ports.h"
 #include "machine/unpaced_keys.h"
 #include "machine_state.h"
 #include "processor/execute.h"
@@ -9,6 +8,8 @@
 #include "spectrum/frame.h"
 #include "spectrum/frame_loop.h"
 #include "spectrum/pacing.h"
+#include "spectrum/ports.h"
+#include "spectrum/reset.h"
 #include "support/test_platform.h"
 #include "temp_folder.h"
 

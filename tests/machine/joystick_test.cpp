@@ -1,7 +1,7 @@
 #include "machine/joystick.h"
-#include "machine/ports.h"
 #include "machine_state.h"
 #include "spectrum/frame.h"
+#include "spectrum/ports.h"
 
 #include <gtest/gtest.h>
 

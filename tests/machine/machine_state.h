@@ -4,10 +4,12 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "machine/ports.h"
 #include "machine/rom_images.h"
+#include "sound/ay.h"
+#include "sound/beeper.h"
 #include "sound/sampling.h"
 #include "spectrum/models.h"
+#include "spectrum/ports.h"
 #include "support/machine_48k.h"
 
 #include <cstring>
@@ -15,6 +17,7 @@
 inline void ResetMachineState() {
     UseEmpty48KMemory();
     hardware.model = Model(0);
+    hardware.pagingKind = PagingKind::None;
     frameClock.tstatesPerFrame = 69888;
     sampling.tstatesPerSample = 158;
     paging.enabled = false;
@@ -36,5 +39,6 @@ inline void UseMachine128() {
     const uint8_t map128[5] = {8, 5, 2, 0, 8};
     std::memcpy(paging.slotBank, map128, sizeof paging.slotBank);
     hardware.model = Model(1);
+    hardware.pagingKind = PagingKind::Port7FFD;
     paging.enabled = true;
 }

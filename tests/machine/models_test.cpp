@@ -1,5 +1,6 @@
 #include "machine_state.h"
 #include "spectrum/frame.h"
+#include "spectrum/reset.h"
 #include "support/test_platform.h"
 #include "temp_folder.h"
 

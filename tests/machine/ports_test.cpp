@@ -1,5 +1,6 @@
 #include "machine_state.h"
 #include "sound/ay.h"
+#include "sound/beeper.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>

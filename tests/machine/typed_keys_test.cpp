@@ -1,7 +1,7 @@
 // Keys the mapping tables leave out type the character the PC's layout gives them.
 #include "machine/keyboard.h"
-#include "machine/ports.h"
 #include "machine_state.h"
+#include "spectrum/ports.h"
 
 #include <gtest/gtest.h>
 

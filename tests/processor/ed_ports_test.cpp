@@ -1,9 +1,12 @@
 // Port instructions through BC: the keyboard rows read through the high address byte, the
 // beeper written through even ports, the AY select port reached through a 16-bit address.
-#include "machine/ports.h"
+#include "machine/keyboard.h"
 #include "prefixed_fixture.h"
+#include "sound/ay.h"
+#include "sound/beeper.h"
 #include "spectrum/frame_loop.h"
 #include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 namespace {
 

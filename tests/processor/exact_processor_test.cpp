@@ -2,10 +2,11 @@
 // its bus cycles, the interrupt, and contention applied cycle by cycle.
 #include "cpu_fixture.h"
 #include "exact_mode.h"
-#include "machine/ports.h"
+#include "machine/keyboard.h"
 #include "snapshots/snapshot_registers.h"
 #include "spectrum/frame.h"
 #include "spectrum/frame_loop.h"
+#include "spectrum/ports.h"
 #include "support/test_platform.h"
 
 #include <functional>

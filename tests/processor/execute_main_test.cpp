@@ -1,7 +1,9 @@
 #include "cpu_fixture.h"
+#include "machine/keyboard.h"
+#include "sound/beeper.h"
 #include "spectrum/frame_loop.h"
 
-#include "machine/ports.h"
+#include "spectrum/ports.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -1,6 +1,7 @@
-#include "machine/ports.h"
+#include "machine/keyboard.h"
 #include "processor/flags.h"
 #include "spectrum/bus.h"
+#include "spectrum/ports.h"
 #include "support/machine_48k.h"
 
 #include <gtest/gtest.h>

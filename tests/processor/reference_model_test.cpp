@@ -1,11 +1,11 @@
 // The flag helpers against a plain model written from the flag rules, over every operand and
 // every incoming flag state; and every opcode of every group run from scrambled states to check
 // the flags it must leave alone, the refresh count and where PC ends up.
-#include "machine/ports.h"
 #include "prefixed_fixture.h"
 #include "processor/flags.h"
 #include "spectrum/bus.h"
 #include "spectrum/frame_loop.h"
+#include "spectrum/ports.h"
 
 #include <cstring>
 #include <random>

@@ -1,6 +1,7 @@
 // Open, Save As and Reset: the dialogs they ask, the loader or writer the name chooses, and
 // the wave queue they rebuild.
 #include "shell_test_support.h"
+#include "spectrum/reset.h"
 
 #include "machine/display.h"
 #include "machine/keyboard.h"
@@ -9,9 +10,9 @@
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "sound/wave_output.h"
+#include "spectrum/auto_load.h"
 #include "spectrum/frame.h"
 #include "spectrum/models.h"
-#include "tape/auto_load.h"
 #include "tape/tape_deck.h"
 
 #include <QtTest>

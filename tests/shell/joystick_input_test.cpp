@@ -5,10 +5,10 @@
 
 #include "machine/joystick.h"
 #include "machine/keyboard.h"
-#include "machine/ports.h"
 #include "shell/game_controller.h"
 #include "shell/joystick_keys.h"
 #include "shell/main_window.h"
+#include "spectrum/ports.h"
 
 #include <QtTest>
 

@@ -3,10 +3,10 @@
 #include "spectrum/frame_loop.h"
 
 #include "machine/keyboard.h"
-#include "machine/ports.h"
 #include "processor/execute.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
+#include "spectrum/ports.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -3,6 +3,7 @@
 // and the targets that are refused.
 #include "shell_test_support.h"
 #include "spectrum/frame_loop.h"
+#include "spectrum/reset.h"
 
 #include "machine/display.h"
 #include "machine/keyboard.h"

@@ -2,12 +2,12 @@
 #include "shell_test_support.h"
 
 #include "machine/keyboard.h"
-#include "machine/ports.h"
 #include "shell/audio_output.h"
 #include "shell/main_window.h"
 #include "shell/run_controls.h"
 #include "sound/wave_output.h"
 #include "spectrum/frame.h"
+#include "spectrum/ports.h"
 
 #include <QMenu>
 #include <QMenuBar>

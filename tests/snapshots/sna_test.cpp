@@ -1,11 +1,12 @@
+#include "platform/user_file.h"
 #include "snapshot_fixture.h"
 
 #include "machine/display.h"
 #include "machine/memory.h"
-#include "machine/ports.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
 #include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <cstring>
 

@@ -1,13 +1,14 @@
+#include "machine/keyboard.h"
 #include "snapshot_fixture.h"
 #include "z80_file_builder.h"
 
 #include "machine/memory.h"
-#include "machine/ports.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
 #include "snapshots/z80_blocks.h"
 #include "spectrum/models.h"
+#include "spectrum/ports.h"
 #include "support/unprivileged.h"
 
 #include <csignal>

@@ -3,10 +3,10 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
-#include "machine/ports.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
 #include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,13 +3,13 @@
 
 #include "machine/display.h"
 #include "machine/memory.h"
-#include "machine/ports.h"
 #include "processor/registers.h"
 #include "snapshots/z80.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
 #include "spectrum/frame.h"
 #include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <algorithm>
 #include <cstring>

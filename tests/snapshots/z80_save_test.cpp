@@ -2,12 +2,12 @@
 
 #include "machine/display.h"
 #include "machine/memory.h"
-#include "machine/ports.h"
 #include "processor/registers.h"
 #include "snapshots/z80.h"
 #include "snapshots/z80_blocks.h"
 #include "sound/ay.h"
 #include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <cstring>
 

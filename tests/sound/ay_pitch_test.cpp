@@ -9,6 +9,7 @@
 #include "sound/wave_output.h"
 #include "spectrum/frame.h"
 #include "spectrum/frame_loop.h"
+#include "spectrum/reset.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
-#include "machine/ports.h"
 #include "sound/ay.h"
+#include "sound/beeper.h"
 #include "sound/wave_output.h"
 #include "spectrum/models.h"
+#include "spectrum/ports.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // A tape of a BASIC program and a CODE block, opened into a freshly started 48K machine on the
 // free ROM: the deck resets the machine, types LOAD "", and the ROM loads both blocks.
 #include "spectrum/frame_loop.h"
+#include "spectrum/reset.h"
 #include "tape_builder.h"
 
 #include "machine/machine_state.h"
@@ -8,11 +9,11 @@
 #include "processor/execute.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
+#include "spectrum/auto_load.h"
 #include "spectrum/frame.h"
 #include "spectrum/pacing.h"
 #include "support/free_rom.h"
 #include "support/test_platform.h"
-#include "tape/auto_load.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_file.h"
 

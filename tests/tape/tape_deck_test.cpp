@@ -1,10 +1,11 @@
+#include "spectrum/tape_hooks.h"
 #include "tape_builder.h"
 
 #include "machine/machine_state.h"
-#include "machine/ports.h"
 #include "processor/execute.h"
 #include "sound/wave_output.h"
 #include "spectrum/frame.h"
+#include "spectrum/ports.h"
 #include "support/test_platform.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_file.h"
@@ -105,7 +106,7 @@ TEST_F(TapeDeckTest, LoadingNoiseIsHeardWhileTheTapePlays) {
         sampling.sampleTstates = 0;
         for (int i = 0; i < 400; ++i) {
             frameClock.tstateCounter += 158;
-            SoundTick(158);
+            SoundTick<TapeHeard>(158);
         }
         return std::set<uint8_t>(sampling.frameSamples.begin(),
                                  sampling.frameSamples.begin() + sampling.frameSampleCount);

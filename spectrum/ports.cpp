@@ -1,21 +1,17 @@
-#include "machine/ports.h"
+#include "spectrum/ports.h"
 
 #include "machine/display.h"
 #include "machine/floating_bus.h"
+#include "machine/hardware.h"
 #include "machine/joystick.h"
+#include "machine/keyboard.h"
 #include "machine/memory.h"
 #include "machine/paging.h"
 #include "machine/ula_frame.h"
-#include "platform/platform.h"
-#include "processor/execute.h"
+#include "processor/clock.h"
 #include "sound/ay.h"
-#include "spectrum/frame.h"
-#include "spectrum/models.h"
+#include "sound/beeper.h"
 #include "tape/tape_deck.h"
-
-#include <limits>
-
-Beeper beeper;
 
 namespace {
 // The speaker hears EAR (bit 4) and, much more quietly, MIC (bit 3) through the one ULA pin:
@@ -51,7 +47,7 @@ uint8_t ExactPortIn(uint16_t port) {
     if (!(port & 1)) return ExactUlaPortIn(port);
     // The Kempston interface decodes A5 low alone.
     if (joystick.type == joystickKempston && !(port & 0x20)) return KempstonByte();
-    if (hardware.model != Model::Spectrum48K && AYRegisterPort(port))
+    if (hardware.pagingKind != PagingKind::None && AYRegisterPort(port))
         return uint8_t(ay.registers[ay.selected & 0x0F]);
     if (!Plus3Model()) return FloatingBusByte(FrameTstate());
     // The gate array lets its bus through on the ports 0000 xxxx xxxx xx01 while paging is
@@ -79,7 +75,7 @@ void ExactUlaPortOut(uint8_t value) {
 // A1 = 0. The lock holds paging only; the AY stays reachable.
 void ExactPortOut(uint16_t port, uint8_t value) {
     if (!(port & 1)) ExactUlaPortOut(value);
-    if (hardware.model == Model::Spectrum48K) return;
+    if (hardware.pagingKind == PagingKind::None) return;
     if (paging.enabled) {
         if (Plus3Model()) {
             if ((port & 0xC002) == 0x4000) WritePagingPort(value);
