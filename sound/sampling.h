@@ -14,6 +14,7 @@ struct Sampling {
     int32_t frameSampleCount = 0;
     int32_t tickCalls = 0;     // 0..799, calls since the last AY block
     int32_t sampleTstates = 0; // T-states gathered toward the next sample
+    int32_t handedPhase = 0;   // sampleTstates when the last frame's samples were handed over
 
     bool operator==(const Sampling&) const = default;
 };

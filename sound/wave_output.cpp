@@ -13,13 +13,11 @@ int32_t waveBufferIndex;
 std::array<std::array<uint8_t, waveBufferLength>, waveBufferCount> waveBuffers;
 
 namespace {
-int32_t waveHandedPhase; // sampling.sampleTstates at the last hand-over
-
 // The frame in sample periods: its samples, plus the T-states gathered toward the next sample
 // since the last frame ended, so that the frames' lengths add up to the machine's time.
 double FrameSamplePeriods() {
     return sampling.frameSampleCount +
-           double(sampling.sampleTstates - waveHandedPhase) / sampling.tstatesPerSample;
+           double(sampling.sampleTstates - sampling.handedPhase) / sampling.tstatesPerSample;
 }
 } // namespace
 
@@ -36,7 +34,7 @@ bool OpenWaveOutput() {
     // A freshly opened device starts from silence in every buffer.
     for (auto& buffer : waveBuffers)
         buffer.fill(0);
-    waveHandedPhase = sampling.sampleTstates;
+    sampling.handedPhase = sampling.sampleTstates;
     soundOpen = true;
     return true;
 }
@@ -58,7 +56,7 @@ void HandOverFrameSamples(int64_t realMicroseconds) {
     if (soundOpen && realMicroseconds > 0)
         currentPlatform->PlayFrameSound({sampling.frameSamples.data(), sampling.frameSampleCount,
                                          FrameSamplePeriods(), realMicroseconds});
-    waveHandedPhase = sampling.sampleTstates;
+    sampling.handedPhase = sampling.sampleTstates;
     if (soundOpen) {
         ++waveBufferIndex;
         if (sampling.frameSampleCount <= waveBufferLength) {
