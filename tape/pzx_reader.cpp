@@ -345,9 +345,9 @@ class Converter {
         return shortHighTail ? 1 : 0;
     }
 
+    // The tail of paired data where no pause stands for it.
     void Tail(const DataBlock& data, bool pauseUsed) {
         if (data.tail == 0 || pauseUsed) return;
-        if (data.level && data.tail <= tapeTstatesPerMs) return; // the millisecond's pause
         const PulseRun tail{data.tail, 1};
         tzx.Pulses(data.level, {&tail, 1});
     }
