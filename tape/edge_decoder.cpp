@@ -17,6 +17,8 @@ constexpr size_t blockLongest = 65537;
 // The pulse after the last bit, shorter than this, is the block's own: the ROM's tail, or the
 // first millisecond of a TZX pause at the high level.
 constexpr uint64_t tailLongest = 4000;
+// No more pulses than this between blocks are clicks in the silence, not a signal.
+constexpr size_t clickPulses = 8;
 
 uint32_t RoundedMs(uint64_t tstates) {
     return uint32_t(
@@ -110,19 +112,27 @@ void EdgeDecoder::EndData(bool hasNext, uint64_t next, bool nextLevel) {
     for (size_t i = used; i < pulses.size(); ++i)
         after.emplace_back(pulses[i], firstLevel ^ (i % 2 == 1));
     if (hasNext) after.emplace_back(next, nextLevel);
-    if (recording) tzx.EndRecording();
-    recording = false;
-    if (found) EmitFound();
+    if (recording) {
+        tzx.EndRecording();
+        recording = false;
+    } else if (found) {
+        // The pilot's first pulse holds the level of the silence before it, which took it.
+        const uint64_t silence = QuietTime();
+        EmitFound(silence - std::min<uint64_t>(silence, pilotSum / pilotPulses));
+    }
+    quiet.clear();
     found = true;
     foundBytes = std::move(bytes);
     bytes.clear();
-    gapTaken = false;
-    atStart = false;
     pulses.clear();
     pilotSum = 0;
     phase = Phase::Pilot;
     size_t first = 0;
-    if (!after.empty() && after[0].first < tailLongest) first = 1;
+    tail = 0;
+    if (!after.empty() && after[0].first < tailLongest) {
+        tail = after[0].first;
+        first = 1;
+    }
     for (size_t i = first; i < after.size(); ++i)
         Pulse(after[i].first, after[i].second);
 }
@@ -139,30 +149,38 @@ void EdgeDecoder::Flush() {
 }
 
 void EdgeDecoder::Raw(uint64_t tstates, bool level) {
-    if (found && !gapTaken) {
-        gap = tstates;
-        gapTaken = true;
+    if (recording) {
+        tzx.RecordPulse(tstates);
         return;
     }
-    if (!recording) {
-        if (found) {
-            EmitFound();
-        } else if (atStart) {
-            // Up to the first edge: silence, or the part of a pulse the recording caught.
-            atStart = false;
-            tzx.Pause(RoundedMs(tstates));
-            return;
-        }
-        tzx.BeginRecording(level);
-        recording = true;
-    }
-    tzx.RecordPulse(tstates);
+    // After a block (or at the tape's start) a few pulses are clicks in its silence; more are
+    // a signal, recorded from after the silence that came first.
+    quiet.emplace_back(tstates, level);
+    if (quiet.size() <= clickPulses) return;
+    EmitFound(quiet[0].first);
+    tzx.BeginRecording(quiet[1].second);
+    recording = true;
+    for (size_t i = 1; i < quiet.size(); ++i)
+        tzx.RecordPulse(quiet[i].first);
+    quiet.clear();
 }
 
-void EdgeDecoder::EmitFound() {
-    tzx.Standard(foundBytes, gapTaken ? RoundedMs(gap) : 0);
+uint64_t EdgeDecoder::QuietTime() const {
+    uint64_t time = 0;
+    for (const auto& pulse : quiet)
+        time += pulse.first;
+    return time;
+}
+
+// The block found, or the tape's start, with the silence after it (and its tail, which the
+// pause's first millisecond stands for) as its pause.
+void EdgeDecoder::EmitFound(uint64_t silence) {
+    const uint32_t pauseMs = RoundedMs(tail + silence);
+    if (foundBytes.empty())
+        tzx.Pause(pauseMs);
+    else
+        tzx.Standard(foundBytes, pauseMs);
     found = false;
-    gapTaken = false;
 }
 
 void EdgeDecoder::Finish() {
@@ -170,7 +188,11 @@ void EdgeDecoder::Finish() {
         EndData(false, 0, false);
     else
         Flush();
-    if (recording) tzx.EndRecording();
+    if (recording)
+        tzx.EndRecording();
+    else if (found)
+        EmitFound(QuietTime());
     recording = false;
-    if (found) EmitFound();
+    found = false;
+    quiet.clear();
 }

@@ -3,10 +3,10 @@
 // saves (a pilot of at least 256 pulses near 2168 T-states, a short first sync pulse and a
 // second making up the pair's 1402, then bits of two like halves, short near 855 or long near
 // 1710, all scaled by the pilot's measured speed) and its bytes' XOR is zero, the block becomes
-// standard speed data, with the silence after it as its pause; everything else is kept as it
-// was recorded, so that loaders of their own get the real signal. The ROM's first sync pulse is
-// high: when the standard blocks found say mostly otherwise, the recording is upside down and
-// its kept parts are turned the right way up.
+// standard speed data, with the silence after it as its pause (a few clicks in a silence are
+// part of it); everything else is kept as it was recorded, so that loaders of their own get the
+// real signal. The ROM's first sync pulse is high: when the standard blocks found say mostly
+// otherwise, the recording is upside down and its kept parts are turned the right way up.
 #include "tape/tzx_builder.h"
 
 #include <cstdint>
@@ -30,7 +30,8 @@ class EdgeDecoder {
     void Raw(uint64_t tstates, bool level);
     void Flush();
     void EndData(bool hasNext, uint64_t next, bool nextLevel);
-    void EmitFound();
+    void EmitFound(uint64_t silence);
+    uint64_t QuietTime() const;
     bool Half(uint64_t tstates, bool& one) const;
 
     TzxBuilder& tzx;
@@ -47,11 +48,12 @@ class EdgeDecoder {
     uint8_t byte = 0;
     bool halfPending = false, pendingOne = false;
 
-    // The block found last, waiting for the silence after it to give its pause.
-    bool found = false;
+    // The block found last (none: the tape's start), waiting for the silence after it to give
+    // its pause, and the pulses of that silence so far.
+    bool found = true;
     std::vector<uint8_t> foundBytes;
-    bool gapTaken = false, atStart = true;
-    uint64_t gap = 0;
+    uint64_t tail = 0;
+    std::vector<std::pair<uint64_t, bool>> quiet;
     bool recording = false;
     size_t lowSyncs = 0, highSyncs = 0;
 };

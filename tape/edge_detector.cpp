@@ -9,19 +9,24 @@ namespace {
 constexpr double riseSeconds = 0.0005, fallSeconds = 4.0;
 // The level changes when the signal passes this share of the half span beyond the middle.
 constexpr double hysteresis = 0.35;
-// Hiss below this (about 1.2 % of full scale) never makes an edge.
-constexpr double quietest = 400;
 
 double Step(double seconds, uint32_t rate) {
     return 1 - std::exp(-1 / (seconds * rate));
 }
 } // namespace
 
-EdgeDetector::EdgeDetector(uint32_t sampleRate)
-    : rise(Step(riseSeconds, sampleRate)), fall(Step(fallSeconds, sampleRate)) {}
+EdgeDetector::EdgeDetector(uint32_t sampleRate, double quietest)
+    : rise(Step(riseSeconds, sampleRate)), fall(Step(fallSeconds, sampleRate)), quietest(quietest) {
+}
+
+void EdgeDetector::Prime(double highest, double lowest) {
+    high = highest;
+    low = lowest;
+    primed = true;
+}
 
 bool EdgeDetector::Sample(double value) {
-    if (index == 0) high = low = value;
+    if (index == 0 && !primed) high = low = value;
     high += (value - high) * (value > high ? rise : fall);
     low += (value - low) * (value < low ? rise : fall);
     const double y = value - (high + low) / 2;
@@ -37,10 +42,9 @@ bool EdgeDetector::Sample(double value) {
     if (!started) {
         if (std::fabs(y) <= threshold) return false;
         started = true;
-        level = wanted;
-        return true;
+    } else if (wanted == level) {
+        return false;
     }
-    if (wanted == level) return false;
     level = wanted;
     edgePosition = wanted ? risingCrossing : fallingCrossing;
     return true;

@@ -20,6 +20,9 @@ namespace {
 constexpr uint32_t recordingRate = 350000;
 constexpr uint32_t lowestRate = 8000, highestRate = 1000000;
 constexpr size_t pieceSize = 1u << 20;
+// No edge is smaller than this (about 1.2 % of full scale), nor than this share of the
+// recording's loudest signal.
+constexpr double quietestEdge = 400, quietShare = 0.25;
 
 class ByteSource {
   public:
@@ -241,47 +244,64 @@ bool ForEachFrame(ByteSource& source, const WavFormat& f, std::string& reason, F
     return true;
 }
 
-// The channel with the most signal: the largest mean swing about its own slow average. Tape
-// transfers may carry the signal on one channel only, or on both in opposite phase, which a
-// mix would cancel.
-bool ChooseChannel(ByteSource& source, const WavFormat& f, uint32_t& channel, std::string& reason) {
-    channel = 0;
-    if (f.channels == 1) return true;
-    std::vector<double> average(f.channels), swing(f.channels);
-    const double step = 1 / (f.rate * 0.02);
-    bool first = true;
+// What the edge detector starts from, for the channel it reads.
+struct ChannelMeasure {
+    uint32_t channel = 0;
+    double loudest = 0;                 // the swing over a few milliseconds, at its largest
+    double firstHigh = 0, firstLow = 0; // the extremes of the first 10 ms
+};
+
+// The channel with the most signal, the largest mean swing about its own slow average: tape
+// transfers may carry the signal on one channel only, or on both in opposite phase, which a mix
+// would cancel.
+bool MeasureChannels(ByteSource& source, const WavFormat& f, ChannelMeasure& measure,
+                     std::string& reason) {
+    const uint32_t n = f.channels;
+    std::vector<double> average(n), swing(n), envelope(n), peak(n), high(n), low(n);
+    const double slow = 1 / (f.rate * 0.02), fast = 1 / (f.rate * 0.005);
+    const uint64_t firstFrames = std::max<uint64_t>(1, f.rate / 100);
+    uint64_t frames = 0;
     const bool read = ForEachFrame(source, f, reason, [&](const uint8_t* frame) {
-        for (uint32_t c = 0; c < f.channels; ++c) {
+        for (uint32_t c = 0; c < n; ++c) {
             const double value = SampleValue(frame + c * f.sampleSize, f);
-            if (first) average[c] = value;
-            average[c] += (value - average[c]) * step;
-            swing[c] += std::fabs(value - average[c]);
+            if (frames == 0) average[c] = high[c] = low[c] = value;
+            if (frames < firstFrames) {
+                high[c] = std::max(high[c], value);
+                low[c] = std::min(low[c], value);
+            }
+            average[c] += (value - average[c]) * slow;
+            const double away = std::fabs(value - average[c]);
+            swing[c] += away;
+            envelope[c] += (away - envelope[c]) * fast;
+            peak[c] = std::max(peak[c], envelope[c]);
         }
-        first = false;
+        ++frames;
         return true;
     });
-    channel = uint32_t(std::max_element(swing.begin(), swing.end()) - swing.begin());
+    const uint32_t c = uint32_t(std::max_element(swing.begin(), swing.end()) - swing.begin());
+    measure = {c, peak[c], high[c], low[c]};
     return read;
 }
 
 bool ReadWav(ByteSource& source, std::vector<TapeBlock>& blocks, std::string& reason) {
     WavFormat f;
-    uint32_t channel = 0;
-    if (!ReadFormat(source, f, reason) || !ChooseChannel(source, f, channel, reason)) return false;
+    ChannelMeasure measure;
+    if (!ReadFormat(source, f, reason) || !MeasureChannels(source, f, measure, reason))
+        return false;
+    const uint32_t channel = measure.channel;
     TzxBuilder tzx(recordingRate, tapeLargestUnpackedSize);
     EdgeDecoder decoder(tzx);
-    EdgeDetector detector(f.rate);
+    // Hiss, however loud, stays below a share of the signal at its loudest.
+    EdgeDetector detector(f.rate, std::max(quietestEdge, measure.loudest * quietShare));
+    detector.Prime(measure.firstHigh, measure.firstLow);
     const double tstatesPerSample = 3500000.0 / f.rate;
     bool started = false, level = false; // the level of the pulse under way
     uint64_t lastEdge = 0;               // in T-states from the recording's start
     size_t edges = 0;
     const bool read = ForEachFrame(source, f, reason, [&](const uint8_t* frame) {
         if (!detector.Sample(SampleValue(frame + channel * f.sampleSize, f))) return true;
-        if (!started) {
-            started = true;
-            level = detector.level;
-            return true;
-        }
+        if (!started) level = !detector.level;
+        started = true;
         const uint64_t edge = std::max(
             lastEdge + 1, uint64_t(std::llround(detector.edgePosition * tstatesPerSample)));
         decoder.Pulse(edge - lastEdge, level);
@@ -291,14 +311,15 @@ bool ReadWav(ByteSource& source, std::vector<TapeBlock>& blocks, std::string& re
         return !tzx.Overflowed();
     });
     if (!read) return false;
-    if (edges == 0) {
-        reason = "it holds no tape signal (its sound never swings from one level to the other)";
-        return false;
-    }
     if (!tzx.Overflowed()) {
         const uint64_t end = uint64_t(std::llround(double(f.frames) * tstatesPerSample));
         decoder.Pulse(std::max(end, lastEdge + 1) - lastEdge, level);
         decoder.Finish();
+    }
+    // Silence, or no more than a few clicks in it.
+    if (edges == 0 || tzx.Image().size() == TzxBuilder(recordingRate, 0).Image().size()) {
+        reason = "it holds no tape signal (its sound never swings from one level to the other)";
+        return false;
     }
     if (tzx.Overflowed()) {
         reason = "its signal has more edges than a tape may hold (more than " +
