@@ -159,7 +159,7 @@ void EdgeDecoder::Raw(uint64_t tstates, bool level) {
     if (quiet.size() <= clickPulses) return;
     EmitFound(quiet[0].first);
     tzx.BeginRecording(quiet[1].second);
-    recording = true;
+    recording = recorded = true;
     for (size_t i = 1; i < quiet.size(); ++i)
         tzx.RecordPulse(quiet[i].first);
     quiet.clear();

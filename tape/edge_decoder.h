@@ -22,7 +22,8 @@ class EdgeDecoder {
     void Finish();
     // The standard blocks found (their first sync pulses) say the signal is upside down.
     bool UpsideDown() const { return lowSyncs > highSyncs; }
-    size_t StandardBlocks() const { return lowSyncs + highSyncs; }
+    // Anything but silence (and clicks in it) was found.
+    bool FoundSignal() const { return lowSyncs + highSyncs > 0 || recorded; }
 
   private:
     enum class Phase { Pilot, Sync2, Data };
@@ -54,6 +55,6 @@ class EdgeDecoder {
     std::vector<uint8_t> foundBytes;
     uint64_t tail = 0;
     std::vector<std::pair<uint64_t, bool>> quiet;
-    bool recording = false;
+    bool recording = false, recorded = false;
     size_t lowSyncs = 0, highSyncs = 0;
 };

@@ -297,7 +297,6 @@ bool ReadWav(ByteSource& source, std::vector<TapeBlock>& blocks, std::string& re
     const double tstatesPerSample = 3500000.0 / f.rate;
     bool started = false, level = false; // the level of the pulse under way
     uint64_t lastEdge = 0;               // in T-states from the recording's start
-    size_t edges = 0;
     const bool read = ForEachFrame(source, f, reason, [&](const uint8_t* frame) {
         if (!detector.Sample(SampleValue(frame + channel * f.sampleSize, f))) return true;
         if (!started) level = !detector.level;
@@ -307,7 +306,6 @@ bool ReadWav(ByteSource& source, std::vector<TapeBlock>& blocks, std::string& re
         decoder.Pulse(edge - lastEdge, level);
         lastEdge = edge;
         level = detector.level;
-        ++edges;
         return !tzx.Overflowed();
     });
     if (!read) return false;
@@ -317,7 +315,7 @@ bool ReadWav(ByteSource& source, std::vector<TapeBlock>& blocks, std::string& re
         decoder.Finish();
     }
     // Silence, or no more than a few clicks in it.
-    if (edges == 0 || tzx.Image().size() == TzxBuilder(recordingRate, 0).Image().size()) {
+    if (!decoder.FoundSignal()) {
         reason = "it holds no tape signal (its sound never swings from one level to the other)";
         return false;
     }

@@ -154,6 +154,9 @@ TEST(WavReaderTest, ContainerVariantsReadAndFaultsAreRefused) {
     PutLittle(extensible, 4, 4);
     Append(extensible, {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA,
                         0x00, 0x38, 0x9B, 0x71});
+    Bytes clicks(44100, 0x80);
+    for (size_t at : {5000, 5001, 20000, 30000, 30001, 30002})
+        clicks[at] = at % 2 ? 0xF0 : 0x10;
     Bytes cut = Riff({{"fmt ", pcm8}, {"data", square}});
     cut.resize(cut.size() - 600);
     const struct {
@@ -190,6 +193,8 @@ TEST(WavReaderTest, ContainerVariantsReadAndFaultsAreRefused) {
          "1000000 Hz)"},
         {"no samples", Riff({{"fmt ", pcm8}, {"data", {}}}), "it holds no sound"},
         {"silence", Riff({{"fmt ", pcm8}, {"data", Bytes(4000, 0x80)}}),
+         "it holds no tape signal (its sound never swings from one level to the other)"},
+        {"clicks in a silence", Riff({{"fmt ", pcm8}, {"data", clicks}}),
          "it holds no tape signal (its sound never swings from one level to the other)"},
     };
     for (const auto& c : cases) {
