@@ -172,14 +172,11 @@ uint64_t EdgeDecoder::QuietTime() const {
     return time;
 }
 
-// The block found, or the tape's start, with the silence after it (and its tail, which the
-// pause's first millisecond stands for) as its pause.
+// The block found with the silence after it (and its tail, which the pause's first millisecond
+// stands for) as its pause. The silence before the first block is no part of the tape: a tape
+// of standard blocks only is then one a TAP file holds.
 void EdgeDecoder::EmitFound(uint64_t silence) {
-    const uint32_t pauseMs = RoundedMs(tail + silence);
-    if (foundBytes.empty())
-        tzx.Pause(pauseMs);
-    else
-        tzx.Standard(foundBytes, pauseMs);
+    if (!foundBytes.empty()) tzx.Standard(foundBytes, RoundedMs(tail + silence));
     found = false;
 }
 

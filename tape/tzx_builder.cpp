@@ -65,22 +65,17 @@ void TzxBuilder::Turbo(const Timings& t, uint8_t usedBits, uint32_t pauseMs,
     Pause(pauseMs - pause);
 }
 
-void TzxBuilder::PureDataFields(uint16_t zero, uint16_t one, uint8_t usedBits, uint32_t pauseMs,
-                                std::span<const uint8_t> data) {
-    Put(zero, 2);
-    Put(one, 2);
-    image.push_back(usedBits);
-    Put(pauseMs, 2);
-    Put(uint32_t(data.size()), 3);
-    image.insert(image.end(), data.begin(), data.end());
-}
-
 void TzxBuilder::PureData(uint16_t zero, uint16_t one, uint8_t usedBits, uint32_t pauseMs,
                           std::span<const uint8_t> data) {
     if (!Room(11 + data.size())) return;
     const uint32_t pause = std::min(pauseMs, tzxLongestPause);
     image.push_back(0x14);
-    PureDataFields(zero, one, usedBits, pause, data);
+    Put(zero, 2);
+    Put(one, 2);
+    image.push_back(usedBits);
+    Put(pause, 2);
+    Put(uint32_t(data.size()), 3);
+    image.insert(image.end(), data.begin(), data.end());
     if (pause > 0) level = false;
     Pause(pauseMs - pause);
 }

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-// count pulses of one length, the level flipping after each.
+// Pulses of one length, as many as count, the level flipping after each.
 struct PulseRun {
     uint64_t tstates;
     uint32_t count;
@@ -63,7 +63,7 @@ class TzxBuilder {
     // A train of pulses from a level, given twice when it is too long to hold: once to a
     // PulseTrainShape, which chooses its form (tones and pulse sequences where a few such
     // blocks hold it, else a recording), then run by run between BeginPulses and EndPulses.
-    void BeginPulses(bool startLevel, const class PulseTrainShape& shape);
+    void BeginPulses(bool startLevel, const PulseTrainShape& shape);
     void AddPulses(const PulseRun& run);
     void EndPulses();
     // A train short enough to hold, given once.
@@ -83,8 +83,6 @@ class TzxBuilder {
     void PutLevelBlock(bool wanted);
     void OpenCsw();
     void CloseCsw();
-    void PureDataFields(uint16_t zero, uint16_t one, uint8_t usedBits, uint32_t pauseMs,
-                        std::span<const uint8_t> data);
     void EndSequence();
 
     uint32_t rate;

@@ -107,7 +107,7 @@ TEST_F(WavLoadingTest, RecordedProgramLoadsAtOnceAndInRealTime) {
         });
         EXPECT_EQ(Bytes(memBanks[1], memBanks[1] + 256), code) << c.what; // at 0x8000
         RunUntil(100, nullptr);                                           // the last block's pause
-        EXPECT_EQ(TapeStatusText(), "Tape: at the end, 5 blocks") << c.what;
+        EXPECT_EQ(TapeStatusText(), "Tape: at the end, 4 blocks") << c.what;
         // The tape's twenty seconds pass in real time only.
         if (c.instant)
             EXPECT_LT(frames, 400) << c.what;
@@ -130,8 +130,8 @@ TEST_F(WavLoadingTest, RomReadsARecordedBlockInRealTime) {
               .rate = 44100, .channels = 2, .signalChannel = 1, .upsideDown = true, .noise = 0.2},
           WavShape{.rate = 48000, .upsideDown = true, .quietPauses = true}}) {
         OpenRecording(RomSignal({block}, 300), shape);
-        ASSERT_EQ(tapeBlocks.size(), 3u) << "a pause, the level and the recording";
-        ASSERT_EQ(tapeBlocks[2].id, 0x18);
+        ASSERT_EQ(tapeBlocks.size(), 2u) << "the level and the recording";
+        ASSERT_EQ(tapeBlocks[1].id, 0x18);
         // LD-BYTES called for 256 bytes to 0x9000, returning to DI; JR $ at 0x8000.
         for (uint16_t i = 0; i < 256; ++i)
             WriteByte(uint16_t(0x9000 + i), 0);

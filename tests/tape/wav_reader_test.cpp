@@ -54,14 +54,14 @@ TEST(WavReaderTest, RomBlocksReadAsStandardBlocksAndTheRestAsRecorded) {
         std::vector<TapeBlock> blocks;
         std::string reason;
         ASSERT_TRUE(ReadWavImage(SynthWav(signal, c.shape), blocks, reason)) << c.what << reason;
-        // The leading silence, the two ROM blocks, and the block of a wrong parity as recorded.
-        ASSERT_EQ(Ids(blocks), (std::vector<uint8_t>{0x20, 0x10, 0x10, 0x2B, 0x18})) << c.what;
-        EXPECT_EQ(Bytes(blocks[1].Data().begin(), blocks[1].Data().end()), header) << c.what;
-        EXPECT_EQ(Bytes(blocks[2].Data().begin(), blocks[2].Data().end()), data) << c.what;
-        EXPECT_NEAR(blocks[1].pauseMs, 1000, 2) << c.what;
+        // The two ROM blocks, and the block of a wrong parity as recorded.
+        ASSERT_EQ(Ids(blocks), (std::vector<uint8_t>{0x10, 0x10, 0x2B, 0x18})) << c.what;
+        EXPECT_EQ(Bytes(blocks[0].Data().begin(), blocks[0].Data().end()), header) << c.what;
+        EXPECT_EQ(Bytes(blocks[1].Data().begin(), blocks[1].Data().end()), data) << c.what;
+        EXPECT_NEAR(blocks[0].pauseMs, 1000, 2) << c.what;
         // The recorded block the right way up: its first sync pulse high, as the ROM saves it,
         // its pulses as long as the ROM's within the recording's samples.
-        const std::vector<Hold> played = PlayedSignal({blocks[3], blocks[4]});
+        const std::vector<Hold> played = PlayedSignal({blocks[2], blocks[3]});
         const double sample = 3500000.0 / c.shape.rate;
         size_t pilot = 0;
         while (pilot < played.size() && played[pilot].tstates > 1500)

@@ -45,6 +45,9 @@ TEST(WavWriterTest, SavedRecordingReadsBackToTheTape) {
 
     ASSERT_TRUE(OpenTapeFile(folder.File("kinds.wav")));
     ASSERT_EQ(tapeBlocks.size(), 4u);
+    std::vector<TapeBlock> standard(tapeBlocks.begin(), tapeBlocks.begin() + 2);
+    Bytes tap;
+    EXPECT_TRUE(TapImage(standard, tap, reason)) << "what a TAP file holds";
     EXPECT_EQ(Bytes(tapeBlocks[0].Data().begin(), tapeBlocks[0].Data().end()), header);
     EXPECT_EQ(Bytes(tapeBlocks[1].Data().begin(), tapeBlocks[1].Data().end()), data);
     EXPECT_EQ(tapeBlocks[0].pauseMs, 1000u);
