@@ -22,7 +22,9 @@
 
 namespace {
 
-const QString saveTapeFilter = QStringLiteral("TZX tape (*.tzx)|*.tzx|TAP tape (*.tap)|*.tap");
+const QString saveTapeFilter =
+    QStringLiteral("TZX tape (*.tzx)|*.tzx|TAP tape (*.tap)|*.tap|PZX tape (*.pzx)|*.pzx|"
+                   "WAV recording (*.wav)|*.wav");
 
 QAction* AddSetting(QMenu* menu, const QString& caption, const char* key, bool& setting) {
     QAction* item = menu->addAction(caption);

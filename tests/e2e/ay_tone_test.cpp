@@ -2,8 +2,7 @@
 // the real program, played through a private PulseAudio null sink and recorded from its monitor,
 // in both timing modes. The chip gives 1 773 000 / (16 x 252) = 439.73 Hz; every second of the
 // recording must lie within 0.05 % of it.
-#include "real_program.h"
-#include "support/private_sound_server.h"
+#include "sound_program.h"
 #include "support/sound_recording.h"
 
 #include <QCoreApplication>
@@ -55,22 +54,13 @@ std::vector<uint8_t> ToneSnapshot() {
     return file;
 }
 
-class AYToneTest : public e2e::RealProgramTest {
+class AYToneTest : public e2e::SoundProgramTest {
   protected:
-    static void SetUpTestSuite() {
-        soundServer = std::make_unique<PrivateSoundServer>();
-        static int argc = 1;
-        static char name[] = "e2e_ay_tone_test";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication application(argc, argv);
-    }
-    static void TearDownTestSuite() { soundServer.reset(); }
-
     void SetUp() override {
         if (!soundServer->failure.empty())
             GTEST_SKIP() << "No private sound server: " << soundServer->failure;
         firstDisplay = 230;
-        e2e::RealProgramTest::SetUp();
+        e2e::SoundProgramTest::SetUp();
         // The program from a folder of its own, with 128 ROM images that the halted snapshot
         // never runs, so that no message about missing ones holds it up.
         programFolder = configFolder.filePath("program").toStdString();
@@ -104,11 +94,8 @@ class AYToneTest : public e2e::RealProgramTest {
         return ReadRecording(recordingFile);
     }
 
-    static std::unique_ptr<PrivateSoundServer> soundServer;
     std::string programFolder, snapshot;
 };
-
-std::unique_ptr<PrivateSoundServer> AYToneTest::soundServer;
 
 // The 128's AY stepped by 22 050 samples a second while the machine takes 22 159 played 0.5 %
 // sharp: 441.9 Hz.

@@ -2,8 +2,7 @@
 // private PulseAudio null sink and recorded from its monitor while a dialog, the pause and a
 // reset interrupt it. Between the interruptions the tone keeps its pitch to 0.1 % and every
 // cycle its length; each interruption fades out and back in instead of clicking.
-#include "real_program.h"
-#include "support/private_sound_server.h"
+#include "sound_program.h"
 #include "support/sound_recording.h"
 
 #include <QCoreApplication>
@@ -58,22 +57,13 @@ int Peak(const std::vector<int16_t>& recording, size_t from, size_t to) {
     return peak;
 }
 
-class RealtimeSoundTest : public e2e::RealProgramTest {
+class RealtimeSoundTest : public e2e::SoundProgramTest {
   protected:
-    static void SetUpTestSuite() {
-        soundServer = std::make_unique<PrivateSoundServer>();
-        static int argc = 1;
-        static char name[] = "e2e_realtime_sound_test";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication application(argc, argv);
-    }
-    static void TearDownTestSuite() { soundServer.reset(); }
-
     void SetUp() override {
         if (!soundServer->failure.empty())
             GTEST_SKIP() << "No private sound server: " << soundServer->failure;
         firstDisplay = 180;
-        e2e::RealProgramTest::SetUp();
+        e2e::SoundProgramTest::SetUp();
     }
 
     // Keys for the main window, or with `toWindow` false for whatever has the focus.
@@ -83,11 +73,7 @@ class RealtimeSoundTest : public e2e::RealProgramTest {
     }
 
     std::vector<int16_t> RecordSession(std::string& sinkInputs);
-
-    static std::unique_ptr<PrivateSoundServer> soundServer;
 };
-
-std::unique_ptr<PrivateSoundServer> RealtimeSoundTest::soundServer;
 
 // What is wrong with a recording of the session below, one line each; empty when nothing is.
 std::string ProblemsOf(const std::vector<int16_t>& recording) {

@@ -2,8 +2,7 @@
 // a private PulseAudio null sink is recorded with Record > Sound to WAV, the picture with
 // Record > Animation (GIF), both at once, and the files are read back with sox and
 // ImageMagick.
-#include "real_program.h"
-#include "support/private_sound_server.h"
+#include "sound_program.h"
 #include "support/sound_recording.h"
 
 #include <QCoreApplication>
@@ -44,22 +43,13 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
-class RecordingTest : public e2e::RealProgramTest {
+class RecordingTest : public e2e::SoundProgramTest {
   protected:
-    static void SetUpTestSuite() {
-        soundServer = std::make_unique<PrivateSoundServer>();
-        static int argc = 1;
-        static char name[] = "e2e_recording_test";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication application(argc, argv);
-    }
-    static void TearDownTestSuite() { soundServer.reset(); }
-
     void SetUp() override {
         if (!soundServer->failure.empty())
             GTEST_SKIP() << "No private sound server: " << soundServer->failure;
         firstDisplay = 210;
-        e2e::RealProgramTest::SetUp();
+        e2e::SoundProgramTest::SetUp();
     }
 
     void Key(const std::string& keys) {
@@ -76,11 +66,7 @@ class RecordingTest : public e2e::RealProgramTest {
         system("xdotool key Return");
         e2e::WaitUntil([&] { return e2e::FindWindow(title).empty(); }, 10s);
     }
-
-    static std::unique_ptr<PrivateSoundServer> soundServer;
 };
-
-std::unique_ptr<PrivateSoundServer> RecordingTest::soundServer;
 
 TEST_F(RecordingTest, SoundAndAnimationRecordedAtOnceReadBackWithSoxAndImageMagick) {
     const std::string snapshot = configFolder.filePath("tone.sna").toStdString();

@@ -3,9 +3,8 @@
 // shows the start-up menu, and a 128K tape given on the command line loads through its Tape
 // Loader, shows the program's screen (bank 7) and plays its AY tone into a private PulseAudio
 // null sink.
-#include "real_program.h"
+#include "sound_program.h"
 #include "support/free_128k_roms.h"
-#include "support/private_sound_server.h"
 #include "support/sound_recording.h"
 #include "tape/tape_builder.h"
 
@@ -62,21 +61,12 @@ int LinesWith(const QImage& shot, const QColor& colour, int least) {
 
 const QColor brightCyan(0, 255, 255), yellow(192, 192, 0), red(192, 0, 0);
 
-class StartupRomWindowTest : public e2e::RealProgramTest {
+class StartupRomWindowTest : public e2e::SoundProgramTest {
   protected:
-    static void SetUpTestSuite() {
-        soundServer = std::make_unique<PrivateSoundServer>();
-        static int argc = 1;
-        static char name[] = "e2e_startup_rom_test";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication application(argc, argv);
-    }
-    static void TearDownTestSuite() { soundServer.reset(); }
-
     void SetUp() override {
         SKIP_OR_FAIL_WITHOUT_FREE_ROM();
         firstDisplay = 210;
-        e2e::RealProgramTest::SetUp();
+        e2e::SoundProgramTest::SetUp();
     }
 
     // A copy of the program in a folder of its own with the model's free ROMs beside it; the
@@ -95,11 +85,7 @@ class StartupRomWindowTest : public e2e::RealProgramTest {
             << "\nExactHardware=" << (model >= 3) << "\nDisplayWidth=256\nDisplayHeight=192\n";
         return folder + "/mirelt";
     }
-
-    static std::unique_ptr<PrivateSoundServer> soundServer;
 };
-
-std::unique_ptr<PrivateSoundServer> StartupRomWindowTest::soundServer;
 
 TEST_F(StartupRomWindowTest, ShowsTheMenuWithItsBarOnTheTapeLoader) {
     StartProgram({InstallProgram(1, false)});

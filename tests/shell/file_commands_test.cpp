@@ -47,9 +47,10 @@ class FileCommandsTest : public QObject {
         QCOMPARE(request.title, QString("Open Snapshot or ROM image"));
         QCOMPARE(request.defaultSuffix, QString("sna"));
         QCOMPARE(request.filters,
-                 (QStringList{"All Spectrum Files (*.sna *.z80 *.rom *.tap *.tzx)",
+                 (QStringList{"All Spectrum Files (*.sna *.z80 *.rom *.tap *.tzx *.pzx *.wav)",
                               "SNA snapshots (*.sna)", "Z80 snapshots (*.z80)",
-                              "ROM images (*.rom)", "Tape files (*.tap *.tzx)", "All Files (*)"}));
+                              "ROM images (*.rom)", "Tape files (*.tap *.tzx *.pzx)",
+                              "Tape recordings (*.wav)", "All Files (*)"}));
         window->FileMenuClick(2);
         const FileDialogRequest& save = prompts->requests[1];
         QVERIFY(save.save);

@@ -102,6 +102,25 @@ class FileRoutesTest : public QObject {
         QCOMPARE(TapeBlocks().size(), size_t(1));
         QCOMPARE(ReadRecentFiles(), QStringList{PathOf("game.TAP")});
         EjectTape();
+
+        // A PZX tape of three pulses, and a WAV recording of a square wave (8-bit, 44100 Hz).
+        Write(PathOf("pulses.PZX"), QByteArray("PZXT\x02\0\0\0\x01\0PULS\x06\0\0\0"
+                                               "\x10\x01\x20\x02\x30\x03",
+                                               24));
+        QByteArray samples;
+        for (int pulse = 0; pulse < 40; ++pulse)
+            samples += QByteArray(30, pulse % 2 ? '\x30' : '\xD0');
+        QByteArray wav("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x44\xAC\0\0"
+                       "\x01\0\x08\0data\xB0\x04\0\0",
+                       44);
+        Write(PathOf("recording.wav"), wav + samples);
+        for (const char* name : {"pulses.PZX", "recording.wav"}) {
+            Drop({QUrl::fromLocalFile(PathOf(name))});
+            QVERIFY(tape.inserted);
+            QCOMPARE(QString::fromStdString(tape.name), QString(name));
+            QVERIFY(!TapeBlocks().empty());
+            EjectTape();
+        }
     }
 
     // Opened and saved files join the list at the top, once each, at most eight; a refused

@@ -90,6 +90,9 @@ class TapeMenuTest : public QObject {
         window->close();
         QCOMPARE(prompts->requests.size(), size_t(1));
         QCOMPARE(prompts->requests[0].title, QString("Save Tape As"));
+        QCOMPARE(prompts->requests[0].filters,
+                 (QStringList{"TZX tape (*.tzx)", "TAP tape (*.tap)", "PZX tape (*.pzx)",
+                              "WAV recording (*.wav)"}));
         QVERIFY(window->isVisible());
         QVERIFY(!machineStopRequested);
 
@@ -113,12 +116,17 @@ class TapeMenuTest : public QObject {
         QVERIFY(prompts->requests.empty());
     }
 
-    // Once the saved blocks are in a file, the window closes without a word.
+    // Once the saved blocks are in a file (of any of the kinds), the window closes without a
+    // word.
     void NothingToLoseAsksNothing() {
-        SaveABlock();
-        prompts->answers = {PathOf("kept.tzx")};
-        QVERIFY(SaveTapeAs(window.get()));
-        QVERIFY(!tape.changed);
+        for (const char* name : {"kept.pzx", "kept.wav", "kept.tzx"}) {
+            SaveABlock();
+            prompts->answers = {PathOf(name)};
+            QVERIFY(SaveTapeAs(window.get()));
+            QVERIFY(!tape.changed);
+        }
+        QCOMPARE(ReadAll(PathOf("kept.pzx")).left(4), QByteArray("PZXT"));
+        QCOMPARE(ReadAll(PathOf("kept.wav")).left(4), QByteArray("RIFF"));
         window->close();
         QVERIFY(!window->isVisible());
         QVERIFY(prompts->questions.empty());
