@@ -1,5 +1,7 @@
 #include "machine/contention.h"
 
+#include "machine/memory.h"
+
 #include <cstddef>
 
 std::array<uint8_t, ulaContentionLength> ulaContentionDelay{};
@@ -33,4 +35,5 @@ void SelectContention(const ContentionTiming& timing) {
     for (std::size_t bank = 0; bank < timing.contendedRAM.size(); ++bank)
         bankContended[bank] = timing.contendedRAM[bank];
     contentionMemoryCyclesOnly = timing.memoryCyclesOnly;
+    FollowPaging();
 }

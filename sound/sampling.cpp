@@ -9,18 +9,18 @@
 Sampling sampling;
 Beeper beeper;
 
-void BeginSoundBlock() {
-    AYBeginBlock();
-    sampling.tickCalls = 0;
-}
-
 // The counts are kept in locals: a store into the sample buffer could otherwise change them,
 // as far as the compiler knows, and they would be read again after every sample.
 void TakeSamples(int32_t inputLevel) {
     const int32_t period = sampling.tstatesPerSample;
     int32_t gathered = sampling.sampleTstates;
     int32_t count = sampling.frameSampleCount;
+    int32_t blockSamples = sampling.blockSamples;
     while (gathered >= period) {
+        if (++blockSamples == samplesPerSoundBlock) {
+            AYBeginBlock();
+            blockSamples = 0;
+        }
         // The T-state the sample was due: a beeper change later in the same instruction
         // (exact-hardware mode keeps its T-state) is not heard in it yet.
         const int64_t due = MachineTstates() - (gathered - period);
@@ -34,4 +34,5 @@ void TakeSamples(int32_t inputLevel) {
     }
     sampling.sampleTstates = gathered;
     sampling.frameSampleCount = count;
+    sampling.blockSamples = blockSamples;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The bus the Spectrum gives its processor (processor/bus.h), one per timing mode: memory
-// through the banks and slots, the ports, and in exact-hardware mode the ULA's contention.
+// through the slot map (machine/memory.h), the ports, and in exact-hardware mode the ULA's
+// contention.
 #include "machine/contention.h"
 #include "machine/memory.h"
 #include "processor/bus.h"
@@ -18,7 +19,7 @@ HOT_INLINE void HoldForULA() {
 }
 
 HOT_INLINE bool AddressContended(uint32_t address) {
-    return bankContended[paging.slotBank[address >> 14]];
+    return slotMap.contended[address >> 14];
 }
 
 // A port cycle's four T-states as the ULA holds them: by the high byte when it addresses
@@ -51,14 +52,14 @@ HOT_INLINE void EndPortCycle(uint16_t port, bool highContended) {
 template <bool Exact> struct SpectrumBus {
     static constexpr bool exact = Exact;
 
-    static HOT_INLINE uint8_t Read(uint32_t address) { return ReadByte(address); }
+    static HOT_INLINE uint8_t Read(uint32_t address) { return ReadPagedByte(address); }
     // The exact write cycles: what the ULA has read this frame of a screen byte is drawn
     // before the byte changes.
     static HOT_INLINE void Write(uint32_t address, uint8_t value) {
         if constexpr (Exact)
             WriteByteSeenByULA(address, value);
         else
-            WriteByte(address, value);
+            WritePagedByte(address, value);
     }
     static HOT_INLINE uint8_t In(uint16_t port) { return PortIn(port); }
     static HOT_INLINE void Out(uint16_t port, uint8_t value) { PortOut(port, value); }

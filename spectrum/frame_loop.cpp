@@ -9,6 +9,8 @@
 #include "spectrum/tape_hooks.h"
 #include "tape/rom_traps.h"
 
+#include <algorithm>
+
 bool machineStopRequested;
 
 template int32_t ExecuteOpcode<ExactBus>(uint8_t op);
@@ -25,23 +27,24 @@ HOT_INLINE int32_t StepAtBoundary(int32_t interruptEnd) {
     return StepOneInstruction<ExactBus>();
 }
 
-// One frame's instructions, until the counter reaches 0.
+// One frame's instructions, until the counter reaches 0. They run in stretches that end at the
+// next sample's deadline or the frame end, whichever comes first, so that the sound is taken
+// once per stretch with the T-states it took, exactly where the sample falls due.
 template <bool Exact> void RunFrameInstructions() {
-    if constexpr (Exact) {
-        const int32_t interruptEnd = InterruptLength() - frameClock.tstatesPerFrame;
-        // Each step's T-states from the counter itself, which the bus cycles advance.
-        int32_t before = frameClock.tstateCounter;
-        while (before < 0) {
-            StepAtBoundary(interruptEnd);
-            const int32_t after = frameClock.tstateCounter;
-            SoundTick<TapeHeard>(after - before);
-            before = after;
+    FollowPaging(); // whatever changed paging between two frames
+    [[maybe_unused]] const int32_t interruptEnd = InterruptLength() - frameClock.tstatesPerFrame;
+    while (frameClock.tstateCounter < 0) {
+        const int32_t start = frameClock.tstateCounter;
+        const int32_t deadline = std::min(0, start + TstatesToNextSample());
+        while (frameClock.tstateCounter < deadline) {
+            if constexpr (Exact) {
+                StepAtBoundary(interruptEnd);
+            } else {
+                if (AtTapeRoutines(cpu.pc)) RunTapeTrap();
+                StepOneInstruction<SimplifiedBus>();
+            }
         }
-    } else {
-        while (frameClock.tstateCounter < 0) {
-            if (AtTapeRoutines(cpu.pc)) RunTapeTrap();
-            SoundTick<TapeHeard>(StepOneInstruction<SimplifiedBus>());
-        }
+        SoundTick<TapeHeard>(frameClock.tstateCounter - start);
     }
 }
 
@@ -70,10 +73,12 @@ __attribute__((noinline)) int32_t StepExactInstruction() {
 } // namespace
 
 int32_t StepExactBoundary() {
+    FollowPaging();
     return StepAtBoundary(InterruptLength() - frameClock.tstatesPerFrame);
 }
 
 int32_t StepInstruction() {
+    FollowPaging();
     if (hardware.exact) [[unlikely]]
         return StepExactInstruction();
     return StepOneInstruction<SimplifiedBus>();
