@@ -44,7 +44,8 @@ extern Paging paging;
 // whether the ULA contends it and whether it shows the screen. Derived, never saved: every
 // change of paging and every start of the run loop rebuilds it (FollowPaging).
 struct SlotMap {
-    uint8_t* read[5];
+    // Each slot's bank less the slot's own start, so that the whole address indexes it.
+    uintptr_t readBase[5];
     uint8_t* write[5];
     bool contended[5];
     bool showsScreen[5];
@@ -76,7 +77,7 @@ HOT_INLINE void WriteByte(uint32_t address, uint8_t value) {
 
 // ReadByte and WriteByte through slotMap, for the processor's bus.
 HOT_INLINE uint8_t ReadPagedByte(uint32_t address) {
-    return slotMap.read[address >> 14][address & 0x3FFF];
+    return *reinterpret_cast<const uint8_t*>(slotMap.readBase[address >> 14] + address);
 }
 
 // The screen's bitmap and attributes fill the first 0x1B00 bytes of its bank.

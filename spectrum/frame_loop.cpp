@@ -27,22 +27,30 @@ HOT_INLINE int32_t StepAtBoundary(int32_t interruptEnd) {
     return StepOneInstruction<ExactBus>();
 }
 
+// The tape traps' test and one instruction, with no interrupt due.
+template <class Bus> HOT_INLINE void StepPastTapeTraps() {
+    if (AtTapeRoutines(cpu.pc)) RunTapeTrap();
+    StepOneInstruction<Bus>();
+}
+
 // One frame's instructions, until the counter reaches 0. They run in stretches that end at the
 // next sample's deadline or the frame end, whichever comes first, so that the sound is taken
-// once per stretch with the T-states it took, exactly where the sample falls due.
+// once per stretch with the T-states it took, exactly where the sample falls due. Exact, only
+// the stretch within INT's first T-states tests for the interrupt at each boundary.
 template <bool Exact> void RunFrameInstructions() {
     FollowPaging(); // whatever changed paging between two frames
     [[maybe_unused]] const int32_t interruptEnd = InterruptLength() - frameClock.tstatesPerFrame;
     while (frameClock.tstateCounter < 0) {
         const int32_t start = frameClock.tstateCounter;
         const int32_t deadline = std::min(0, start + TstatesToNextSample());
-        while (frameClock.tstateCounter < deadline) {
-            if constexpr (Exact) {
+        if constexpr (Exact) {
+            while (frameClock.tstateCounter < std::min(deadline, interruptEnd))
                 StepAtBoundary(interruptEnd);
-            } else {
-                if (AtTapeRoutines(cpu.pc)) RunTapeTrap();
-                StepOneInstruction<SimplifiedBus>();
-            }
+            while (frameClock.tstateCounter < deadline)
+                StepPastTapeTraps<ExactBus>();
+        } else {
+            while (frameClock.tstateCounter < deadline)
+                StepPastTapeTraps<SimplifiedBus>();
         }
         SoundTick<TapeHeard>(frameClock.tstateCounter - start);
     }
