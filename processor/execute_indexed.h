@@ -92,7 +92,7 @@ template <class Bus> HOT_INLINE uint16_t ExchangeIndexWithStackTop() {
 
 // DD CB d op: neither d nor op is an opcode fetch; the chip adds d while op's address is on
 // the bus.
-template <class Bus> int32_t ExecuteIndexedBit() {
+template <class Bus> HOT_INLINE int32_t ExecuteIndexedBit() {
     uint16_t address;
     uint8_t op;
     if constexpr (Bus::exact) {
