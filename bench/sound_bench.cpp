@@ -54,8 +54,11 @@ BenchRow AYSampleCost(int32_t noisePeriodRegister, const char* name) {
 }
 
 std::vector<BenchRow> AYSampleBench() {
-    return {AYSampleCost(1, "AYNextSample, tone+noise(period 1)+envelope"),
-            AYSampleCost(16, "AYNextSample, tone+noise(period 16)+envelope")};
+    const BenchRow fast = AYSampleCost(1, "AYNextSample, tone+noise(period 1)+envelope");
+    const BenchRow slow = AYSampleCost(16, "AYNextSample, tone+noise(period 16)+envelope");
+    return {fast, slow,
+            {"AYNextSample, noise period 1 against 16", fast.value / slow.value, "x",
+             "target 1: the cost must not grow with the noise rate"}};
 }
 
 // Sets the AY playing, then a loop of memory reads and writes, arithmetic and beeper OUTs.
@@ -104,7 +107,8 @@ std::vector<BenchRow> Machine128Rows(bool exact) {
     hardware.exact = false;
     const std::string name = exact ? "exact 128 machine with AY" : "128 machine with AY";
     return {{name + ", unpaced", perSecond, "frames/s", "3 tones, noise on all, envelope"},
-            {name + ", speed", perSecond / 50.0, "x real", "target >= 200"}};
+            {name + ", speed", perSecond / 50.0, "x real",
+             exact ? "target >= 350" : "target >= 500"}};
 }
 
 std::vector<BenchRow> Machine128Bench() {
