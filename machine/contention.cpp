@@ -5,6 +5,7 @@
 #include <cstddef>
 
 std::array<uint8_t, ulaContentionLength> ulaContentionDelay{};
+int32_t ulaHeldFrom = 0, ulaHeldUntil = 0;
 std::array<bool, 12> bankContended{};
 bool contentionMemoryCyclesOnly = false;
 
@@ -30,6 +31,12 @@ void SelectContention(const ContentionTiming& timing) {
         const int32_t lineStart = timing.firstContendedTstate + line * timing.lineTstates;
         for (int32_t t = 0; t < contendedTstatesPerLine; ++t)
             ulaContentionDelay[std::size_t(lineStart + t)] = timing.pattern[std::size_t(t % 8)];
+    }
+    ulaHeldFrom = ulaHeldUntil = 0;
+    for (int32_t t = 0; t < ulaContentionLength; ++t) {
+        if (ulaContentionDelay[std::size_t(t)] == 0) continue;
+        if (ulaHeldUntil == 0) ulaHeldFrom = t;
+        ulaHeldUntil = t + 1;
     }
     bankContended.fill(false);
     for (std::size_t bank = 0; bank < timing.contendedRAM.size(); ++bank)

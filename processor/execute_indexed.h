@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <type_traits>
 
 // Second bytes the index prefix does not change: the prefix costs 4 T-states and the byte is
 // handed back to the main loop to run as an ordinary instruction.
@@ -243,6 +244,8 @@ template <class Bus> int32_t ExecuteIndexed(uint16_t& indexRegister) {
             const uint8_t op = FetchOpcode<Bus>();
             if (op == 0xDD || op == 0xFD) {
                 index = op == 0xDD ? &cpu.ix : &cpu.iy;
+                if constexpr (!std::is_same_v<typename Bus::PrefixRunBus, Bus>)
+                    return ExecuteIndexed<typename Bus::PrefixRunBus>(*index);
                 continue;
             }
             if (chipPrefixAloneSet[op]) return ExecuteOpcode<Bus>(op);

@@ -49,8 +49,11 @@ HOT_INLINE void EndPortCycle(uint16_t port, bool highContended) {
     }
 }
 
-template <bool Exact> struct SpectrumBus {
+// Exact, Held false: the same cycles without the ULA's holds, for the stretches of the frame
+// where it holds nothing (machine/contention.h: ulaHeldFrom, ulaHeldUntil).
+template <bool Exact, bool Held = Exact> struct SpectrumBus {
     static constexpr bool exact = Exact;
+    using PrefixRunBus = SpectrumBus<Exact, Exact>;
 
     static HOT_INLINE uint8_t Read(uint32_t address) { return ReadPagedByte(address); }
     // The exact write cycles: what the ULA has read this frame of a screen byte is drawn
@@ -65,12 +68,12 @@ template <bool Exact> struct SpectrumBus {
     static HOT_INLINE void Out(uint16_t port, uint8_t value) { PortOut(port, value); }
 
     static HOT_INLINE void HoldMemoryCycle(uint32_t address) {
-        if (AddressContended(address)) HoldForULA();
+        if (Held && AddressContended(address)) HoldForULA();
     }
     // The 48K and 128 ULAs hold each internal T-state that leaves a contended address on the
     // bus like a memory cycle; the +2A/+3 gate array holds only real memory requests.
     static HOT_INLINE void IdleCycles(uint32_t address, int32_t count) {
-        if (AddressContended(address) && !contentionMemoryCyclesOnly) {
+        if (Held && AddressContended(address) && !contentionMemoryCyclesOnly) {
             for (int32_t i = 0; i < count; ++i) {
                 HoldForULA();
                 ++frameClock.tstateCounter;
@@ -80,6 +83,12 @@ template <bool Exact> struct SpectrumBus {
         }
     }
     static HOT_INLINE uint8_t InputCycle(uint16_t port) {
+        if constexpr (!Held) {
+            ++frameClock.tstateCounter;
+            const uint8_t value = PortIn(port);
+            frameClock.tstateCounter += 3;
+            return value;
+        }
         const bool highContended = AddressContended(port);
         BeginPortCycle(port, highContended);
         const uint8_t value = PortIn(port);
@@ -87,6 +96,12 @@ template <bool Exact> struct SpectrumBus {
         return value;
     }
     static HOT_INLINE void OutputCycle(uint16_t port, uint8_t value) {
+        if constexpr (!Held) {
+            ++frameClock.tstateCounter;
+            PortOut(port, value);
+            frameClock.tstateCounter += 3;
+            return;
+        }
         const bool highContended = AddressContended(port);
         BeginPortCycle(port, highContended);
         PortOut(port, value);
@@ -96,3 +111,4 @@ template <bool Exact> struct SpectrumBus {
 
 using SimplifiedBus = SpectrumBus<false>;
 using ExactBus = SpectrumBus<true>;
+using ExactUnheldBus = SpectrumBus<true, false>;

@@ -14,6 +14,7 @@
 bool machineStopRequested;
 
 template int32_t ExecuteOpcode<ExactBus>(uint8_t op);
+template int32_t ExecuteOpcode<ExactUnheldBus>(uint8_t op);
 
 namespace {
 
@@ -33,6 +34,30 @@ template <class Bus> HOT_INLINE void StepPastTapeTraps() {
     StepOneInstruction<Bus>();
 }
 
+// The longest step, in T-states, that the exact processor can take without a run of index
+// prefixes (which goes on on the held bus): one that starts this far before the ULA's window
+// starts every cycle before it.
+constexpr int32_t longestStep = 23;
+
+// Exact instructions until the counter reaches `end`: on the unheld bus wherever none of their
+// cycles can fall in the ULA's window, where it holds nothing.
+void RunExactUntil(int32_t end) {
+    const int32_t heldFrom = ulaHeldFrom - longestStep - frameClock.tstatesPerFrame;
+    const int32_t heldUntil = ulaHeldUntil - frameClock.tstatesPerFrame;
+    while (frameClock.tstateCounter < end) {
+        const int32_t now = frameClock.tstateCounter;
+        if (now >= heldFrom && now < heldUntil) {
+            const int32_t stop = std::min(end, heldUntil);
+            while (frameClock.tstateCounter < stop)
+                StepPastTapeTraps<ExactBus>();
+        } else {
+            const int32_t stop = now < heldFrom ? std::min(end, heldFrom) : end;
+            while (frameClock.tstateCounter < stop)
+                StepPastTapeTraps<ExactUnheldBus>();
+        }
+    }
+}
+
 // One frame's instructions, until the counter reaches 0. They run in stretches that end at the
 // next sample's deadline or the frame end, whichever comes first, so that the sound is taken
 // once per stretch with the T-states it took, exactly where the sample falls due. Exact, only
@@ -46,8 +71,7 @@ template <bool Exact> void RunFrameInstructions() {
         if constexpr (Exact) {
             while (frameClock.tstateCounter < std::min(deadline, interruptEnd))
                 StepAtBoundary(interruptEnd);
-            while (frameClock.tstateCounter < deadline)
-                StepPastTapeTraps<ExactBus>();
+            RunExactUntil(deadline);
         } else {
             while (frameClock.tstateCounter < deadline)
                 StepPastTapeTraps<SimplifiedBus>();
