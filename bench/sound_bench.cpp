@@ -3,6 +3,7 @@
 #include "bench/bench.h"
 #include "bench/headless_platform.h"
 #include "sound/ay.h"
+#include "sound/sampling.h"
 #include "sound/wave_output.h"
 #include "spectrum/frame.h"
 
@@ -45,7 +46,7 @@ BenchRow AYSampleCost(int32_t noisePeriodRegister, const char* name) {
     int64_t sum = 0;
     double seconds = BestSeconds([&] {
         for (int i = 0; i < samples; ++i) {
-            if (i % 40 == 0) AYBeginBlock(); // about every 800 instructions
+            if (i % samplesPerSoundBlock == 0) AYBeginBlock(); // as the sampling does
             sum += AYNextSample();
         }
     });
@@ -56,7 +57,8 @@ BenchRow AYSampleCost(int32_t noisePeriodRegister, const char* name) {
 std::vector<BenchRow> AYSampleBench() {
     const BenchRow fast = AYSampleCost(1, "AYNextSample, tone+noise(period 1)+envelope");
     const BenchRow slow = AYSampleCost(16, "AYNextSample, tone+noise(period 16)+envelope");
-    return {fast, slow,
+    return {fast,
+            slow,
             {"AYNextSample, noise period 1 against 16", fast.value / slow.value, "x",
              "target 1: the cost must not grow with the noise rate"}};
 }
@@ -106,9 +108,9 @@ std::vector<BenchRow> Machine128Rows(bool exact) {
     CloseWaveOutput();
     hardware.exact = false;
     const std::string name = exact ? "exact 128 machine with AY" : "128 machine with AY";
-    return {{name + ", unpaced", perSecond, "frames/s", "3 tones, noise on all, envelope"},
-            {name + ", speed", perSecond / 50.0, "x real",
-             exact ? "target >= 350" : "target >= 500"}};
+    return {
+        {name + ", unpaced", perSecond, "frames/s", "3 tones, noise on all, envelope"},
+        {name + ", speed", perSecond / 50.0, "x real", exact ? "target >= 350" : "target >= 500"}};
 }
 
 std::vector<BenchRow> Machine128Bench() {
