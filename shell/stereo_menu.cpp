@@ -3,6 +3,7 @@
 #include "platform/settings.h"
 #include "shell/qt_platform.h"
 #include "shell/stereo_mix.h"
+#include "sound/sampling.h"
 #include "sound/wave_output.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@ namespace {
 const char settingKey[] = "AYStereo";
 
 void ApplyStereoMode(StereoMode mode) {
+    samplingKeepsAyShares = mode != StereoMode::Mono;
     QtPlatform* platform = CurrentQtPlatform();
     if (!platform || platform->Audio().SetStereoMode(mode)) return;
     // One channel or two: the device opens again (a sound recording that runs ends with it,
