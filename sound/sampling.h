@@ -15,14 +15,14 @@ struct Sampling {
     bool withAY = false; // the 128K types mix the AY into every sample
     std::array<uint8_t, 48001> frameSamples = {};
     int32_t frameSampleCount = 0;
-    // For stereo: what AY channels A, B and C gave of each sample, three bytes a sample, for
-    // the first ayShareCount samples of the frame. A frame whose every sample has them hands
-    // them over.
-    std::array<uint8_t, 3 * ayShareCapacity> frameAyShares = {};
-    int32_t ayShareCount = 0;
     int32_t tickCalls = 0;     // 0..799, calls since the last AY block
     int32_t sampleTstates = 0; // T-states gathered toward the next sample
     int32_t handedPhase = 0;   // sampleTstates when the last frame's samples were handed over
+    // For stereo: what AY channels A, B and C gave of each sample, three bytes a sample, for
+    // the first ayShareCount samples of the frame. A frame whose every sample has them hands
+    // them over. Last, so that the fields above keep their places.
+    int32_t ayShareCount = 0;
+    std::array<uint8_t, 3 * ayShareCapacity> frameAyShares = {};
 
     bool operator==(const Sampling&) const = default;
 };
