@@ -98,6 +98,7 @@ bool AudioOutput::Open(std::string& errorText) {
     }
     const int rate = format->sampleRate();
     channels = format->channelCount();
+    channelsAsked = ChannelsOf(stereoMode);
     audioSink = std::make_unique<QAudioSink>(device, *format);
     audioSink->setBufferSize(SamplesIn(sinkBufferMicroseconds, rate) * FrameBytes());
     audioDevice = audioSink->start();
@@ -122,7 +123,9 @@ bool AudioOutput::Open(std::string& errorText) {
 bool AudioOutput::SetStereoMode(StereoMode mode) {
     stereoMode = mode;
     if (audioDevice == nullptr) return true;
-    if (ChannelsOf(mode) != channels) return false;
+    // Between the two stereo orders the device stays as it opened: with two channels, or with
+    // one where it took no more.
+    if (ChannelsOf(mode) != channelsAsked) return false;
     stage->SetStereoMode(mode);
     return true;
 }

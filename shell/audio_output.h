@@ -87,6 +87,7 @@ class AudioOutput {
     std::array<int16_t, 2> lastWritten{}; // the last sample period the sink took
     int channels = 1;
     StereoMode stereoMode = StereoMode::Mono;
+    int channelsAsked = 1; // what the mode at Open wanted
     SoundTap* tap = nullptr;
     std::optional<qsizetype> levelAtFrame; // QueuedSamples() when the last frame came
     double averageLevel = 0;               // of QueuedSamples() as frames come
