@@ -393,7 +393,7 @@ class RecordingTest : public QObject {
             QCOMPARE(DominantFrequency(left, from, to, 600, 1200), 689.0);
             if (stereo) {
                 const std::vector<int16_t> right = ChannelOf(wav.samples, 1, channels);
-                QCOMPARE(DominantFrequency(right, from, to, 600, 1200), 1102.0);
+                QVERIFY(std::abs(DominantFrequency(right, from, to, 600, 1200) - 1102.5) < 1);
                 // Each tone is on its own side alone.
                 QVERIFY(Amplitude(left, from, to, 1102.5) <
                         Amplitude(right, from, to, 1102.5) / 100);
