@@ -39,7 +39,7 @@ class AudioStage {
 
   private:
     struct Speaker {
-        Speaker(int rate);
+        explicit Speaker(int rate);
         FrameResampler resampler;
         DcBlocker dcBlocker;
         std::vector<float> levels, resampled;
