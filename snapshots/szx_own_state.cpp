@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -179,12 +178,15 @@ bool Within(int64_t value, int64_t least, int64_t most) {
 // the rest can hold anything.
 void Check(const Machine& own, const ModelFacts& row) {
     const int32_t perFrame = row.tstatesPerFrame;
-    // Between two frames the counter stands below zero; at a frame's end (a save from a menu)
-    // an instruction or the interrupt may have run past it.
-    Require(Within(own.frameClock.tstateCounter, -perFrame, 256), "the frame's T-state counter",
-            own.frameClock.tstateCounter);
+    // Between two frames the counter stands near minus a frame (less the interrupt's own
+    // T-states in the simplified machine, and a frame of the model before when one was just
+    // selected); at a frame's end (a save from a menu) the last instruction may have run past
+    // zero. Anything further is no frame the machine runs.
+    constexpr int32_t overrun = 256;
+    Require(Within(own.frameClock.tstateCounter, -4 * perFrame, overrun),
+            "the frame's T-state counter", own.frameClock.tstateCounter);
     constexpr int64_t farFuture = int64_t(1) << 62;
-    Require(Within(own.frameClock.tstateFrameBase, 0, farFuture), "the machine's T-states",
+    Require(Within(own.frameClock.tstateFrameBase, -farFuture, farFuture), "the machine's T-states",
             own.frameClock.tstateFrameBase);
     const auto& slots = own.paging.slotBank;
     Require(slots[0] < 12 && slots[4] == slots[0], "the bank at 0x0000", slots[0]);
@@ -229,9 +231,6 @@ void Check(const Machine& own, const ModelFacts& row) {
     const Beeper& b = own.beeper;
     Require(Within(b.level, 0, 255) && Within(b.levelBefore, 0, 255), "the beeper's level",
             b.level);
-    Require(b.changeTstate == std::numeric_limits<int64_t>::min() ||
-                Within(b.changeTstate, 0, farFuture),
-            "the beeper's last change", b.changeTstate);
 
     const Sampling& s = own.sampling;
     Require(Within(s.frameSampleCount, 0, int32_t(s.frameSamples.size())),

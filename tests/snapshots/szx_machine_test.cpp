@@ -188,20 +188,27 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{Model::Plus3, false}, RoundTrip{Model::Plus3, true}),
     [](const auto& info) { return RoundTripName(info.param); });
 
-// Machines that never ran a frame keep counters and clocks at their first values, which the
-// checks of Mirelt's own block must take: each model just built, and a value never filled.
-TEST_F(SzxMachineTest, MachinesThatNeverRanSaveAndLoad) {
+// Machines at the edges of their frames keep counters and clocks the checks of Mirelt's own
+// block must take: each model just built (never run), and just after a frame whose interrupt
+// was taken; and a value never filled.
+TEST_F(SzxMachineTest, MachinesAtTheEdgesOfAFrameSaveAndLoad) {
     for (bool exact : {false, true})
         for (Model model : models) {
+            SCOPED_TRACE(RoundTripName({model, exact}));
             hardware.exact = exact;
             BuildMachine(model);
-            const std::vector<uint8_t> file = Saved();
-            EXPECT_TRUE(LoadSZXFromBytes(file, "fresh.szx")) << int(model) << exact;
+            EXPECT_TRUE(LoadSZXFromBytes(Saved(), "fresh.szx"));
+            Poke(0x8000, {0xFB, 0x18, 0xFE}); // ei; jr -2
+            cpu.pc = 0x8000;
+            cpu.im = 1;
+            RunFrame();
+            RunFrame();
+            EXPECT_TRUE(LoadSZXFromBytes(Saved(), "ended.szx"));
         }
     Restore(*std::make_unique<Machine>());
-    const std::vector<uint8_t> file = Saved();
-    EXPECT_TRUE(LoadSZXFromBytes(file, "empty.szx"));
-    EXPECT_TRUE(TestPlatform().messages.empty());
+    EXPECT_TRUE(LoadSZXFromBytes(Saved(), "empty.szx"));
+    for (const auto& m : TestPlatform().messages)
+        ADD_FAILURE() << m.text;
 }
 
 // The data of the file's MRLT block (the last one Mirelt writes).
