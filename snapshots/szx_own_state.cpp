@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <type_traits>
 
 namespace {
 
 constexpr uint8_t ownStateVersion = 1;
+constexpr int64_t never = std::numeric_limits<int64_t>::min();
 
 // The fields kept as they are, in the block's order. Whoever adds state to a device the format
 // has no block for adds it here (and raises the version when the layout changes).
@@ -43,7 +45,6 @@ constexpr uint8_t ownStateVersion = 1;
     F(screen.flashInverted)                                                                        \
     F(beeper.level)                                                                                \
     F(beeper.levelBefore)                                                                          \
-    F(beeper.changeTstate)                                                                         \
     F(ay.toneCount)                                                                                \
     F(ay.toneOutput)                                                                               \
     F(ay.channelLevel)                                                                             \
@@ -62,12 +63,13 @@ constexpr uint8_t ownStateVersion = 1;
     F(sampling.handedPhase)
 
 // Applied by ApplyOwnState in their own way: the AY's registers through the chip's register
-// writes, the frame clock shifted to the point of the frame the machine is at.
+// writes, the frame counter taken to the point of the frame the machine is at. The machine's
+// T-states count on through a load (the tape in the deck follows them), so the beeper's last
+// change is kept as T-states from the present (changeTstate of the value ReadOwnState fills).
 #define OWN_STATE_APPLIED_FIELDS(F)                                                                \
     F(ay.registers)                                                                                \
     F(ay.selected)                                                                                 \
-    F(frameClock.tstateCounter)                                                                    \
-    F(frameClock.tstateFrameBase)
+    F(frameClock.tstateCounter)
 
 // Large and mostly alike: zlib-compressed, after a 32-bit length.
 #define OWN_STATE_PACKED_FIELDS(F)                                                                 \
@@ -185,9 +187,6 @@ void Check(const Machine& own, const ModelFacts& row) {
     constexpr int32_t overrun = 256;
     Require(Within(own.frameClock.tstateCounter, -4 * perFrame, overrun),
             "the frame's T-state counter", own.frameClock.tstateCounter);
-    constexpr int64_t farFuture = int64_t(1) << 62;
-    Require(Within(own.frameClock.tstateFrameBase, -farFuture, farFuture), "the machine's T-states",
-            own.frameClock.tstateFrameBase);
     const auto& slots = own.paging.slotBank;
     Require(slots[0] < 12 && slots[4] == slots[0], "the bank at 0x0000", slots[0]);
     for (int slot = 1; slot < 4; ++slot)
@@ -231,6 +230,10 @@ void Check(const Machine& own, const ModelFacts& row) {
     const Beeper& b = own.beeper;
     Require(Within(b.level, 0, 255) && Within(b.levelBefore, 0, 255), "the beeper's level",
             b.level);
+    // Never, or within a day of the machine's time either way.
+    constexpr int64_t day = int64_t(3500000) * 86400;
+    Require(b.changeTstate == never || Within(b.changeTstate, -day, day),
+            "the beeper's last change", b.changeTstate);
 
     const Sampling& s = own.sampling;
     Require(Within(s.frameSampleCount, 0, int32_t(s.frameSamples.size())),
@@ -250,6 +253,7 @@ std::vector<uint8_t> WriteOwnState() {
 #define WRITE_PACKED(field) out.Packed(field);
     OWN_STATE_FIELDS(WRITE_FIELD)
     OWN_STATE_APPLIED_FIELDS(WRITE_FIELD)
+    out(beeper.changeTstate == never ? never : beeper.changeTstate - MachineTstates());
     OWN_STATE_PACKED_FIELDS(WRITE_PACKED)
 #undef WRITE_FIELD
 #undef WRITE_PACKED
@@ -266,6 +270,7 @@ bool ReadOwnState(std::span<const uint8_t> block, Model model, Machine& own, boo
 #define READ_PACKED(field) in.Packed(own.field);
         OWN_STATE_FIELDS(READ_FIELD)
         OWN_STATE_APPLIED_FIELDS(READ_FIELD)
+        in(own.beeper.changeTstate);
         OWN_STATE_PACKED_FIELDS(READ_PACKED)
 #undef READ_FIELD
 #undef READ_PACKED
@@ -288,17 +293,13 @@ void ApplyOwnState(const Machine& own) {
     OWN_STATE_PACKED_FIELDS(APPLY_FIELD)
 #undef APPLY_FIELD
     // Saved between two frames and loaded at a frame's end (from a menu), or the other way
-    // round: the counter is taken to the same point of the frame the machine now runs, the
-    // machine's T-states staying the same.
+    // round: the counter is taken to the same point of the frame the machine now runs.
     int32_t counter = own.frameClock.tstateCounter;
-    int64_t base = own.frameClock.tstateFrameBase;
     const bool savedAtFrameEnd = counter >= 0, loadedAtFrameEnd = frameClock.tstateCounter >= 0;
-    if (savedAtFrameEnd != loadedAtFrameEnd) {
-        const int32_t shift =
-            savedAtFrameEnd ? -frameClock.tstatesPerFrame : frameClock.tstatesPerFrame;
-        counter += shift;
-        base -= shift;
-    }
+    if (savedAtFrameEnd != loadedAtFrameEnd)
+        counter += savedAtFrameEnd ? -frameClock.tstatesPerFrame : frameClock.tstatesPerFrame;
+    const int64_t now = MachineTstates();
+    frameClock.tstateFrameBase = now - counter;
     frameClock.tstateCounter = counter;
-    frameClock.tstateFrameBase = base;
+    beeper.changeTstate = own.beeper.changeTstate == never ? never : now + own.beeper.changeTstate;
 }

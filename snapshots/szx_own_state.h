@@ -1,11 +1,11 @@
 #pragma once
 // What a ZX-State file has no block for, in a block of Mirelt's own (MRLT), so that a machine
 // saved and loaded back is the machine that was saved: the refresh counter, Q and the working
-// index register; the frame clock; the memory map as the paging left it; the ULA's frame drawn
-// so far and the decoded picture; the beeper's last change; the AY's counters, envelope and
-// noise; the sound taken so far this frame. Other readers skip the block, as the format asks;
-// a file without it, or with a version of it this program does not know, loads from the
-// format's own blocks alone.
+// index register; the frame counter and the point in the frame; the memory map as the paging left
+// it; the ULA's frame drawn so far and the decoded picture; the beeper's last change; the AY's
+// counters, envelope and noise; the sound taken so far this frame. Other readers skip the block, as
+// the format asks; a file without it, or with a version of it this program does not know, loads
+// from the format's own blocks alone.
 #include "machine/hardware.h"
 #include "spectrum/machine.h"
 

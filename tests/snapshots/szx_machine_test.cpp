@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -145,7 +146,8 @@ class SzxRoundTripTest : public SzxMachineTest, public ::testing::WithParamInter
 
 // Saved in the middle of a frame with the AY playing, then loaded into a machine of another
 // model that ran something else: the machine as it was saved, as a load shows it (the picture
-// marked for redrawing and drawn, the keys let go).
+// marked for redrawing and drawn, the keys let go), its T-states counting on from the machine
+// it replaced.
 TEST_P(SzxRoundTripTest, ALoadedMachineIsTheMachineSaved) {
     const auto [model, exact] = GetParam();
     RunBusyProgram(model, exact);
@@ -171,7 +173,14 @@ TEST_P(SzxRoundTripTest, ALoadedMachineIsTheMachineSaved) {
         RunFrame();
     for (int i = 0; i < 1000; ++i)
         Step();
+    const int64_t savedTime = saved->frameClock.tstateFrameBase + saved->frameClock.tstateCounter;
+    const int64_t time = MachineTstates();
+    ASSERT_NE(time, savedTime);
     ASSERT_TRUE(LoadSZXFromBytes(file, "saved.szx"));
+    EXPECT_EQ(MachineTstates(), time);
+    expected->frameClock.tstateFrameBase += time - savedTime;
+    if (expected->beeper.changeTstate != std::numeric_limits<int64_t>::min())
+        expected->beeper.changeTstate += time - savedTime;
     EXPECT_TRUE(TestPlatform().messages.empty());
     auto loaded = std::make_unique<Machine>();
     Capture(*loaded);
