@@ -19,6 +19,7 @@
 #include "shell/screenshots.h"
 #include "shell/startup.h"
 #include "shell/status_strip.h"
+#include "shell/stereo_menu.h"
 #include "shell/tape_menu.h"
 
 #include <QActionGroup>
@@ -135,6 +136,7 @@ void MainWindow::BuildMenus() {
     AddViewItems(options);
     AddTypingItem(options);
     runControls = new RunControls(this, options);
+    AddStereoMenu(options);
     AddExactHardwareItem(options, statusStrip);
     AddTapeMenu(this, fileMenu);
     new RecordMenu(this, statusStrip);
