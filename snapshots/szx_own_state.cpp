@@ -60,7 +60,8 @@ constexpr int64_t never = std::numeric_limits<int64_t>::min();
     F(sampling.frameSampleCount)                                                                   \
     F(sampling.tickCalls)                                                                          \
     F(sampling.sampleTstates)                                                                      \
-    F(sampling.handedPhase)
+    F(sampling.handedPhase)                                                                        \
+    F(sampling.ayShareCount)
 
 // Applied by ApplyOwnState in their own way: the AY's registers through the chip's register
 // writes, the frame counter taken to the point of the frame the machine is at. The machine's
@@ -75,7 +76,8 @@ constexpr int64_t never = std::numeric_limits<int64_t>::min();
 #define OWN_STATE_PACKED_FIELDS(F)                                                                 \
     F(ula.frame)                                                                                   \
     F(screen.pixelBuffer)                                                                          \
-    F(sampling.frameSamples)
+    F(sampling.frameSamples)                                                                       \
+    F(sampling.frameAyShares)
 
 struct Fault {
     std::string what;
@@ -239,6 +241,8 @@ void Check(const Machine& own, const ModelFacts& row) {
     Require(Within(s.frameSampleCount, 0, int32_t(s.frameSamples.size())),
             "the samples of the frame", s.frameSampleCount);
     Require(Within(s.tickCalls, 0, 799), "the sound's block position", s.tickCalls);
+    Require(Within(s.ayShareCount, 0, ayShareCapacity), "the AY shares of the frame",
+            s.ayShareCount);
     Require(Within(s.sampleTstates, 0, row.tstatesPerSample - 1) &&
                 Within(s.handedPhase, 0, row.tstatesPerSample - 1),
             "the T-states toward the next sample", s.sampleTstates);

@@ -107,13 +107,16 @@ class SzxMachineTest : public ::testing::Test {
         TestPlatform().messages.clear();
     }
     void TearDown() override {
+        samplingKeepsAyShares = false;
         hardware.exact = false;
         SelectJoystick(joystickNone);
         BuildMachine(Model::Spectrum48K);
     }
 
-    // The busy program run for some frames and into the middle of the next.
+    // The busy program run for some frames and into the middle of the next, the AY's channels
+    // kept apart as for stereo.
     void RunBusyProgram(Model model, bool exact) {
+        samplingKeepsAyShares = true;
         hardware.exact = exact;
         BuildMachine(model);
         Poke(0x8000, busyProgram);
@@ -145,7 +148,7 @@ std::string RoundTripName(const RoundTrip& trip) {
 class SzxRoundTripTest : public SzxMachineTest, public ::testing::WithParamInterface<RoundTrip> {};
 
 // Saved in the middle of a frame with the AY playing, then loaded into a machine of another
-// model that ran something else: the machine as it was saved, as a load shows it (the picture
+// model that was somewhere else: the machine as it was saved, as a load shows it (the picture
 // marked for redrawing and drawn, the keys let go), its T-states counting on from the machine
 // it replaced.
 TEST_P(SzxRoundTripTest, ALoadedMachineIsTheMachineSaved) {
@@ -166,11 +169,8 @@ TEST_P(SzxRoundTripTest, ALoadedMachineIsTheMachineSaved) {
     ReleaseAllKeys();
     Capture(*expected);
 
-    BuildMachine(model == Model::Spectrum48K ? Model::Spectrum128 : Model::Spectrum48K);
-    cpu.pc = 0x8000;
-    Poke(0x8000, {0xFB, 0x18, 0xFD}); // ei; jr -3
-    for (int frame = 0; frame < 5; ++frame)
-        RunFrame();
+    // The busy program again on another model with an AY, at another point.
+    RunBusyProgram(model == Model::Spectrum128 ? Model::Plus3 : Model::Spectrum128, exact);
     for (int i = 0; i < 1000; ++i)
         Step();
     const int64_t savedTime = saved->frameClock.tstateFrameBase + saved->frameClock.tstateCounter;
