@@ -1,6 +1,9 @@
 // Writes a seed corpus for the tape fuzzer into the folder given: a TAP of a header and a data
-// block, and a TZX with every kind of block the player plays and the flow between them.
+// block, a TZX with every kind of block the player plays and the flow between them, a PZX with
+// every kind of PZX block, and a short WAV recording of a ROM block.
+#include "tests/tape/pzx_builder.h"
 #include "tests/tape/tape_builder.h"
+#include "tests/tape/wav_synth.h"
 
 #include <cstdio>
 #include <string>
@@ -46,7 +49,19 @@ int main(int argc, char** argv) {
                            TzxText(0x30, "seed"),
                            Bytes{0x2A, 0, 0, 0, 0},
                            TzxPause(0)});
+    const Bytes pzx =
+        Cat({PzxHeader(std::string("Seed\0Author\0Nobody", 18)), PzxRomBlock(header),
+             PzxPulses({0x8000 | 100, 1000, 0, 300, 0x8001, 0x8001, 0x86A0}),
+             PzxData(13, false, 945, {600, 600}, {1200, 1200}, {0xA5, 0x38}),
+             PzxData(9, true, 0, {100, 0}, {0, 100}, {0x6C, 0x80}),
+             PzxData(3, true, 50, {530, 520, 530, 4689}, {530, 520, 530, 520, 530, 4689}, {0xA0}),
+             PzxPause(3500, true), PzxPause(7000, false), PzxBlock("BRWS", {'S', 'e', 'e', 'd'}),
+             PzxBlock("STOP", {1, 0}), PzxBlock("STOP", {0, 0}), PzxBlock("abcd", {1})});
+    // A data block's pilot, syncs and two bytes, at 8 kHz: short enough for the fuzzer.
+    const Bytes wav =
+        SynthWav(RomSignal({RomBlock(0xFF, {0x42})}, 20), {.rate = 8000, .bits = 8, .noise = 0.1});
     const bool ok = Write(folder + "/seed.tap", Cat({TapBlock(header), TapBlock(data)})) &&
-                    Write(folder + "/seed.tzx", tzx);
+                    Write(folder + "/seed.tzx", tzx) && Write(folder + "/seed.pzx", pzx) &&
+                    Write(folder + "/seed.wav", wav);
     return ok ? 0 : 1;
 }

@@ -80,7 +80,8 @@ QString UsageText(const QString& programName) {
                "A ZX Spectrum emulator: 48K, 128, +2, +2A and +3.\n"
                "\n"
                "FILE is opened once the machine has started, as File > Open would open it:\n"
-               "an SNA or Z80 snapshot, a TAP or TZX tape, or a ROM image (.rom).\n"
+               "an SNA or Z80 snapshot, a TAP, TZX or PZX tape, a WAV recording of a tape,\n"
+               "or a ROM image (.rom).\n"
                "\n"
                "  -h, --help     show this text and end\n"
                "  -v, --version  show the version and end\n")

@@ -1,14 +1,15 @@
 #include "shell/file_commands.h"
+#include "spectrum/reset.h"
 
-#include "machine/models.h"
+#include "machine/rom_images.h"
 #include "platform/platform.h"
-#include "processor/frame.h"
 #include "shell/recent_files.h"
 #include "shell/tape_menu.h"
 #include "shell/user_prompts.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
 
 #include <QFileInfo>
 
@@ -18,9 +19,11 @@
 namespace {
 
 const QString openFilter = QStringLiteral(
-    "All Spectrum Files (*.sna;*.z80;*.rom;*.tap;*.tzx)|*.sna;*.z80;*.rom;*.tap;*.tzx|"
+    "All Spectrum Files (*.sna;*.z80;*.rom;*.tap;*.tzx;*.pzx;*.wav)|"
+    "*.sna;*.z80;*.rom;*.tap;*.tzx;*.pzx;*.wav|"
     "SNA snapshots (*.sna)|*.sna|Z80 snapshots (*.z80)|*.z80|ROM images (*.rom)|*.rom|"
-    "Tape files (*.tap;*.tzx)|*.tap;*.tzx|All Files|*.*");
+    "Tape files (*.tap;*.tzx;*.pzx)|*.tap;*.tzx;*.pzx|Tape recordings (*.wav)|*.wav|"
+    "All Files|*.*");
 const QString saveFilter = QStringLiteral(
     "Z80 snapshot (*.z80)|*.z80|SNA snapshot (*.sna)|*.sna|ROM images (*.rom)|*.rom");
 
@@ -74,7 +77,8 @@ bool OpenChosenFile(const QString& path) {
     const QString ending = Ending(path);
     if (ending == QLatin1String(".z80")) return LoadZ80(file);
     if (ending == QLatin1String(".rom")) return OpenROMImage(file);
-    if (ending == QLatin1String(".tap") || ending == QLatin1String(".tzx"))
+    if (ending == QLatin1String(".tap") || ending == QLatin1String(".tzx") ||
+        ending == QLatin1String(".pzx") || ending == QLatin1String(".wav"))
         return OpenTapeChosen(path);
     return LoadSNA(file);
 }

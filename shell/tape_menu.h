@@ -14,7 +14,7 @@ void ReadTapeSettings();
 // Adds "Tape" at the end of the window's menu bar (call it between Options and Help), and
 // Save Tape As to the end of the File menu after a separator.
 void AddTapeMenu(QMainWindow* window, QMenu* fileMenu);
-// File > Open of a .tap or .tzx: once the file has been read, inserts the tape (if the tape in
+// File > Open of a .tap, .tzx, .pzx or .wav: once the file has been read, inserts the tape (if the tape in
 // the deck may go) and, with auto-load on, loads it.
 bool OpenTapeChosen(const QString& path);
 // True when the file was written.

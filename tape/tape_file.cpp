@@ -3,9 +3,13 @@
 #include "platform/atomic_file.h"
 #include "platform/platform.h"
 #include "platform/user_file.h"
-#include "snapshots/sna.h"
+#include "tape/pzx_format.h"
+#include "tape/pzx_reader.h"
+#include "tape/pzx_writer.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_reader.h"
+#include "tape/wav_reader.h"
+#include "tape/wav_writer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,8 +35,15 @@ void ReportRefusedTape(const std::string& path, std::string reason) {
 bool ReadTapeFile(const std::string& path, std::vector<TapeBlock>& blocks) {
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (!ReadUserFile(path, tapeLargestFileSize, bytes, reason) ||
-        !ReadTapeImage(bytes, LowerEnding(path) == ".tzx", blocks, reason)) {
+    const std::string ending = LowerEnding(path);
+    // A recording is read piece by piece, whatever its size.
+    const bool read = ending == ".wav"
+                          ? ReadWavTapeFile(path, blocks, reason)
+                          : ReadUserFile(path, tapeLargestFileSize, bytes, reason) &&
+                                (ending == ".pzx" || HasPzxSignature(bytes)
+                                     ? ReadPzxImage(bytes, blocks, reason)
+                                     : ReadTapeImage(bytes, ending == ".tzx", blocks, reason));
+    if (!read) {
         ReportRefusedTape(path, reason);
         return false;
     }
@@ -69,8 +80,28 @@ bool TapImage(const std::vector<TapeBlock>& blocks, std::vector<uint8_t>& image,
 bool SaveTapeFile(const std::string& path) {
     std::vector<uint8_t> image;
     std::string reason;
-    if (LowerEnding(path) == ".tap") {
-        if (!TapImage(tapeBlocks, image, reason)) {
+    const std::string ending = LowerEnding(path);
+    if (ending == ".wav") {
+        if (!SaveTapeAsWav(TapeBlocks(), path, reason)) {
+            currentPlatform->ShowMessage("The tape could not be saved as the recording '" + path +
+                                             "': " + reason +
+                                             ". Any file already there was left as it was.",
+                                         MessageIcon::Exclamation);
+            return false;
+        }
+        tape.changed = false;
+        tape.name = FileNameOnly(path);
+        return true;
+    }
+    if (ending == ".pzx") {
+        if (!PzxImage(TapeBlocks(), image, reason)) {
+            currentPlatform->ShowMessage("The tape cannot be saved as a PZX file: " + reason +
+                                             ". Save it as a TZX file to keep every block.",
+                                         MessageIcon::Exclamation);
+            return false;
+        }
+    } else if (ending == ".tap") {
+        if (!TapImage(TapeBlocks(), image, reason)) {
             currentPlatform->ShowMessage(
                 "The tape cannot be saved as a TAP file: " + reason +
                     ", and a TAP file holds nothing else. Save it as a TZX file to keep every "
@@ -79,7 +110,7 @@ bool SaveTapeFile(const std::string& path) {
             return false;
         }
     } else {
-        image = TzxImage(tapeBlocks);
+        image = TzxImage(TapeBlocks());
     }
     if (!WriteFileAtomically(path, image, reason)) {
         currentPlatform->ShowMessage("The tape file '" + path + "' could not be saved: " + reason +
@@ -87,7 +118,7 @@ bool SaveTapeFile(const std::string& path) {
                                      MessageIcon::Exclamation);
         return false;
     }
-    tapeChanged = false;
-    tapeName = FileNameOnly(path);
+    tape.changed = false;
+    tape.name = FileNameOnly(path);
     return true;
 }

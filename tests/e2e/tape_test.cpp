@@ -1,8 +1,11 @@
 // The real program given a tape on its command line: auto-load resets the free 48K ROM, types
 // LOAD "", and the BASIC program on the tape runs and paints the screen, with each way of
-// loading. And a game's tape whose own loader reads its last block: the tape starts for it.
+// loading, from a TAP, a PZX and a WAV recording. And a game's tape whose own loader reads its
+// last block, from a TAP and from a recording: the tape starts for it.
 #include "real_program.h"
+#include "tape/pzx_builder.h"
 #include "tape/rom_speed_loader.h"
+#include "tape/wav_synth.h"
 
 namespace {
 
@@ -56,6 +59,30 @@ std::string CustomLoaderTape() {
            RomBlock(0xFF, std::string(code.begin(), code.end())) + RomBlock(0xFF, attributes);
 }
 
+// The blocks of a TAP image.
+std::vector<Bytes> TapBlocks(const std::string& tap) {
+    std::vector<Bytes> blocks;
+    for (size_t at = 0; at + 2 <= tap.size();) {
+        const size_t length = uint8_t(tap[at]) | uint8_t(tap[at + 1]) << 8;
+        blocks.emplace_back(tap.begin() + std::ptrdiff_t(at + 2),
+                            tap.begin() + std::ptrdiff_t(at + 2 + length));
+        at += 2 + length;
+    }
+    return blocks;
+}
+
+std::string Text(const Bytes& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// The tape as the PZX format's description converts a TAP.
+std::string PzxTape(const std::string& tap) {
+    Bytes file = PzxHeader(std::string("Painter\0Author\0Mirelt", 22));
+    for (const Bytes& block : TapBlocks(tap))
+        Append(file, PzxRomBlock(block));
+    return Text(file);
+}
+
 class TapeWindowTest : public RealProgramTest {
   protected:
     void SetUp() override {
@@ -67,8 +94,9 @@ class TapeWindowTest : public RealProgramTest {
     // border round blue paper over the upper screen, below the lines where the free ROM names
     // the blocks it loads.
     bool LoadsAndPaints(const std::string& tape, const std::string& settings,
-                        const std::string& shot, std::chrono::seconds limit) {
-        const std::string path = configFolder.filePath("game.tap").toStdString();
+                        const std::string& shot, std::chrono::seconds limit,
+                        const std::string& name = "game.tap") {
+        const std::string path = configFolder.filePath(QString::fromStdString(name)).toStdString();
         std::ofstream(path, std::ios::binary) << tape;
         StoreSettings("DisplayWidth=256\nDisplayHeight=192\n" + settings);
         StartProgram({std::string(MIRELT_BINARY_DIR) + "/bin/mirelt", path});
@@ -107,6 +135,34 @@ TEST_F(TapeWindowTest, RealTimeLoadingLoadsAtEitherSpeed) {
 TEST_F(TapeWindowTest, GamesOwnLoaderStartsTheTape) {
     EXPECT_TRUE(LoadsAndPaints(CustomLoaderTape(), "", "tape-custom-loader", 30s))
         << "the game's loader did not get its block";
+}
+
+TEST_F(TapeWindowTest, PzxTapeLoads) {
+    EXPECT_TRUE(LoadsAndPaints(PzxTape(Tape()), "", "tape-pzx", 15s, "painter.pzx"))
+        << "the PZX tape's program did not paint the screen";
+}
+
+// A recording upside down, with noise and an offset: at once by the trap, and in real time by
+// the ROM through the EAR bit.
+TEST_F(TapeWindowTest, WavRecordingLoadsAtOnceAndInRealTime) {
+    const std::string wav = Text(
+        SynthWav(RomSignal(TapBlocks(Tape())),
+                 {.rate = 22050, .bits = 8, .upsideDown = true, .noise = 0.15, .offset = 0.1}));
+    EXPECT_TRUE(LoadsAndPaints(wav, "", "tape-wav", 15s, "painter.wav"));
+    Stop(mirelt);
+    EXPECT_TRUE(
+        LoadsAndPaints(wav, "TapeInstantLoading=0\n", "tape-wav-real-time", 40s, "painter.wav"));
+}
+
+// The game's last block recorded with its parity spoilt: it stays the recorded signal, which
+// the game's own loader reads (it never looks at the parity).
+TEST_F(TapeWindowTest, GamesOwnLoaderReadsARecording) {
+    std::vector<Bytes> blocks = TapBlocks(CustomLoaderTape());
+    blocks.back().back() ^= 0x55;
+    const std::string wav =
+        Text(SynthWav(RomSignal(blocks), {.rate = 44100, .channels = 2, .noise = 0.1}));
+    EXPECT_TRUE(LoadsAndPaints(wav, "", "tape-wav-custom-loader", 40s, "game.wav"))
+        << "the game's loader did not get its recorded block";
 }
 
 } // namespace

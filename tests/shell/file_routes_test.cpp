@@ -3,11 +3,11 @@
 #include "shell_test_support.h"
 
 #include "machine/display.h"
-#include "machine/models.h"
 #include "processor/registers.h"
 #include "shell/main_window.h"
 #include "shell/recent_files.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 #include "tape/tape_deck.h"
 
 #include <QDir>
@@ -72,10 +72,10 @@ class FileRoutesTest : public QObject {
     void DroppedFileOpens() {
         soundOpen = OpenWaveOutput();
         platform->waveResets = 0;
-        cpuHL = 0;
+        cpu.hl = 0;
         Drop({QUrl(QStringLiteral("https://example.org/x.sna")),
               QUrl::fromLocalFile(SnapshotFile("dropped.sna", 0x4242))});
-        QCOMPARE(cpuHL, uint16_t(0x4242));
+        QCOMPARE(cpu.hl, uint16_t(0x4242));
         QCOMPARE(window->windowTitle(), QString("Mirelt - dropped.sna"));
         QCOMPARE(platform->waveResets, 2); // stopped before, rebuilt after
         QCOMPARE(platform->waveWrites.size(), size_t(12));
@@ -98,10 +98,29 @@ class FileRoutesTest : public QObject {
         const QByteArray tap = QByteArray("\x13\x00", 2) + header;
         Write(PathOf("game.TAP"), tap);
         Drop({QUrl::fromLocalFile(PathOf("game.TAP"))});
-        QVERIFY(tapeInserted);
-        QCOMPARE(tapeBlocks.size(), size_t(1));
+        QVERIFY(tape.inserted);
+        QCOMPARE(TapeBlocks().size(), size_t(1));
         QCOMPARE(ReadRecentFiles(), QStringList{PathOf("game.TAP")});
         EjectTape();
+
+        // A PZX tape of three pulses, and a WAV recording of a square wave (8-bit, 44100 Hz).
+        Write(PathOf("pulses.PZX"), QByteArray("PZXT\x02\0\0\0\x01\0PULS\x06\0\0\0"
+                                               "\x10\x01\x20\x02\x30\x03",
+                                               24));
+        QByteArray samples;
+        for (int pulse = 0; pulse < 40; ++pulse)
+            samples += QByteArray(30, pulse % 2 ? '\x30' : '\xD0');
+        QByteArray wav("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x44\xAC\0\0"
+                       "\x01\0\x08\0data\xB0\x04\0\0",
+                       44);
+        Write(PathOf("recording.wav"), wav + samples);
+        for (const char* name : {"pulses.PZX", "recording.wav"}) {
+            Drop({QUrl::fromLocalFile(PathOf(name))});
+            QVERIFY(tape.inserted);
+            QCOMPARE(QString::fromStdString(tape.name), QString(name));
+            QVERIFY(!TapeBlocks().empty());
+            EjectTape();
+        }
     }
 
     // Opened and saved files join the list at the top, once each, at most eight; a refused
@@ -136,10 +155,10 @@ class FileRoutesTest : public QObject {
         QCOMPARE(captions.mid(8), (QStringList{"-", "&Clear List"}));
 
         // Choosing an entry opens it.
-        cpuHL = 0;
+        cpu.hl = 0;
         Write(PathOf("game3.sna"), Sna48(0x3333, 0x1234, 1));
         RecentMenuItem(1)->trigger();
-        QCOMPARE(cpuHL, uint16_t(0x3333));
+        QCOMPARE(cpu.hl, uint16_t(0x3333));
         QCOMPARE(ReadRecentFiles().first(), PathOf("game3.sna"));
 
         RecentMenuItem(9)->trigger(); // Clear List
