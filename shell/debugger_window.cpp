@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include <chrono>
@@ -121,8 +122,22 @@ DebuggerWindow::DebuggerWindow(DebugTarget& target, QWidget* parent)
         this->target.RunTo(address);
         Refresh();
     });
+    refreshTimer = new QTimer(this);
+    refreshTimer->setInterval(int(runningRefreshMs));
+    connect(refreshTimer, &QTimer::timeout, this, &DebuggerWindow::Refresh);
     resize(1120, 780);
     Refresh();
+}
+
+void DebuggerWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    refreshTimer->start();
+    Refresh();
+}
+
+void DebuggerWindow::hideEvent(QHideEvent* event) {
+    refreshTimer->stop();
+    QMainWindow::hideEvent(event);
 }
 
 QAction* DebuggerWindow::AddCommand(const QString& caption, const char* name,

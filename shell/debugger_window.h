@@ -14,6 +14,7 @@ class MachinePanel;
 class MemoryPanel;
 class QLabel;
 class QPlainTextEdit;
+class QTimer;
 class RegistersPanel;
 class StackPanel;
 class WatchesPanel;
@@ -45,6 +46,12 @@ class DebuggerWindow : public QMainWindow {
     WatchesPanel* Watches() const { return watches; }
     QPlainTextEdit* Log() const { return log; }
 
+  protected:
+    // While shown, the views follow the machine on a timer, which runs whenever the machine
+    // lets events be handled: once a frame while it runs, and at once when it has stopped.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
   private:
     QAction* AddCommand(const QString& caption, const char* name, const QKeySequence& key,
                         void (DebugTarget::*command)());
@@ -62,6 +69,7 @@ class DebuggerWindow : public QMainWindow {
     WatchesPanel* watches;
     QPlainTextEdit* log;
     QLabel* status;
+    QTimer* refreshTimer;
     uint64_t shownStop = ~uint64_t(0);
     bool shownStopped = false;
     int64_t lastRunningRefresh = 0; // ms on a steady clock
