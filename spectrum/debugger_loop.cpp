@@ -3,6 +3,7 @@
 // acceptance of an interrupt), and the replays that step back.
 #include "spectrum/machine_debugger.h"
 
+#include "disassembler/disassembler.h"
 #include "machine/screen_marks.h"
 #include "machine/ula_frame.h"
 #include "platform/platform.h"
@@ -193,9 +194,6 @@ void MachineDebugger::NoteInterrupt() {
 void MachineDebugger::Trace(bool interrupt) {
     TraceStep step;
     step.tstate = FrameTstate();
-    step.pc = cpu.pc;
-    for (uint16_t i = 0; i < 4; ++i)
-        step.code[i] = Peek(uint16_t(cpu.pc + i));
     step.af = GetAF();
     step.bc = GetBC();
     step.de = cpu.de;
@@ -204,10 +202,19 @@ void MachineDebugger::Trace(bool interrupt) {
     step.iy = cpu.iy;
     step.sp = cpu.sp;
     if (interrupt) {
-        if (cpu.halted) step.pc = uint16_t(cpu.pc + 1);
+        step.pc = cpu.halted ? uint16_t(cpu.pc + 1) : cpu.pc;
         trace.Interrupt(step, cpu.im);
-    } else {
+        return;
+    }
+    // A DD or FD that changes nothing runs within the step of what follows it, and has a line
+    // of its own, as an assembler lists it.
+    for (step.pc = cpu.pc;; ++step.pc) {
+        for (uint16_t i = 0; i < 4; ++i)
+            step.code[i] = Peek(uint16_t(step.pc + i));
         trace.Instruction(step);
+        const bool prefixAlone = (step.code[0] == 0xDD || step.code[0] == 0xFD) &&
+                                 Disassemble(step.code, step.pc).length == 1;
+        if (!prefixAlone || uint16_t(step.pc - cpu.pc) >= 8) return;
     }
 }
 

@@ -28,6 +28,7 @@ outer:  PUSH BC
         JR NZ,noneg
         NEG
 noneg:  RLCA
+        DEFB 0xDD       ; a prefix that changes nothing
         RRA
         SLA B
         SRL C
