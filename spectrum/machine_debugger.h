@@ -7,6 +7,9 @@
 //
 // Commands take effect as the machine runs on: a step or Continue returns at once, and the
 // frame loop stops the machine again where the step ends.
+//
+// A run without a window traces with StartTrace, RunDebuggedFrame (spectrum/frame_loop.h) for
+// each frame and StopTrace; labels for it are loaded with LoadSessionLabels(Session(), ...).
 #include "debugger/debug_target.h"
 #include "debugger/step_plan.h"
 #include "debugger/trace_file.h"
