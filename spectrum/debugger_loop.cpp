@@ -4,6 +4,7 @@
 #include "spectrum/machine_debugger.h"
 
 #include "disassembler/disassembler.h"
+#include "machine/display.h"
 #include "machine/screen_marks.h"
 #include "machine/ula_frame.h"
 #include "platform/platform.h"
@@ -304,6 +305,7 @@ void MachineDebugger::StepBack() {
         ReturnToStop(from);
         return;
     }
+    ShowPictureAsItStands();
     Stop("Stepped back");
 }
 
@@ -314,6 +316,7 @@ void MachineDebugger::StepBackFrame() {
         ReturnToStop(from);
         return;
     }
+    ShowPictureAsItStands();
     Stop("Back to the frame's start");
 }
 

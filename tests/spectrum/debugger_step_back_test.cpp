@@ -1,9 +1,11 @@
 // Stepping back, in both timing modes: the machine one instruction back, over a frame's start
 // and to a frame's start is exactly the machine a fresh run reaches at the same point, with
-// the changes made while it stood still kept in its history.
+// the changes made while it stood still kept in its history, and the picture of that moment
+// shown.
 #include "debugger_fixture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -91,6 +93,8 @@ class StepBackTest : public DebuggerBothModesTest {
 
     void Begin(bool interrupts) {
         PutScreenWriter(interrupts);
+        // Black ink on white paper, so that what the program writes shows.
+        std::memset(&memory.banks[paging.screenBank][0x1800], 0x38, 768);
         start = Captured();
     }
 
@@ -123,6 +127,7 @@ TEST_P(StepBackTest, BackOverTheStartOfAFrame) {
     const auto atFrameStart = Captured();
     machineDebugger.StepBack();
     const auto back = Captured();
+    const std::vector<uint8_t> shownBack = TestPlatform().picture;
     const uint16_t pc = cpu.pc;
     EXPECT_GT(machineDebugger.FrameTstate(), 69000u) << "the frame before, at its end";
 
@@ -132,6 +137,12 @@ TEST_P(StepBackTest, BackOverTheStartOfAFrame) {
     // ... from where a fresh run comes to the last instruction of the frame before.
     const uint32_t runs = RunsBefore(pc, *back);
     EXPECT_TRUE(*FreshRunTo(pc, runs + 1) == *back);
+    // The picture shown is the machine's of that moment, not the latest: the last frame's in
+    // the simplified mode, in exact timing the frame the ULA is drawing.
+    if (GetParam())
+        EXPECT_EQ(shownBack, std::vector<uint8_t>(back->ula.frame.begin(), back->ula.frame.end()));
+    else
+        EXPECT_EQ(shownBack, TestPlatform().picture);
 }
 
 TEST_P(StepBackTest, BackToTheFrameStartAndWhatWasChangedMeanwhile) {
