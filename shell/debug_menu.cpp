@@ -1,6 +1,8 @@
 #include "shell/debug_menu.h"
 
 #include "shell/debugger_window.h"
+#include "shell/main_window.h"
+#include "shell/run_controls.h"
 #include "shell/user_prompts.h"
 #include "spectrum/machine_debugger.h"
 
@@ -24,6 +26,8 @@ DebugMenu::DebugMenu(QMainWindow* window, QMenu* fileMenu) : QObject(window), wi
         menu->addAction(QStringLiteral("&Debugger..."), this, [this] { ShowDebugger(); });
     open->setObjectName(QStringLiteral("openDebugger"));
     QAction* breakItem = menu->addAction(QStringLiteral("&Break"), this, [this] {
+        // The debugger holds the machine from here; paused it would never come to a stop.
+        if (auto* main = qobject_cast<MainWindow*>(this->window)) main->Controls().SetPaused(false);
         machineDebugger.Break();
         ShowDebugger();
     });

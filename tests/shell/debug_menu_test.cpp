@@ -1,9 +1,10 @@
-// The Debug menu on the main window: Break brings the debugger up over a stopped machine and
-// closing it lets the machine go on; Trace to File starts and ends the trace, a file that
-// cannot be made is reported and nothing starts; the command line's labels and trace, and a
-// label file that cannot be read.
+// The Debug menu on the main window: Break brings the debugger up over a stopped machine (a
+// paused one runs on to the stop) and closing it lets the machine go on; Trace to File starts and
+// ends the trace, a file that cannot be made is reported and nothing starts; the command line's
+// labels and trace, and a label file that cannot be read.
 #include "shell/debug_menu.h"
 #include "shell/debugger_window.h"
+#include "shell/run_controls.h"
 #include "shell_test_support.h"
 #include "spectrum/frame_loop.h"
 #include "spectrum/machine_debugger.h"
@@ -36,7 +37,9 @@ class DebugMenuTest : public QObject {
         QAction* breakIn = window->findChild<QAction*>(QStringLiteral("breakIn"));
         QCOMPARE(breakIn->shortcut(), QKeySequence(Qt::Key_F5));
         StartFrame();
+        window->Controls().SetPaused(true);
         breakIn->trigger();
+        QVERIFY2(!window->Controls().Paused(), "a paused machine would never come to the stop");
         QVERIFY(menu->Window() && menu->Window()->isVisible());
         QVERIFY(!RunDebuggedFrame());
         QVERIFY(machineDebugger.Stopped());
