@@ -52,7 +52,7 @@ class MachineDebugger final : public DebugTarget {
     void StepBack() override;
     void StepBackFrame() override;
 
-    // Whether the frame loop runs the debugger's loop; asked once a frame.
+    // Whether the frame loop hands its frames to RunInstructions; asked once a frame.
     bool Engaged() const {
         return windowOpen || stopped || breakRequested || plan.Active() != StepPlan::Mode::None ||
                trace.IsOpen() || session.breakpoints.Armed();
@@ -63,9 +63,9 @@ class MachineDebugger final : public DebugTarget {
     // Called as the machine stops, from within the frame loop (to show the window).
     void SetStopListener(std::function<void()> listener) { stopListener = std::move(listener); }
 
-    // A trace of every instruction run from now on into the file (labels as the session has
-    // them when it starts), until StopTrace. False with the reason when the file cannot be
-    // made; a trace already open is ended first.
+    // A trace of every instruction run from now on into the file, with the session's labels,
+    // until StopTrace. False with the reason when the file cannot be made; a trace already
+    // open is ended first.
     bool StartTrace(const std::string& path, std::string& reason);
     // Ends the trace and puts the file in place; false with the reason when it could not be
     // written (nothing is left then).
@@ -109,8 +109,8 @@ class MachineDebugger final : public DebugTarget {
     uint64_t stopCount = 0;
     std::string stopReason;
 
-    // Where the machine is: the frame as the debugger counts them and the steps taken in it,
-    // known while the debugger's loop has run the whole frame so far.
+    // Where the machine is: the frame as the debugger counts them and the steps its loop has
+    // taken in it (a frame the machine's own loop runs has no stop in it to count for).
     RunPoint point;
     bool pointKnown = false;
     int64_t frameBase = -1; // frameClock.tstateFrameBase of the frame point is in
