@@ -212,6 +212,8 @@ void DebuggerWindow::ShowState() {
     status->setText(stopped
                         ? QStringLiteral("Stopped: ") + QString::fromStdString(target.StopReason())
                         : QStringLiteral("Running"));
+    // The state in the caption too, for the task bar while the window is behind another.
+    setWindowTitle(QStringLiteral("Mirelt Debugger - ") + status->text());
 }
 
 void DebuggerWindow::ChooseLabelFile() {

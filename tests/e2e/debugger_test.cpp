@@ -1,7 +1,7 @@
 // The debugger in the real program: the break key brings its window up with the machine
 // stopped, Step Into moves it on, a register typed in changes what the program does once it
-// continues (the border it draws); and the trace of the whole run, with labels, from the
-// command line.
+// continues (the border it draws), a click in the disassembly sets a breakpoint the machine
+// stops at; and the trace of the whole run, with labels, from the command line.
 #include "real_program.h"
 
 #include <fstream>
@@ -55,7 +55,7 @@ TEST_F(DebuggerTest, BreakStepEditAndContinue) {
     ASSERT_TRUE(WaitUntil([&] { return Border("debugger-before") == qRgb(0, 0, 192); }, 10s));
 
     Type({"F5"});
-    const std::string debugger = WaitForWindow("Mirelt Debugger");
+    const std::string debugger = WaitForWindow("Mirelt Debugger[^\"]*");
     ASSERT_FALSE(debugger.empty()) << "the break key brought no debugger window";
     system(("xdotool windowmove " + debugger + " 1100 0").c_str());
     std::this_thread::sleep_for(500ms);
@@ -71,6 +71,13 @@ TEST_F(DebuggerTest, BreakStepEditAndContinue) {
         << "the program runs on with A = 2: a red border";
     Screenshot("debugger-running", debugger);
     EXPECT_FALSE(stopped.isNull());
+
+    // A click in the first column of the line of the JR (the fourth) sets a breakpoint there,
+    // where the running machine stops at once.
+    system(("xdotool mousemove --window " + debugger + " 10 138 click 1").c_str());
+    EXPECT_FALSE(
+        WaitForWindow("Mirelt Debugger - Stopped: Breakpoint 1 [(]execute 0x9002[)]").empty());
+    Screenshot("debugger-breakpoint", debugger);
 }
 
 TEST_F(DebuggerTest, TraceOfTheWholeRunWithLabels) {

@@ -74,6 +74,7 @@ class DebuggerWindowTest : public QObject {
         QVERIFY(window.Action("continue")->isEnabled());
         QVERIFY2(!window.Action("stepBack")->isEnabled(), "nothing recorded to go back to");
         QCOMPARE(window.StatusText(), QStringLiteral("Stopped: Break"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Mirelt Debugger - Stopped: Break"));
 
         window.Action("stepInto")->trigger();
         QCOMPARE(target.Register(R::PC), uint16_t(0x8002));
