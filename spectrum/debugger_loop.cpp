@@ -188,7 +188,21 @@ bool MachineDebugger::AtBoundary(bool interruptNext) {
 void MachineDebugger::NoteInterrupt() {
     // A HALT is left first: the interrupt returns past it.
     const uint16_t returnTo = cpu.halted ? uint16_t(cpu.pc + 1) : cpu.pc;
-    if (session.breakpoints.WatchesInterrupts()) NoteAccess(BreakKind::Interrupt, returnTo, cpu.im);
+    const BreakpointSet& breakpoints = session.breakpoints;
+    if (breakpoints.WatchesInterrupts()) NoteAccess(BreakKind::Interrupt, returnTo, cpu.im);
+    // The simplified frame end pushes PC and reads the IM 2 vector on the machine's own bus:
+    // its accesses are noted here, as the debugger's bus notes the exact acceptance's.
+    if (!hardware.exact) {
+        const uint16_t low = uint16_t(cpu.sp - 2), high = uint16_t(cpu.sp - 1);
+        if (watchedAccesses.writes && breakpoints.MayWrite(low))
+            NoteAccess(BreakKind::Write, low, uint8_t(returnTo));
+        if (watchedAccesses.writes && breakpoints.MayWrite(high))
+            NoteAccess(BreakKind::Write, high, uint8_t(returnTo >> 8));
+        const uint16_t vector = uint16_t(cpu.i << 8 | 0xFF);
+        for (uint16_t at : {vector, uint16_t(vector + 1)})
+            if (cpu.im == 2 && watchedAccesses.reads && breakpoints.MayRead(at))
+                NoteAccess(BreakKind::Read, at, Peek(at));
+    }
     plan.InterruptAccepted(returnTo, cpu.sp);
 }
 

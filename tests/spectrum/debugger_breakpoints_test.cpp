@@ -129,6 +129,18 @@ TEST_P(BreakpointTest, InterruptAcceptanceStopsInTheRoutine) {
         << machineDebugger.StopReason();
 }
 
+TEST_P(BreakpointTest, TheInterruptsPushIsAWrite) {
+    // LD SP,0xFF00; IM 1; EI; loop: INC HL; JR loop
+    Put(0x8000, {0x31, 0x00, 0xFF, 0xED, 0x56, 0xFB, 0x23, 0x18, 0xFD});
+    cpu.pc = 0x8000;
+    machineDebugger.Session().breakpoints.Add(Memory(BreakKind::Write, 0xFEFE, 0xFEFF));
+    ASSERT_TRUE(RunUntilStopped());
+    EXPECT_EQ(cpu.pc, 0x0038);
+    EXPECT_EQ(machineDebugger.StopReason().rfind("Breakpoint 1 (write 0xFEFE-0xFEFF): 0xFEF", 0),
+              0u)
+        << machineDebugger.StopReason();
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, BreakpointTest, ::testing::Bool(), ModeName);
 
 } // namespace
