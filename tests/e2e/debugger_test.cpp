@@ -72,9 +72,16 @@ TEST_F(DebuggerTest, BreakStepEditAndContinue) {
     Screenshot("debugger-running", debugger);
     EXPECT_FALSE(stopped.isNull());
 
-    // A click in the first column of the line of the JR (the fourth) sets a breakpoint there,
-    // where the running machine stops at once.
-    system(("xdotool mousemove --window " + debugger + " 10 138 click 1").c_str());
+    // Stopped again, the disassembly sent to the JR (its address typed in the field above it)
+    // and a click in the first column of its line there sets a breakpoint, where the machine
+    // stops once it goes on.
+    Keys(debugger, "F5");
+    ASSERT_FALSE(WaitForWindow("Mirelt Debugger - Stopped: Break").empty());
+    system(("xdotool mousemove --window " + debugger + " 190 39 click 1").c_str());
+    Keys(debugger, "0 x 9 0 0 2 Return");
+    system(("xdotool mousemove --window " + debugger + " 10 84 click 1").c_str());
+    std::this_thread::sleep_for(500ms);
+    Keys(debugger, "F5");
     EXPECT_FALSE(
         WaitForWindow("Mirelt Debugger - Stopped: Breakpoint 1 [(]execute 0x9002[)]").empty());
     Screenshot("debugger-breakpoint", debugger);
