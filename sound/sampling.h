@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 
+// A frame takes some 443 samples; past this many its AY shares are not kept.
+inline constexpr int32_t ayShareCapacity = 512;
+
 struct Sampling {
     // Set by the model: 158 on the 48K, 160 on the 128K types.
     int32_t tstatesPerSample = 158;
@@ -15,6 +18,11 @@ struct Sampling {
     int32_t blockSamples = 0;  // 0..39, samples since the last AY block
     int32_t sampleTstates = 0; // T-states gathered toward the next sample
     int32_t handedPhase = 0;   // sampleTstates when the last frame's samples were handed over
+    // For stereo: what AY channels A, B and C gave of each sample, three bytes a sample, for
+    // the first ayShareCount samples of the frame. A frame whose every sample has them hands
+    // them over. Last, so that the fields above keep their places.
+    int32_t ayShareCount = 0;
+    std::array<uint8_t, 3 * ayShareCapacity> frameAyShares = {};
 
     bool operator==(const Sampling&) const = default;
 };
@@ -29,6 +37,10 @@ struct NoSoundInput {
 // An AY block starts every this many samples, well within the 400 samples that
 // AYBeginBlock keeps the idle counters ahead.
 inline constexpr int32_t samplesPerSoundBlock = 40;
+
+// Keep the AY's shares of each sample (samplingKeepsAyShares, for stereo output): a choice of
+// the desktop's, not part of the machine's value, that changes nothing the machine does.
+extern bool samplingKeepsAyShares;
 
 // The samples due, each the beeper (the level it had at the sample's T-state), the AY on the
 // 128K types, and inputLevel; every samplesPerSoundBlock samples an AY block starts.
