@@ -54,10 +54,11 @@ std::vector<BenchRow> ExactBootedROM() {
     RunHeadlessFrames(150); // boot to the BASIC prompt
     const double perSecond = BestFramesPerSecond(3000);
     hardware.exact = false;
-    return Rows("exact 48K booted ROM", perSecond, "target >= 200");
+    return Rows("exact 48K booted ROM", perSecond, "target >= 400");
 }
 
-std::vector<BenchRow> ExactContendedLoop(int32_t model, const std::string& name) {
+std::vector<BenchRow> ExactContendedLoop(int32_t model, const std::string& name,
+                                         const std::string& note) {
     // The loop runs in RAM: a missing 128 ROM does not matter.
     StartHeadlessMachine(model, false);
     hardware.exact = true;
@@ -73,15 +74,16 @@ std::vector<BenchRow> ExactContendedLoop(int32_t model, const std::string& name)
     RunHeadlessFrames(100);
     const double perSecond = BestFramesPerSecond(3000);
     hardware.exact = false;
-    return Rows(name, perSecond, "contended worst case");
+    return Rows(name, perSecond, note);
 }
 
 std::vector<BenchRow> ExactContendedLoop48K() {
-    return ExactContendedLoop(0, "exact 48K contended loop");
+    return ExactContendedLoop(0, "exact 48K contended loop", "contended worst case");
 }
 
 std::vector<BenchRow> ExactContendedLoop128() {
-    return ExactContendedLoop(1, "exact 128 contended loop");
+    return ExactContendedLoop(1, "exact 128 contended loop",
+                              "worst exact case, busy AY; target >= 300");
 }
 
 } // namespace

@@ -9,13 +9,13 @@
 #include <vector>
 
 namespace {
-std::vector<BenchRow> Measure(const std::string& name, int frames) {
+std::vector<BenchRow> Measure(const std::string& name, int frames, const std::string& target) {
     auto start = std::chrono::steady_clock::now();
     RunHeadlessFrames(frames);
     std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     double perSecond = frames / seconds.count();
     return {{name + " frames", perSecond, "frames/s", std::to_string(frames) + " frames"},
-            {name + " speed", perSecond / 50, "x real", "target >= 200"}};
+            {name + " speed", perSecond / 50, "x real", target}};
 }
 
 // Copies a back buffer at 0x9000 over the whole screen, bitmap and attributes, with LDIR, as
@@ -56,7 +56,7 @@ std::vector<BenchRow> RunProgram(const std::string& name, const std::vector<uint
     std::memcpy(&memory.banks[paging.slotBank[2]][0], program.data(), program.size());
     cpu.pc = 0x8000;
     RunHeadlessFrames(500); // warm up, as the booted ROM is by its boot
-    return Measure(name, 5000);
+    return Measure(name, 5000, "target >= 200");
 }
 
 std::vector<BenchRow> BenchBootedROM() {
@@ -65,7 +65,7 @@ std::vector<BenchRow> BenchBootedROM() {
     if (headlessPlatform.messages > 0)
         return {{"machine 48K booted ROM", 0, "-", "no ROM to boot"}};
     RunHeadlessFrames(150); // boot to the BASIC prompt
-    return Measure("machine 48K booted ROM", 20000);
+    return Measure("machine 48K booted ROM", 20000, "target >= 600");
 }
 
 std::vector<BenchRow> BenchScreenHeavy() {

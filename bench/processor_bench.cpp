@@ -2,11 +2,14 @@
 // arithmetic, relative and absolute jumps, calls and returns, CB bit operations, indexed
 // forms with DD, FD, DD CB and FD CB, and ED block moves and arithmetic.
 #include "bench/bench.h"
+#include "bench/headless_platform.h"
 #include "machine/memory.h"
 #include "processor/execute.h"
+#include "processor/execute_main.h"
 #include "processor/registers.h"
-#include "spectrum/frame_loop.h"
+#include "spectrum/bus.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <initializer_list>
@@ -77,6 +80,7 @@ void SetUpWorkload() {
     const uint8_t map48[5] = {8, 5, 1, 2, 8};
     std::memcpy(paging.slotBank, map48, sizeof paging.slotBank);
     paging.screenBank = 5;
+    FollowPaging();
     Place(0x8000, workload);
     Place(0x8080, subroutine);
     for (int i = 0; i < 256; ++i)
@@ -85,32 +89,119 @@ void SetUpWorkload() {
     cpu.iff1 = cpu.iff2 = false;
 }
 
-// Runs in slices that keep the counter far below the frame end, so no HALT-style run or
-// frame end is ever involved.
-double RunSeconds(int64_t tstates) {
-    auto start = std::chrono::steady_clock::now();
-    int64_t done = 0;
-    while (done < tstates) {
+// The processor alone on the Spectrum's bus, as the frame loop runs it: `count` instructions, the
+// counter kept far below the frame end, so that no HALT-style run or frame end is involved.
+// Returns the T-states they took. Apart, so that callgrind can count its host instructions
+// alone (bench/README.md).
+__attribute__((noinline)) double CountedSimplifiedRun(int64_t count) {
+    double tstates = 0;
+    while (count > 0) {
         frameClock.tstateCounter = -2000000000;
-        while (frameClock.tstateCounter < -1000000000)
-            StepInstruction();
-        done += int64_t(frameClock.tstateCounter) + 2000000000;
+        for (int64_t n = std::min<int64_t>(count, 10000000); n > 0; --n, --count)
+            StepOneInstruction<SimplifiedBus>();
+        tstates += double(int64_t(frameClock.tstateCounter) + 2000000000);
     }
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() * double(tstates) / double(done);
+    return tstates;
+}
+
+// Emulated T-states per second / 10^6 over `instructions` instructions.
+double MeasureMHz(int64_t instructions) {
+    const auto start = std::chrono::steady_clock::now();
+    const double tstates = CountedSimplifiedRun(instructions);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return tstates / elapsed.count() / 1e6;
 }
 
 std::vector<BenchRow> BenchProcessor() {
     SetUpWorkload();
-    RunSeconds(200000000); // warm up
-    double best = 1e9;
-    const int64_t tstates = 1000000000;
-    for (int run = 0; run < 3; ++run)
-        best = std::min(best, RunSeconds(tstates));
-    double mhz = double(tstates) / best / 1e6;
-    return {{"processor: mixed workload", mhz, "MHz", "emulated T-states per second / 10^6"},
-            {"processor: multiple of 3.5 MHz", mhz / 3.5, "x", "target 1000 MHz = 285x"}};
+    MeasureMHz(20000000); // warm up
+    double best = 0;
+    for (int run = 0; run < 5; ++run)
+        best = std::max(best, MeasureMHz(100000000));
+    return {{"processor: mixed workload", best, "MHz",
+             "emulated T-states per second / 10^6; reference library 600, target >= 1800"},
+            {"processor: multiple of 3.5 MHz", best / 3.5, "x", "target 1800 MHz = 514x"}};
+}
+
+// A fixed count for callgrind: the host instructions of CountedSimplifiedRun over this.
+std::vector<BenchRow> CountProcessor() {
+    SetUpWorkload();
+    constexpr int64_t instructions = 10000000;
+    CountedSimplifiedRun(instructions);
+    return {{"processor count: mixed workload", double(instructions), "instr",
+             "callgrind Ir of CountedSimplifiedRun / this; target <= 55 (reference 132)"}};
+}
+// The exact processor with the 48K's contention, code and data in contended memory: a loop at
+// 0x6000 that inverts the screen byte by byte, frame after frame without the frame end (the
+// interrupts are off), so that nearly every bus cycle looks up the ULA's hold.
+// clang-format off
+const std::initializer_list<uint8_t> contendedLoop = {
+    0xF3,             // 6000 di
+    0x21, 0x00, 0x40, // 6001 top: ld hl,0x4000
+    0x01, 0x00, 0x18, // 6004 ld bc,0x1800
+    0x7E,             // 6007 loop: ld a,(hl)
+    0x2F,             // 6008 cpl
+    0x77,             // 6009 ld (hl),a
+    0x23,             // 600A inc hl
+    0x0B,             // 600B dec bc
+    0x78,             // 600C ld a,b
+    0xB1,             // 600D or c
+    0x20, 0xF7,       // 600E jr nz,loop
+    0xD3, 0xFE,       // 6010 out (0xFE),a
+    0x18, 0xED,       // 6012 jr top
+};
+// clang-format on
+
+struct ExactRun {
+    int64_t instructions = 0;
+    double tstates = 0;
+};
+
+__attribute__((noinline)) ExactRun CountedExactRun(int frames) {
+    ExactRun run;
+    for (int frame = 0; frame < frames; ++frame) {
+        frameClock.tstateCounter = -frameClock.tstatesPerFrame;
+        while (frameClock.tstateCounter < 0) {
+            StepOneInstruction<ExactBus>();
+            ++run.instructions;
+        }
+        run.tstates += double(frameClock.tstateCounter + frameClock.tstatesPerFrame);
+    }
+    return run;
+}
+
+void SetUpContendedWorkload() {
+    StartHeadlessMachine(0, false);
+    hardware.exact = true;
+    Place(0x6000, contendedLoop);
+    cpu.pc = 0x6000;
+}
+
+std::vector<BenchRow> BenchExactProcessor() {
+    SetUpContendedWorkload();
+    CountedExactRun(100); // warm up
+    double best = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const auto start = std::chrono::steady_clock::now();
+        const ExactRun run = CountedExactRun(2000);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::max(best, run.tstates / elapsed.count() / 1e6);
+    }
+    hardware.exact = false;
+    return {{"exact processor: 48K contended code and data", best, "MHz",
+             "emulated T-states per second / 10^6; target >= 2.5x the reference library"}};
+}
+
+std::vector<BenchRow> CountExactProcessor() {
+    SetUpContendedWorkload();
+    const ExactRun run = CountedExactRun(200);
+    hardware.exact = false;
+    return {{"exact processor count: 48K contended", double(run.instructions), "instr",
+             "callgrind Ir of CountedExactRun / this; target <= 90 (reference 141)"}};
 }
 } // namespace
 
 MIRELT_BENCH(processor, BenchProcessor);
+MIRELT_BENCH(processor_count, CountProcessor);
+MIRELT_BENCH(processor_exact, BenchExactProcessor);
+MIRELT_BENCH(processor_exact_count, CountExactProcessor);

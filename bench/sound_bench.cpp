@@ -3,6 +3,7 @@
 #include "bench/bench.h"
 #include "bench/headless_platform.h"
 #include "sound/ay.h"
+#include "sound/sampling.h"
 #include "sound/wave_output.h"
 #include "spectrum/frame.h"
 
@@ -46,7 +47,7 @@ BenchRow AYSampleCost(int32_t noisePeriodRegister, const char* name, bool apart 
     uint8_t shares[3];
     double seconds = BestSeconds([&] {
         for (int i = 0; i < samples; ++i) {
-            if (i % 40 == 0) AYBeginBlock(); // about every 800 instructions
+            if (i % samplesPerSoundBlock == 0) AYBeginBlock(); // as the sampling does
             sum += apart ? AYNextSampleApart(shares) : AYNextSample();
         }
     });
@@ -55,8 +56,12 @@ BenchRow AYSampleCost(int32_t noisePeriodRegister, const char* name, bool apart 
 }
 
 std::vector<BenchRow> AYSampleBench() {
-    return {AYSampleCost(1, "AYNextSample, tone+noise(period 1)+envelope"),
-            AYSampleCost(16, "AYNextSample, tone+noise(period 16)+envelope"),
+    const BenchRow fast = AYSampleCost(1, "AYNextSample, tone+noise(period 1)+envelope");
+    const BenchRow slow = AYSampleCost(16, "AYNextSample, tone+noise(period 16)+envelope");
+    return {fast,
+            slow,
+            {"AYNextSample, noise period 1 against 16", fast.value / slow.value, "x",
+             "target 1: the cost must not grow with the noise rate"},
             AYSampleCost(16, "AYNextSampleApart (stereo), noise period 16", true)};
 }
 
@@ -111,8 +116,9 @@ std::vector<BenchRow> Machine128Rows(bool exact, bool shares = false) {
         return {{"128 machine with AY, stereo shares, unpaced", perSecond, "frames/s",
                  "3 tones, noise on all, envelope"}};
     const std::string name = exact ? "exact 128 machine with AY" : "128 machine with AY";
-    return {{name + ", unpaced", perSecond, "frames/s", "3 tones, noise on all, envelope"},
-            {name + ", speed", perSecond / 50.0, "x real", "target >= 200"}};
+    return {
+        {name + ", unpaced", perSecond, "frames/s", "3 tones, noise on all, envelope"},
+        {name + ", speed", perSecond / 50.0, "x real", exact ? "target >= 350" : "target >= 500"}};
 }
 
 std::vector<BenchRow> Machine128Bench() {

@@ -1,8 +1,11 @@
 #include "machine/contention.h"
 
+#include "machine/memory.h"
+
 #include <cstddef>
 
 std::array<uint8_t, ulaContentionLength> ulaContentionDelay{};
+int32_t ulaHeldFrom = 0, ulaHeldUntil = 0;
 std::array<bool, 12> bankContended{};
 bool contentionMemoryCyclesOnly = false;
 
@@ -29,8 +32,15 @@ void SelectContention(const ContentionTiming& timing) {
         for (int32_t t = 0; t < contendedTstatesPerLine; ++t)
             ulaContentionDelay[std::size_t(lineStart + t)] = timing.pattern[std::size_t(t % 8)];
     }
+    ulaHeldFrom = ulaHeldUntil = 0;
+    for (int32_t t = 0; t < ulaContentionLength; ++t) {
+        if (ulaContentionDelay[std::size_t(t)] == 0) continue;
+        if (ulaHeldUntil == 0) ulaHeldFrom = t;
+        ulaHeldUntil = t + 1;
+    }
     bankContended.fill(false);
     for (std::size_t bank = 0; bank < timing.contendedRAM.size(); ++bank)
         bankContended[bank] = timing.contendedRAM[bank];
     contentionMemoryCyclesOnly = timing.memoryCyclesOnly;
+    FollowPaging();
 }

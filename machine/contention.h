@@ -10,6 +10,9 @@ inline constexpr int32_t ulaContentionLength = 72000;
 // T-state at which the frame interrupt is raised, that is frameClock.tstateCounter +
 // frameClock.tstatesPerFrame).
 extern std::array<uint8_t, ulaContentionLength> ulaContentionDelay;
+// The frame T-states within which the ULA may hold a cycle: from ulaHeldFrom up to, not
+// including, ulaHeldUntil (both 0 if it holds none). Outside them the processor runs unheld.
+extern int32_t ulaHeldFrom, ulaHeldUntil;
 // Per bank of memory.banks: whether the ULA shares the bank's bus cycles.
 extern std::array<bool, 12> bankContended;
 // The +2A/+3 way: only memory-request cycles are held (not the internal cycles that leave an

@@ -39,6 +39,21 @@ struct Paging {
 };
 extern Paging paging;
 
+// What the processor's bus reads from paging.slotBank, kept as data so that an access is one
+// load and an add: each slot's bank as an address (writes to a ROM go to a page nobody reads),
+// whether the ULA contends it and whether it shows the screen. Derived, never saved: every
+// change of paging and every start of the run loop rebuilds it (FollowPaging).
+struct SlotMap {
+    // Each slot's bank less the slot's own start, so that the whole address indexes it.
+    uintptr_t readBase[5];
+    uint8_t* write[5];
+    bool contended[5];
+    bool showsScreen[5];
+};
+extern SlotMap slotMap;
+// Rebuilds slotMap from paging.slotBank, paging.screenBank and the contended banks.
+void FollowPaging();
+
 HOT_INLINE uint8_t ReadByte(uint32_t address) {
     return memory.banks[paging.slotBank[address >> 14]][address & 0x3FFF];
 }
@@ -60,16 +75,33 @@ HOT_INLINE void WriteByte(uint32_t address, uint8_t value) {
     }
 }
 
+// ReadByte and WriteByte through slotMap, for the processor's bus.
+HOT_INLINE uint8_t ReadPagedByte(uint32_t address) {
+    return *reinterpret_cast<const uint8_t*>(slotMap.readBase[address >> 14] + address);
+}
+
+// The screen's bitmap and attributes fill the first 0x1B00 bytes of its bank.
+inline constexpr uint32_t screenBytes = 0x1B00;
+
+HOT_INLINE void WritePagedByte(uint32_t address, uint8_t value) {
+    slotMap.write[address >> 14][address & 0x3FFF] = value;
+    // The shown bank sits at 0x4000 or 0xC000 in every map.
+    if (address - 0x4000 < screenBytes) {
+        if (slotMap.showsScreen[1]) MarkScreenWrite(address);
+    } else if (address - 0xC000 < screenBytes && slotMap.showsScreen[3]) {
+        MarkScreenWrite(address & 0x7FFF);
+    }
+}
+
 // The exact processor's write cycles: what the ULA has read this frame of a screen byte is
 // drawn before the byte changes.
 HOT_INLINE void WriteByteSeenByULA(uint32_t address, uint8_t value) {
-    if (address >= 0x4000 && address < 0x5B00) {
-        if (paging.slotBank[1] == paging.screenBank)
-            DrawBeforeScreenWrite(address - 0x4000, FrameTstate());
-    } else if (address >= 0xC000 && address <= 0xDAFF && paging.slotBank[3] == paging.screenBank) {
+    if (address - 0x4000 < screenBytes) {
+        if (slotMap.showsScreen[1]) DrawBeforeScreenWrite(address - 0x4000, FrameTstate());
+    } else if (address - 0xC000 < screenBytes && slotMap.showsScreen[3]) {
         DrawBeforeScreenWrite(address - 0xC000, FrameTstate());
     }
-    WriteByte(address, value);
+    WritePagedByte(address, value);
 }
 
 HOT_INLINE uint16_t ReadWord(uint32_t address) {

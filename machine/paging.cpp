@@ -33,6 +33,7 @@ void MapSlots(const uint8_t (&slots)[4]) {
     for (int slot = 0; slot < 4; ++slot)
         paging.slotBank[slot] = slots[slot];
     paging.slotBank[4] = paging.slotBank[0];
+    FollowPaging();
 }
 } // namespace
 

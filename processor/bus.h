@@ -13,6 +13,8 @@
 //   static void IdleCycles(uint32_t address, int32_t count); // T-states with it on the bus
 //   static uint8_t InputCycle(uint16_t port);       // the whole port cycle, 4 T-states and holds
 //   static void OutputCycle(uint16_t port, uint8_t value);
+//   using PrefixRunBus;  // the bus a run of index prefixes goes on with: such a step has no
+//                        // length known in advance (the bus itself, or one that times more)
 //
 // Simplified (exact false): accesses take no time here; the executors return their
 // instruction's T-states.

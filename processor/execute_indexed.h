@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <type_traits>
 
 // Second bytes the index prefix does not change: the prefix costs 4 T-states and the byte is
 // handed back to the main loop to run as an ordinary instruction.
@@ -92,7 +93,7 @@ template <class Bus> HOT_INLINE uint16_t ExchangeIndexWithStackTop() {
 
 // DD CB d op: neither d nor op is an opcode fetch; the chip adds d while op's address is on
 // the bus.
-template <class Bus> int32_t ExecuteIndexedBit() {
+template <class Bus> HOT_INLINE int32_t ExecuteIndexedBit() {
     uint16_t address;
     uint8_t op;
     if constexpr (Bus::exact) {
@@ -243,6 +244,8 @@ template <class Bus> int32_t ExecuteIndexed(uint16_t& indexRegister) {
             const uint8_t op = FetchOpcode<Bus>();
             if (op == 0xDD || op == 0xFD) {
                 index = op == 0xDD ? &cpu.ix : &cpu.iy;
+                if constexpr (!std::is_same_v<typename Bus::PrefixRunBus, Bus>)
+                    return ExecuteIndexed<typename Bus::PrefixRunBus>(*index);
                 continue;
             }
             if (chipPrefixAloneSet[op]) return ExecuteOpcode<Bus>(op);

@@ -1,7 +1,5 @@
 #include "processor/registers.h"
 
-#include <utility>
-
 Z80 cpu;
 
 std::array<bool, 256> parityTable;
@@ -20,18 +18,4 @@ void BuildParityTable() {
             if (i & (1 << bit)) even = !even;
         parityTable[i] = even;
     }
-}
-
-void ExchangeAF() {
-    uint16_t t = GetAF();
-    SetAF(cpu.altAF);
-    cpu.altAF = t;
-}
-
-void ExchangeBCDEHL() {
-    std::swap(cpu.hl, cpu.altHL);
-    std::swap(cpu.de, cpu.altDE);
-    uint16_t t = GetBC();
-    SetBC(cpu.altBC);
-    cpu.altBC = t;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 // The processor's whole state between two instructions.
 struct Z80 {
@@ -134,5 +135,15 @@ HOT_INLINE uint8_t GetR() {
     return uint8_t((cpu.rHigh & 0x80) | (cpu.rLow & 0x7F));
 }
 
-void ExchangeAF();
-void ExchangeBCDEHL();
+HOT_INLINE void ExchangeAF() {
+    const uint16_t t = GetAF();
+    SetAF(cpu.altAF);
+    cpu.altAF = t;
+}
+HOT_INLINE void ExchangeBCDEHL() {
+    std::swap(cpu.hl, cpu.altHL);
+    std::swap(cpu.de, cpu.altDE);
+    const uint16_t t = GetBC();
+    SetBC(cpu.altBC);
+    cpu.altBC = t;
+}

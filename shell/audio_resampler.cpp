@@ -37,9 +37,10 @@ FrameResampler::FrameResampler(int outputRate, int largestFrameSamples, double l
 // one so that a steady level comes out steady whatever the phase.
 void FrameResampler::BuildKernel(double cutoff) {
     passband = cutoff;
-    // Below the input's Nyquist frequency the kernel widens in proportion.
+    // Below the input's Nyquist frequency the kernel widens in proportion; a multiple of 4 taps
+    // for Interpolate's four sums.
     taps =
-        std::min(largestTaps, 2 * int(std::ceil(upsamplingTaps * 0.25 * passbandShare / cutoff)));
+        std::min(largestTaps, 4 * int(std::ceil(upsamplingTaps * 0.125 * passbandShare / cutoff)));
     const double half = taps / 2.0;
     const double windowScale = 1 / BesselI0(kaiserBeta);
     for (int phase = 0; phase <= phases; ++phase) {
@@ -78,11 +79,17 @@ float FrameResampler::Interpolate(double at) const {
     const float* lower = &kernel[size_t(row * taps)];
     const float* upper = lower + taps;
     const float* input = &history[size_t(whole - taps / 2 + 1)];
-    float sumLower = 0, sumUpper = 0;
-    for (int tap = 0; tap < taps; ++tap) {
-        sumLower += lower[tap] * input[tap];
-        sumUpper += upper[tap] * input[tap];
+    // Four sums apiece, so that the products need not wait for one another (taps is a multiple
+    // of 4).
+    float lowerSums[4] = {}, upperSums[4] = {};
+    for (int tap = 0; tap < taps; tap += 4) {
+        for (int lane = 0; lane < 4; ++lane) {
+            lowerSums[lane] += lower[tap + lane] * input[tap + lane];
+            upperSums[lane] += upper[tap + lane] * input[tap + lane];
+        }
     }
+    const float sumLower = (lowerSums[0] + lowerSums[1]) + (lowerSums[2] + lowerSums[3]);
+    const float sumUpper = (upperSums[0] + upperSums[1]) + (upperSums[2] + upperSums[3]);
     return sumLower + (sumUpper - sumLower) * share;
 }
 
@@ -108,9 +115,16 @@ int FrameResampler::Resample(const FrameSound& sound, const float* levels, float
     // The kernel reaches taps / 2 samples ahead; a frame shorter than its stated length
     // holds the last reachable position rather than reading past the history.
     const double lastReachable = historyLength - taps / 2 - 1;
-    for (int i = 0; i < outputs; ++i) {
-        out[i] = Interpolate(std::min(position, lastReachable));
-        position += step;
+    // A steady level (silence, a beeper at rest) comes out as itself: the rows' gain is one.
+    const float* held = history.data();
+    if (std::all_of(held, held + historyLength, [&](float sample) { return sample == held[0]; })) {
+        std::fill_n(out, outputs, held[0]);
+        position += step * outputs;
+    } else {
+        for (int i = 0; i < outputs; ++i) {
+            out[i] = Interpolate(std::min(position, lastReachable));
+            position += step;
+        }
     }
     position = std::min(position, lastReachable + 1);
 

@@ -67,6 +67,7 @@ void ApplyPaging(const SzxUla& ula, const ModelFacts& row) {
         paging.screenBank = 5;
         paging.enabled = false;
         paging.last7FFD = paging.last1FFD = 0;
+        FollowPaging();
         return;
     }
     // The file's paging applies even when the running program had locked it. The screen

@@ -58,7 +58,7 @@ constexpr int64_t never = std::numeric_limits<int64_t>::min();
     F(ay.envHolding)                                                                               \
     F(ay.envLevel)                                                                                 \
     F(sampling.frameSampleCount)                                                                   \
-    F(sampling.tickCalls)                                                                          \
+    F(sampling.blockSamples)                                                                       \
     F(sampling.sampleTstates)                                                                      \
     F(sampling.handedPhase)                                                                        \
     F(sampling.ayShareCount)
@@ -240,7 +240,8 @@ void Check(const Machine& own, const ModelFacts& row) {
     const Sampling& s = own.sampling;
     Require(Within(s.frameSampleCount, 0, int32_t(s.frameSamples.size())),
             "the samples of the frame", s.frameSampleCount);
-    Require(Within(s.tickCalls, 0, 799), "the sound's block position", s.tickCalls);
+    Require(Within(s.blockSamples, 0, samplesPerSoundBlock - 1), "the sound's block position",
+            s.blockSamples);
     Require(Within(s.ayShareCount, 0, ayShareCapacity), "the AY shares of the frame",
             s.ayShareCount);
     Require(Within(s.sampleTstates, 0, row.tstatesPerSample - 1) &&

@@ -279,6 +279,7 @@ void ApplyAdditionalHeader(const Z80Image& image) {
                 WritePlus3PagingPort(*image.port1FFD);
         } else {
             std::copy(map48.begin(), map48.end(), paging.slotBank);
+            FollowPaging();
         }
     }
     if (image.interface1Paged)
@@ -332,6 +333,7 @@ std::string ClearMissingMemory(const Z80Image& image) {
 void ApplyZ80(const Z80Image& image, const std::string& path) {
     hardware.asReset = false;
     std::copy(map128.begin(), map128.end(), paging.slotBank);
+    FollowPaging();
     if (soundOpen) AYReset();
     ApplySnapshotRegisters(image.registers);
     if (image.version1)

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 inline constexpr int32_t ayUnitsPerSample = 32768;
-// AYBeginBlock runs every 800 instructions; it keeps idle counters this far ahead (400 samples).
+// AYBeginBlock runs every 40 samples (sound/sampling.h); it keeps idle counters this far ahead
+// (400 samples).
 inline constexpr int32_t ayBlockUnits = 400 * ayUnitsPerSample;
 
 // The chip's 32 output levels (derived from constants by AYBuildVolumeTable).

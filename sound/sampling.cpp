@@ -9,11 +9,6 @@
 Sampling sampling;
 Beeper beeper;
 
-void BeginSoundBlock() {
-    AYBeginBlock();
-    sampling.tickCalls = 0;
-}
-
 bool samplingKeepsAyShares;
 
 namespace {
@@ -24,8 +19,13 @@ template <bool keepShares> void TakeSamplesOf(int32_t inputLevel) {
     const int32_t period = sampling.tstatesPerSample;
     int32_t gathered = sampling.sampleTstates;
     int32_t count = sampling.frameSampleCount;
+    int32_t blockSamples = sampling.blockSamples;
     [[maybe_unused]] int32_t shared = sampling.ayShareCount;
     while (gathered >= period) {
+        if (++blockSamples == samplesPerSoundBlock) {
+            AYBeginBlock();
+            blockSamples = 0;
+        }
         // The T-state the sample was due: a beeper change later in the same instruction
         // (exact-hardware mode keeps its T-state) is not heard in it yet.
         const int64_t due = MachineTstates() - (gathered - period);
@@ -49,6 +49,7 @@ template <bool keepShares> void TakeSamplesOf(int32_t inputLevel) {
     }
     sampling.sampleTstates = gathered;
     sampling.frameSampleCount = count;
+    sampling.blockSamples = blockSamples;
     if constexpr (keepShares) sampling.ayShareCount = shared;
 }
 

@@ -15,7 +15,7 @@ struct Sampling {
     bool withAY = false; // the 128K types mix the AY into every sample
     std::array<uint8_t, 48001> frameSamples = {};
     int32_t frameSampleCount = 0;
-    int32_t tickCalls = 0;     // 0..799, calls since the last AY block
+    int32_t blockSamples = 0;  // 0..39, samples since the last AY block
     int32_t sampleTstates = 0; // T-states gathered toward the next sample
     int32_t handedPhase = 0;   // sampleTstates when the last frame's samples were handed over
     // For stereo: what AY channels A, B and C gave of each sample, three bytes a sample, for
@@ -34,18 +34,24 @@ struct NoSoundInput {
     static int32_t Level() { return 0; }
 };
 
+// An AY block starts every this many samples, well within the 400 samples that
+// AYBeginBlock keeps the idle counters ahead.
+inline constexpr int32_t samplesPerSoundBlock = 40;
+
 // Keep the AY's shares of each sample (samplingKeepsAyShares, for stereo output): a choice of
 // the desktop's, not part of the machine's value, that changes nothing the machine does.
 extern bool samplingKeepsAyShares;
 
-// After every instruction with its T-states: starts an AY block every 800 calls and takes a
-// sample each time tstatesPerSample T-states have gathered. The rare work is out of line.
-void BeginSoundBlock();
 // The samples due, each the beeper (the level it had at the sample's T-state), the AY on the
-// 128K types, and inputLevel.
+// 128K types, and inputLevel; every samplesPerSoundBlock samples an AY block starts.
 void TakeSamples(int32_t inputLevel);
+// T-states still to gather before the next sample falls due: the frame loop runs instructions
+// up to that deadline and then calls SoundTick once with what they took.
+HOT_INLINE int32_t TstatesToNextSample() {
+    return sampling.tstatesPerSample - sampling.sampleTstates;
+}
+// Adds T-states and takes the samples they make due.
 template <class Input = NoSoundInput> HOT_INLINE void SoundTick(int32_t tstates) {
-    if (++sampling.tickCalls == 800) BeginSoundBlock();
     sampling.sampleTstates += tstates;
     if (sampling.sampleTstates >= sampling.tstatesPerSample) TakeSamples(Input::Level());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The bus the Spectrum gives its processor (processor/bus.h), one per timing mode: memory
-// through the banks and slots, the ports, and in exact-hardware mode the ULA's contention.
+// through the slot map (machine/memory.h), the ports, and in exact-hardware mode the ULA's
+// contention.
 #include "machine/contention.h"
 #include "machine/memory.h"
 #include "processor/bus.h"
@@ -18,7 +19,7 @@ HOT_INLINE void HoldForULA() {
 }
 
 HOT_INLINE bool AddressContended(uint32_t address) {
-    return bankContended[paging.slotBank[address >> 14]];
+    return slotMap.contended[address >> 14];
 }
 
 // A port cycle's four T-states as the ULA holds them: by the high byte when it addresses
@@ -48,28 +49,31 @@ HOT_INLINE void EndPortCycle(uint16_t port, bool highContended) {
     }
 }
 
-template <bool Exact> struct SpectrumBus {
+// Exact, Held false: the same cycles without the ULA's holds, for the stretches of the frame
+// where it holds nothing (machine/contention.h: ulaHeldFrom, ulaHeldUntil).
+template <bool Exact, bool Held = Exact> struct SpectrumBus {
     static constexpr bool exact = Exact;
+    using PrefixRunBus = SpectrumBus<Exact, Exact>;
 
-    static HOT_INLINE uint8_t Read(uint32_t address) { return ReadByte(address); }
+    static HOT_INLINE uint8_t Read(uint32_t address) { return ReadPagedByte(address); }
     // The exact write cycles: what the ULA has read this frame of a screen byte is drawn
     // before the byte changes.
     static HOT_INLINE void Write(uint32_t address, uint8_t value) {
         if constexpr (Exact)
             WriteByteSeenByULA(address, value);
         else
-            WriteByte(address, value);
+            WritePagedByte(address, value);
     }
     static HOT_INLINE uint8_t In(uint16_t port) { return PortIn(port); }
     static HOT_INLINE void Out(uint16_t port, uint8_t value) { PortOut(port, value); }
 
     static HOT_INLINE void HoldMemoryCycle(uint32_t address) {
-        if (AddressContended(address)) HoldForULA();
+        if (Held && AddressContended(address)) HoldForULA();
     }
     // The 48K and 128 ULAs hold each internal T-state that leaves a contended address on the
     // bus like a memory cycle; the +2A/+3 gate array holds only real memory requests.
     static HOT_INLINE void IdleCycles(uint32_t address, int32_t count) {
-        if (AddressContended(address) && !contentionMemoryCyclesOnly) {
+        if (Held && AddressContended(address) && !contentionMemoryCyclesOnly) {
             for (int32_t i = 0; i < count; ++i) {
                 HoldForULA();
                 ++frameClock.tstateCounter;
@@ -79,6 +83,12 @@ template <bool Exact> struct SpectrumBus {
         }
     }
     static HOT_INLINE uint8_t InputCycle(uint16_t port) {
+        if constexpr (!Held) {
+            ++frameClock.tstateCounter;
+            const uint8_t value = PortIn(port);
+            frameClock.tstateCounter += 3;
+            return value;
+        }
         const bool highContended = AddressContended(port);
         BeginPortCycle(port, highContended);
         const uint8_t value = PortIn(port);
@@ -86,6 +96,12 @@ template <bool Exact> struct SpectrumBus {
         return value;
     }
     static HOT_INLINE void OutputCycle(uint16_t port, uint8_t value) {
+        if constexpr (!Held) {
+            ++frameClock.tstateCounter;
+            PortOut(port, value);
+            frameClock.tstateCounter += 3;
+            return;
+        }
         const bool highContended = AddressContended(port);
         BeginPortCycle(port, highContended);
         PortOut(port, value);
@@ -95,3 +111,4 @@ template <bool Exact> struct SpectrumBus {
 
 using SimplifiedBus = SpectrumBus<false>;
 using ExactBus = SpectrumBus<true>;
+using ExactUnheldBus = SpectrumBus<true, false>;

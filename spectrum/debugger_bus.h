@@ -28,6 +28,8 @@ HOT_INLINE void NoteAccess(BreakKind kind, uint16_t address, uint8_t value) {
 
 template <class Base> struct WatchedBus {
     static constexpr bool exact = Base::exact;
+    // The debugger watches every stretch of the frame on the held bus itself.
+    using PrefixRunBus = WatchedBus;
 
     static HOT_INLINE bool Fetching(uint16_t address) {
         const uint16_t start = watchedAccesses.stepPc;

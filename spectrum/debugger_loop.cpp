@@ -5,6 +5,7 @@
 
 #include "disassembler/disassembler.h"
 #include "machine/display.h"
+#include "machine/memory.h"
 #include "machine/screen_marks.h"
 #include "machine/ula_frame.h"
 #include "platform/platform.h"
@@ -338,5 +339,6 @@ void WaitWhileDebuggerStopped() {
     if (!machineDebugger.Stopped()) return;
     while (machineDebugger.Stopped() && !machineStopRequested)
         currentPlatform->WaitForEvents();
+    FollowPaging(); // the events may have loaded a machine
     RestartPacing();
 }

@@ -32,6 +32,7 @@ namespace {
 int32_t ChangeTimingMode(int32_t interruptTstates) {
     if (cpu.halted) cpu.pc = uint16_t(cpu.pc + 1);
     ForgetInstructionHistory();
+    FollowPaging(); // the events may have loaded a machine
     if (!hardware.exact) return AcceptInterrupt<SimplifiedBus>();
     frameClock.tstateCounter += interruptTstates;
     return 0;
@@ -67,6 +68,7 @@ int32_t MachineFrameEnd() {
         if (frameClock.frameCounter % 25 == 0) ToggleFlash();
         RefreshScreen();
     }
+    FollowPaging(); // for a caller that set the paging since the frame's instructions
     const int32_t result = hardware.exact ? 0 : AcceptInterrupt<SimplifiedBus>();
     HandOverFrameSamples(FramePeriod());
     LimitUnpacedKeyPresses(!FramesArePaced());

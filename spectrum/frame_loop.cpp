@@ -10,9 +10,12 @@
 #include "spectrum/tape_hooks.h"
 #include "tape/rom_traps.h"
 
+#include <algorithm>
+
 bool machineStopRequested;
 
 template int32_t ExecuteOpcode<ExactBus>(uint8_t op);
+template int32_t ExecuteOpcode<ExactUnheldBus>(uint8_t op);
 
 namespace {
 
@@ -26,23 +29,55 @@ HOT_INLINE int32_t StepAtBoundary(int32_t interruptEnd) {
     return StepOneInstruction<ExactBus>();
 }
 
-// One frame's instructions, until the counter reaches 0.
+// The tape traps' test and one instruction, with no interrupt due.
+template <class Bus> HOT_INLINE void StepPastTapeTraps() {
+    if (AtTapeRoutines(cpu.pc)) RunTapeTrap();
+    StepOneInstruction<Bus>();
+}
+
+// The longest step, in T-states, that the exact processor can take without a run of index
+// prefixes (which goes on on the held bus): one that starts this far before the ULA's window
+// starts every cycle before it.
+constexpr int32_t longestStep = 23;
+
+// Exact instructions until the counter reaches `end`: on the unheld bus wherever none of their
+// cycles can fall in the ULA's window, where it holds nothing.
+void RunExactUntil(int32_t end) {
+    const int32_t heldFrom = ulaHeldFrom - longestStep - frameClock.tstatesPerFrame;
+    const int32_t heldUntil = ulaHeldUntil - frameClock.tstatesPerFrame;
+    while (frameClock.tstateCounter < end) {
+        const int32_t now = frameClock.tstateCounter;
+        if (now >= heldFrom && now < heldUntil) {
+            const int32_t stop = std::min(end, heldUntil);
+            while (frameClock.tstateCounter < stop)
+                StepPastTapeTraps<ExactBus>();
+        } else {
+            const int32_t stop = now < heldFrom ? std::min(end, heldFrom) : end;
+            while (frameClock.tstateCounter < stop)
+                StepPastTapeTraps<ExactUnheldBus>();
+        }
+    }
+}
+
+// One frame's instructions, until the counter reaches 0. They run in stretches that end at the
+// next sample's deadline or the frame end, whichever comes first, so that the sound is taken
+// once per stretch with the T-states it took, exactly where the sample falls due. Exact, only
+// the stretch within INT's first T-states tests for the interrupt at each boundary.
 template <bool Exact> void RunFrameInstructions() {
-    if constexpr (Exact) {
-        const int32_t interruptEnd = InterruptLength() - frameClock.tstatesPerFrame;
-        // Each step's T-states from the counter itself, which the bus cycles advance.
-        int32_t before = frameClock.tstateCounter;
-        while (before < 0) {
-            StepAtBoundary(interruptEnd);
-            const int32_t after = frameClock.tstateCounter;
-            SoundTick<TapeHeard>(after - before);
-            before = after;
+    FollowPaging(); // whatever changed paging between two frames
+    [[maybe_unused]] const int32_t interruptEnd = InterruptLength() - frameClock.tstatesPerFrame;
+    while (frameClock.tstateCounter < 0) {
+        const int32_t start = frameClock.tstateCounter;
+        const int32_t deadline = std::min(0, start + TstatesToNextSample());
+        if constexpr (Exact) {
+            while (frameClock.tstateCounter < std::min(deadline, interruptEnd))
+                StepAtBoundary(interruptEnd);
+            RunExactUntil(deadline);
+        } else {
+            while (frameClock.tstateCounter < deadline)
+                StepPastTapeTraps<SimplifiedBus>();
         }
-    } else {
-        while (frameClock.tstateCounter < 0) {
-            if (AtTapeRoutines(cpu.pc)) RunTapeTrap();
-            SoundTick<TapeHeard>(StepOneInstruction<SimplifiedBus>());
-        }
+        SoundTick<TapeHeard>(frameClock.tstateCounter - start);
     }
 }
 
@@ -71,10 +106,12 @@ void RunFrameInstructions() {
 }
 
 int32_t StepExactBoundary() {
+    FollowPaging();
     return StepAtBoundary(InterruptLength() - frameClock.tstatesPerFrame);
 }
 
 int32_t StepInstruction() {
+    FollowPaging();
     if (hardware.exact) [[unlikely]]
         return StepExactInstruction();
     return StepOneInstruction<SimplifiedBus>();

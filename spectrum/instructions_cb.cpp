@@ -4,3 +4,4 @@
 
 template int32_t ExecuteCB<SimplifiedBus>();
 template int32_t ExecuteCB<ExactBus>();
+template int32_t ExecuteCB<ExactUnheldBus>();

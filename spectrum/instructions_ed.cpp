@@ -4,3 +4,4 @@
 
 template int32_t ExecuteED<SimplifiedBus>();
 template int32_t ExecuteED<ExactBus>();
+template int32_t ExecuteED<ExactUnheldBus>();

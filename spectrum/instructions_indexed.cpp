@@ -4,3 +4,4 @@
 
 template int32_t ExecuteIndexed<SimplifiedBus>(uint16_t& indexRegister);
 template int32_t ExecuteIndexed<ExactBus>(uint16_t& indexRegister);
+template int32_t ExecuteIndexed<ExactUnheldBus>(uint16_t& indexRegister);

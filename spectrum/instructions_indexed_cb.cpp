@@ -4,3 +4,4 @@
 
 template void ExecuteIndexedCB<SimplifiedBus>(uint8_t op, uint16_t address);
 template void ExecuteIndexedCB<ExactBus>(uint8_t op, uint16_t address);
+template void ExecuteIndexedCB<ExactUnheldBus>(uint8_t op, uint16_t address);

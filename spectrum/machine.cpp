@@ -39,6 +39,7 @@ void Restore(const Machine& value) {
     if (const ModelFacts* row = FactsOf(hardware.model);
         row && !(SelectedContentionTiming() == row->contention))
         SelectContention(row->contention);
+    FollowPaging();
     // The picture the window shows is not part of the value.
     MarkAllDirty();
 }

@@ -162,6 +162,7 @@ ROMOutcome SetUpDevices(Model model, bool readROMs = true) {
     if (hardware.exact) paging.last7FFD = 0;
     for (size_t slot = 0; slot < row->slotBanks.size(); ++slot)
         paging.slotBank[slot] = row->slotBanks[slot];
+    FollowPaging();
     const std::string folder = currentPlatform->ProgramFolder();
     ROMOutcome outcome;
     if (!readROMs) {

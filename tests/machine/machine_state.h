@@ -41,4 +41,5 @@ inline void UseMachine128() {
     hardware.model = Model(1);
     hardware.pagingKind = PagingKind::Port7FFD;
     paging.enabled = true;
+    FollowPaging();
 }

@@ -96,6 +96,7 @@ TEST(RegistersTest, ParityTableAndIndexedAddress) {
         EXPECT_FALSE(parityTable[i]) << i;
 
     paging.slotBank[1] = 5;
+    FollowPaging();
     memory.banks[5][0] = 0x20;
     cpu.pc = 0x4000;
     cpu.index = 0xFFF0;

@@ -21,7 +21,7 @@ class SamplingTest : public ::testing::Test {
         beeper.level = 0;
         sampling.frameSampleCount = 0;
         sampling.sampleTstates = 0;
-        sampling.tickCalls = 0;
+        sampling.blockSamples = 0;
     }
     // Every AY channel at level 15 with its tone and noise switched off: 93 once a block began.
     void SetLoudAY() {
@@ -56,10 +56,11 @@ TEST_F(SamplingTest, A128KTypeModelAddsTheAYFromItsFirstBlockOn) {
     sampling.tstatesPerSample = 160;
     SetLoudAY();
     beeper.level = 31;
-    for (int i = 0; i < 1799; ++i)
+    for (int i = 0; i < 200; ++i)
         SoundTick(160);
-    EXPECT_EQ(sampling.frameSampleCount, 1799);
-    for (int i = 799; i < 1799; ++i)
+    EXPECT_EQ(sampling.frameSampleCount, 200);
+    // The mixer reaches the AY's gate with the first block, at the 40th sample.
+    for (int i = samplesPerSoundBlock - 1; i < 200; ++i)
         ASSERT_EQ(sampling.frameSamples[i], 124) << "sample " << i;
 }
 

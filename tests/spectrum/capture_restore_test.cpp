@@ -7,9 +7,12 @@
 #include "machine/temp_folder.h"
 #include "processor/registers.h"
 #include "sound/wave_output.h"
+#include "spectrum/bus.h"
 #include "spectrum/frame.h"
 #include "spectrum/frame_loop.h"
 #include "spectrum/machine.h"
+#include "spectrum/models.h"
+#include "spectrum/ports.h"
 #include "spectrum/reset.h"
 #include "support/test_platform.h"
 #include "tape/tape_builder.h"
@@ -156,6 +159,29 @@ TEST_P(CaptureRestoreTest, ARestoredMachineRunsOnExactlyAsBefore) {
     EXPECT_TRUE(*again == *atEnd);
     // The run varied: frames differ from one another, so equal hashes mean something.
     EXPECT_GT(std::set<uint64_t>(first.begin(), first.end()).size(), first.size() / 2);
+}
+
+// The processor reads memory and contention through a map derived from the paging: a restore
+// and a paging write must both reach it before the next access.
+TEST(RestoredPagingTest, TheProcessorSeesTheRestoredBanksAtOnce) {
+    ResetMachineState();
+    UseMachine128();
+    SelectContention(FactsOf(Model::Spectrum128)->contention);
+    memory.banks[0][0] = 0x10;
+    memory.banks[3][0] = 0x33;
+    PortOut(0x7FFD, 0); // bank 0 at 0xC000, not contended
+    auto banked0 = std::make_unique<Machine>();
+    Capture(*banked0);
+    PortOut(0x7FFD, 3); // bank 3, contended
+    EXPECT_EQ(SimplifiedBus::Read(0xC000), 0x33);
+    EXPECT_TRUE(AddressContended(0xC000));
+
+    Restore(*banked0);
+    EXPECT_EQ(SimplifiedBus::Read(0xC000), 0x10);
+    EXPECT_FALSE(AddressContended(0xC000));
+    SimplifiedBus::Write(0xC001, 0x42);
+    EXPECT_EQ(memory.banks[0][1], 0x42);
+    EXPECT_EQ(memory.banks[3][1], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,6 +17,7 @@ inline void UseEmpty48KMemory() {
     const uint8_t map48[5] = {8, 5, 1, 2, 8};
     std::memcpy(paging.slotBank, map48, sizeof paging.slotBank);
     paging.screenBank = 5;
+    FollowPaging();
 }
 
 // Every register zero but SP, which points at 0xF000 so that pushes land in RAM; interrupts
