@@ -20,6 +20,7 @@
 #include "shell/startup.h"
 #include "shell/status_strip.h"
 #include "shell/tape_menu.h"
+#include "shell/time_controls.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -135,6 +136,7 @@ void MainWindow::BuildMenus() {
     AddViewItems(options);
     AddTypingItem(options);
     runControls = new RunControls(this, options);
+    timeControls = new TimeControls(this, options);
     AddExactHardwareItem(options, statusStrip);
     AddTapeMenu(this, fileMenu);
     new RecordMenu(this, statusStrip);
@@ -505,7 +507,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return spectrums;
     }
     ctrlKeys.Follow(key);
-    if (runControls->TakesKey(key)) return true;
+    if (runControls->TakesKey(key) || timeControls->TakesKey(key)) return true;
     // Qt repeats a held key as release and press pairs; only the presses reach the Spectrum,
     // so a held key stays down.
     if (type == QEvent::KeyRelease && key.isAutoRepeat()) return true;
@@ -535,6 +537,7 @@ void MainWindow::LetGoOfKeysIfTheKeyboardLeft(QObject* losing) {
         ReleaseJoystickKeys();
         ctrlKeys.LetGo();
         runControls->LetGoOfKeys();
+        timeControls->LetGoOfKeys();
     }
 }
 

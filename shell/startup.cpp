@@ -18,6 +18,7 @@
 #include "shell/qt_platform.h"
 #include "shell/run_controls.h"
 #include "shell/tape_menu.h"
+#include "shell/time_controls.h"
 #include "sound/wave_output.h"
 
 #include <QScreen>
@@ -58,6 +59,7 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     // Lives as long as the window; polls SDL's controller events between frames.
     new GameControllers(&window);
     window.Controls().ReadSettings();
+    window.TimeItems().ReadSettings();
     ReadTapeSettings();
     interruptDelay = ReadInterruptDelaySetting();
     window.Controls().ShowSpeed();
