@@ -3,8 +3,7 @@
 #include "shell_test_support.h"
 
 #include "machine/keyboard.h"
-#include "machine/ports.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 #include "shell/main_window.h"
 #include "shell/run_controls.h"
 #include "shell/status_strip.h"
@@ -96,7 +95,7 @@ class TimeControlsTest : public QObject {
         window.TimeItems().ReadSettings();
         window.show();
         ReleaseAllKeys();
-        const std::array<uint8_t, 8> noKeys = keyRows;
+        const std::array<uint8_t, 8> noKeys = keyboard.rows;
         SendKey(&window, QEvent::KeyPress, Qt::Key_F4);
         QVERIFY(timeControl.rewindHeld);
         QCOMPARE(Shown(window, "speedMark"), QString("Rewinding"));
@@ -106,7 +105,7 @@ class TimeControlsTest : public QObject {
         SendKey(&window, QEvent::KeyRelease, Qt::Key_F4);
         QVERIFY(!timeControl.rewindHeld);
         QCOMPARE(Shown(window, "speedMark"), QString());
-        QCOMPARE(keyRows, noKeys);
+        QCOMPARE(keyboard.rows, noKeys);
 
         SendKey(&window, QEvent::KeyPress, Qt::Key_F4);
         window.TimeItems().LetGoOfKeys();
@@ -117,7 +116,7 @@ class TimeControlsTest : public QObject {
         SendKey(&window, QEvent::KeyPress, Qt::Key_F4);
         QVERIFY(!timeControl.rewindHeld);
         QCOMPARE(Shown(window, "statusNotice"), QString("Rewind is off (Options > Rewind)"));
-        QCOMPARE(keyRows, noKeys);
+        QCOMPARE(keyboard.rows, noKeys);
     }
 
     // F10 pauses a running machine; while paused each press asks for one frame more.

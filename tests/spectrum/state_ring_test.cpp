@@ -16,7 +16,7 @@ Bytes NumberedState(uint32_t number, size_t size = 4096) {
         state[i] = uint8_t(number >> (8 * i));
     state[8 + number % (size - 8)] = 0xEE;
     uint32_t noise = number * 2654435761u + 1;
-    for (size_t i = size / 2; i < size / 2 + 400; ++i) {
+    for (size_t i = size / 2; i < size / 2 + std::min<size_t>(400, size / 4); ++i) {
         noise = noise * 1103515245u + 12345u;
         state[i] = uint8_t(noise >> 24);
     }

@@ -1,22 +1,22 @@
+#pragma once
 // The operation of DD CB d op / FD CB d op on the byte at the indexed address. Forms whose low
 // three bits are not 6 also copy the result into a register (the real D, E, H and L).
 #include "processor/bus.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
-#include "processor/memory.h"
 #include "processor/registers.h"
 
 // Eight cases that apply one helper to the byte, copy the result into the operand register and
 // leave it for the write; extra arguments (the bit mask of RES and SET) come before the byte.
 #define INDEXED_CB_TRANSFORM(base, helper, ...)                                                    \
-    case base + 0: cpuB = result = helper(__VA_ARGS__ __VA_OPT__(, ) value); break;                \
-    case base + 1: cpuC = result = helper(__VA_ARGS__ __VA_OPT__(, ) value); break;                \
+    case base + 0: cpu.b = result = helper(__VA_ARGS__ __VA_OPT__(, ) value); break;               \
+    case base + 1: cpu.c = result = helper(__VA_ARGS__ __VA_OPT__(, ) value); break;               \
     case base + 2: SetD(result = helper(__VA_ARGS__ __VA_OPT__(, ) value)); break;                 \
     case base + 3: SetE(result = helper(__VA_ARGS__ __VA_OPT__(, ) value)); break;                 \
     case base + 4: SetH(result = helper(__VA_ARGS__ __VA_OPT__(, ) value)); break;                 \
     case base + 5: SetL(result = helper(__VA_ARGS__ __VA_OPT__(, ) value)); break;                 \
     case base + 6: result = helper(__VA_ARGS__ __VA_OPT__(, ) value); break;                       \
-    case base + 7: cpuA = result = helper(__VA_ARGS__ __VA_OPT__(, ) value); break;
+    case base + 7: cpu.a = result = helper(__VA_ARGS__ __VA_OPT__(, ) value); break;
 
 // BIT writes nothing and copies nothing, whatever the low bits; on the chip it takes bits 5
 // and 3 from the address's high byte.
@@ -30,11 +30,11 @@
     case base + 6:                                                                                 \
     case base + 7:                                                                                 \
         OpBit(mask, value);                                                                        \
-        if constexpr (Exact) SetFlags53FromHighByte(address);                                      \
+        if constexpr (Bus::exact) SetFlags53FromHighByte(address);                                 \
         return;
 
-template <bool Exact> void ExecuteIndexedCB(uint8_t op, uint16_t address) {
-    const uint8_t value = ReadModifyCycles<Exact>(address);
+template <class Bus> void ExecuteIndexedCB(uint8_t op, uint16_t address) {
+    const uint8_t value = ReadModifyCycles<Bus>(address);
     uint8_t result;
     switch (op) {
         INDEXED_CB_TRANSFORM(0x00, OpRlc)
@@ -71,11 +71,8 @@ template <bool Exact> void ExecuteIndexedCB(uint8_t op, uint16_t address) {
         INDEXED_CB_TRANSFORM(0xF8, OpSet, 0x80)
     default: __builtin_unreachable();
     }
-    WriteCycle<Exact>(address, result);
+    WriteCycle<Bus>(address, result);
 }
 
 #undef INDEXED_CB_TRANSFORM
 #undef INDEXED_CB_TEST
-
-template void ExecuteIndexedCB<false>(uint8_t op, uint16_t address);
-template void ExecuteIndexedCB<true>(uint8_t op, uint16_t address);

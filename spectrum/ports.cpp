@@ -1,26 +1,17 @@
-#include "machine/ports.h"
+#include "spectrum/ports.h"
 
 #include "machine/display.h"
 #include "machine/floating_bus.h"
+#include "machine/hardware.h"
 #include "machine/joystick.h"
-#include "machine/models.h"
+#include "machine/keyboard.h"
+#include "machine/memory.h"
 #include "machine/paging.h"
 #include "machine/ula_frame.h"
-#include "platform/platform.h"
-#include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
+#include "processor/clock.h"
 #include "sound/ay.h"
+#include "sound/beeper.h"
 #include "tape/tape_deck.h"
-
-#include <limits>
-
-std::array<uint8_t, 8> keyRows{255, 255, 255, 255, 255, 255, 255, 255};
-int32_t beeperLevel = 0;
-int32_t beeperLevelBefore = 0;
-int64_t beeperChangeTstate = std::numeric_limits<int64_t>::min();
-int32_t ulaOutput = 0;
-int32_t aySelected = 0;
 
 namespace {
 // The speaker hears EAR (bit 4) and, much more quietly, MIC (bit 3) through the one ULA pin:
@@ -31,7 +22,7 @@ constexpr int32_t earMicLevels[4] = {0, 3, 28, 31};
 uint8_t KeyboardBits(uint16_t port) {
     uint8_t result = 255;
     for (int line = 0; line < 8; ++line)
-        if (!(port & (0x100 << line))) result &= keyRows[line] & joystickRows[line];
+        if (!(port & (0x100 << line))) result &= keyboard.rows[line] & joystick.rows[line];
     return result;
 }
 
@@ -40,7 +31,7 @@ uint8_t KeyboardBits(uint16_t port) {
 uint8_t ExactUlaPortIn(uint16_t port) {
     uint8_t result = KeyboardBits(port);
     CountTapeRead();
-    const bool ear = tapePlaying ? TapeEarLevel() : bool(ulaOutput & 0x10);
+    const bool ear = tape.playing ? TapeEarLevel() : bool(ula.output & 0x10);
     return ear ? result : uint8_t(result & 0xBF);
 }
 
@@ -55,12 +46,13 @@ bool AYDataPort(uint16_t port) {
 uint8_t ExactPortIn(uint16_t port) {
     if (!(port & 1)) return ExactUlaPortIn(port);
     // The Kempston interface decodes A5 low alone.
-    if (joystickType == joystickKempston && !(port & 0x20)) return KempstonByte();
-    if (currentModel != 0 && AYRegisterPort(port)) return uint8_t(ayRegisters[aySelected & 0x0F]);
+    if (joystick.type == joystickKempston && !(port & 0x20)) return KempstonByte();
+    if (hardware.pagingKind != PagingKind::None && AYRegisterPort(port))
+        return uint8_t(ay.registers[ay.selected & 0x0F]);
     if (!Plus3Model()) return FloatingBusByte(FrameTstate());
     // The gate array lets its bus through on the ports 0000 xxxx xxxx xx01 while paging is
     // unlocked; elsewhere nothing drives the bus.
-    if ((port & 0xF003) == 0x0001 && pagingEnabled) return Plus3FloatingBusByte(FrameTstate());
+    if ((port & 0xF003) == 0x0001 && paging.enabled) return Plus3FloatingBusByte(FrameTstate());
     return 0xFF;
 }
 
@@ -69,12 +61,12 @@ uint8_t ExactPortIn(uint16_t port) {
 void ExactUlaPortOut(uint8_t value) {
     DrawBeforeBorderWrite(FrameTstate(), value & 7);
     SetBorderColour(value & 7);
-    ulaOutput = value;
+    ula.output = value;
     const int32_t level = earMicLevels[(value >> 3) & 3];
-    if (level != beeperLevel) {
-        beeperLevelBefore = beeperLevel;
-        beeperChangeTstate = MachineTstates();
-        beeperLevel = level;
+    if (level != beeper.level) {
+        beeper.levelBefore = beeper.level;
+        beeper.changeTstate = MachineTstates();
+        beeper.level = level;
     }
 }
 
@@ -83,8 +75,8 @@ void ExactUlaPortOut(uint8_t value) {
 // A1 = 0. The lock holds paging only; the AY stays reachable.
 void ExactPortOut(uint16_t port, uint8_t value) {
     if (!(port & 1)) ExactUlaPortOut(value);
-    if (currentModel == 0) return;
-    if (pagingEnabled) {
+    if (hardware.pagingKind == PagingKind::None) return;
+    if (paging.enabled) {
         if (Plus3Model()) {
             if ((port & 0xC002) == 0x4000) WritePagingPort(value);
             if ((port & 0xF002) == 0x1000) WritePlus3PagingPort(value);
@@ -92,44 +84,44 @@ void ExactPortOut(uint16_t port, uint8_t value) {
             WritePagingPort(value);
         }
     }
-    if (AYRegisterPort(port)) aySelected = value & 0x0F;
-    if (AYDataPort(port)) AYWriteRegister(aySelected & 0x0F, value);
+    if (AYRegisterPort(port)) ay.selected = value & 0x0F;
+    if (AYDataPort(port)) AYWriteRegister(ay.selected & 0x0F, value);
 }
 } // namespace
 
-// aySelected is masked on use too: snapshot loaders set it from file data.
+// ay.selected is masked on use too: snapshot loaders set it from file data.
 uint8_t PortIn(uint16_t port) {
-    if (exactHardware) return ExactPortIn(port);
+    if (hardware.exact) return ExactPortIn(port);
     if (port & 1) {
-        if (joystickType == joystickKempston && (port & 0xFF) == 0x1F) return KempstonByte();
-        return port == 0xFFFD ? uint8_t(ayRegisters[aySelected & 0x0F]) : 0;
+        if (joystick.type == joystickKempston && (port & 0xFF) == 0x1F) return KempstonByte();
+        return port == 0xFFFD ? uint8_t(ay.registers[ay.selected & 0x0F]) : 0;
     }
     uint8_t result = KeyboardBits(port);
     // Bit 6 is the EAR input while the tape plays: its level at the machine clock's reading,
     // which is the instruction's first T-state in the simplified timing and the port cycle's
     // own T-state in exact timing (processor/execute.h). The reads are counted for the motor.
     CountTapeRead();
-    if (tapePlaying && !TapeEarLevel()) result &= 0xBF;
+    if (tape.playing && !TapeEarLevel()) result &= 0xBF;
     return result;
 }
 
 void PortOut(uint16_t port, uint8_t value) {
-    if (exactHardware) {
+    if (hardware.exact) {
         ExactPortOut(port, value);
         return;
     }
     if (!(port & 1)) {
         SetBorderColour(value & 7);
-        ulaOutput = value;
-        beeperLevel = (value & 0x10) ? 31 : 0;
+        ula.output = value;
+        beeper.level = (value & 0x10) ? 31 : 0;
         return;
     }
-    if (!pagingEnabled) return;
+    if (!paging.enabled) return;
     switch (port) {
     case 0x7FFD: WritePagingPort(value); break;
-    case 0xFFFD: aySelected = value & 0x0F; break;
+    case 0xFFFD: ay.selected = value & 0x0F; break;
     case 0xBFFD:
-    case 0xBEFD: AYWriteRegister(aySelected & 0x0F, value); break;
+    case 0xBEFD: AYWriteRegister(ay.selected & 0x0F, value); break;
     default: break;
     }
 }

@@ -1,47 +1,44 @@
+#pragma once
 // Rotates, shifts, BIT, RES and SET on B, C, D, E, H, L, (HL) and A.
 #include "processor/bus.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
-#include "processor/memory.h"
 #include "processor/registers.h"
 
 // Eight cases that apply one helper to the eight operands and store the result; extra
 // arguments (the bit mask of RES and SET) come before the operand.
 #define CB_TRANSFORM(base, helper, ...)                                                            \
-    case base + 0: cpuB = helper(__VA_ARGS__ __VA_OPT__(, ) cpuB); return 8;                       \
-    case base + 1: cpuC = helper(__VA_ARGS__ __VA_OPT__(, ) cpuC); return 8;                       \
+    case base + 0: cpu.b = helper(__VA_ARGS__ __VA_OPT__(, ) cpu.b); return 8;                     \
+    case base + 1: cpu.c = helper(__VA_ARGS__ __VA_OPT__(, ) cpu.c); return 8;                     \
     case base + 2: SetD(helper(__VA_ARGS__ __VA_OPT__(, ) GetD())); return 8;                      \
     case base + 3: SetE(helper(__VA_ARGS__ __VA_OPT__(, ) GetE())); return 8;                      \
     case base + 4: SetH(helper(__VA_ARGS__ __VA_OPT__(, ) GetH())); return 8;                      \
     case base + 5: SetL(helper(__VA_ARGS__ __VA_OPT__(, ) GetL())); return 8;                      \
     case base + 6:                                                                                 \
-        WriteCycle<Exact>(cpuHL,                                                                   \
-                          helper(__VA_ARGS__ __VA_OPT__(, ) ReadModifyCycles<Exact>(cpuHL)));      \
+        WriteCycle<Bus>(cpu.hl, helper(__VA_ARGS__ __VA_OPT__(, ) ReadModifyCycles<Bus>(cpu.hl))); \
         return 15;                                                                                 \
-    case base + 7: cpuA = helper(__VA_ARGS__ __VA_OPT__(, ) cpuA); return 8;
+    case base + 7: cpu.a = helper(__VA_ARGS__ __VA_OPT__(, ) cpu.a); return 8;
 
 // BIT only tests: (HL) is read, never written; on the chip bits 5 and 3 of BIT n,(HL) come from
 // MEMPTR, not from the byte.
 #define CB_TEST(base, mask)                                                                        \
-    case base + 0: OpBit(mask, cpuB); return 8;                                                    \
-    case base + 1: OpBit(mask, cpuC); return 8;                                                    \
+    case base + 0: OpBit(mask, cpu.b); return 8;                                                   \
+    case base + 1: OpBit(mask, cpu.c); return 8;                                                   \
     case base + 2: OpBit(mask, GetD()); return 8;                                                  \
     case base + 3: OpBit(mask, GetE()); return 8;                                                  \
     case base + 4: OpBit(mask, GetH()); return 8;                                                  \
     case base + 5: OpBit(mask, GetL()); return 8;                                                  \
-    case base + 6: TestMemory<Exact>(mask); return 12;                                             \
-    case base + 7: OpBit(mask, cpuA); return 8;
+    case base + 6: TestMemory<Bus>(mask); return 12;                                               \
+    case base + 7: OpBit(mask, cpu.a); return 8;
 
-namespace {
-template <bool Exact> HOT_INLINE void TestMemory(uint8_t mask) {
-    OpBit(mask, ReadModifyCycles<Exact>(cpuHL));
-    if constexpr (Exact) SetFlags53FromHighByte(cpuWZ);
+template <class Bus> HOT_INLINE void TestMemory(uint8_t mask) {
+    OpBit(mask, ReadModifyCycles<Bus>(cpu.hl));
+    if constexpr (Bus::exact) SetFlags53FromHighByte(cpu.wz);
 }
-} // namespace
 
-template <bool Exact> int32_t ExecuteCB() {
-    const uint8_t op = FetchOpcode<Exact>();
-    if constexpr (Exact) cpuFlagsWritten = op < 0x80; // RES and SET leave F alone
+template <class Bus> int32_t ExecuteCB() {
+    const uint8_t op = FetchOpcode<Bus>();
+    if constexpr (Bus::exact) cpu.flagsWritten = op < 0x80; // RES and SET leave F alone
     switch (op) {
         CB_TRANSFORM(0x00, OpRlc)
         CB_TRANSFORM(0x08, OpRrc)
@@ -81,6 +78,3 @@ template <bool Exact> int32_t ExecuteCB() {
 
 #undef CB_TRANSFORM
 #undef CB_TEST
-
-template int32_t ExecuteCB<false>();
-template int32_t ExecuteCB<true>();

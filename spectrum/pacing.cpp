@@ -1,9 +1,11 @@
-#include "processor/pacing.h"
+#include "spectrum/pacing.h"
+#include "spectrum/frame_loop.h"
 
 #include "platform/platform.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/tape_hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +58,7 @@ void WaitForFrameDue(int64_t& period) {
     int64_t speed = FramePeriod();
     while (!WaitIsOver() && currentPlatform->Microseconds() < nextFrameTime) {
         currentPlatform->WaitForEventsUntil(nextFrameTime);
+        FollowTapeSpeed(); // Tape > Play, say
         if (WaitIsOver() || FramePeriod() == speed) continue;
         speed = FramePeriod();
         nextFrameTime += speed - period;
@@ -82,6 +85,8 @@ int64_t FramePeriod() {
 }
 
 void PaceFrame() {
+    // What the events before it did to the tape.
+    FollowTapeSpeed();
     const int64_t now = currentPlatform->Microseconds();
     if (!FramesArePaced()) {
         // The first frame after start-up still ends on time; unpaced frames have no due time.

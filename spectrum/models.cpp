@@ -1,14 +1,12 @@
-#include "machine/models.h"
+#include "spectrum/models.h"
 
-#include "machine/contention.h"
-#include "machine/paging.h"
-#include "machine/ula_frame.h"
+#include "machine/memory.h"
+#include "machine/rom_images.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
+#include "platform/status_text.h"
 #include "sound/ay.h"
-#include "tape/tape_deck.h"
+#include "sound/sampling.h"
 
 #include <algorithm>
 #include <array>
@@ -16,22 +14,7 @@
 #include <optional>
 #include <vector>
 
-// Timing and memory map start as the 48K model's, so that the machine can run (and the
-// sampling loop ends) even when the first selection names no known model.
-int32_t currentModel = 0;
-int32_t tstatesPerFrame = 69888;
-int32_t tstatesPerSample = 158;
-bool pagingEnabled = false;
-int32_t screenBank = 5;
-int32_t last7FFD = 0;
-std::string statusModelText;
-
 namespace {
-struct ROMFile {
-    const char* name;
-    int bank;
-};
-
 // The free images a 128K model runs on when the user's own set is not complete: Mirelt's own
 // start-up ROM and the free 48K BASIC it calls into, both staged beside the program by the
 // build. They go as a pair, never mixed with a user's images. The +2A/+3 get the BASIC as ROM 1
@@ -42,46 +25,88 @@ constexpr std::array<ROMFile, 4> freePlus3ROMs = {{{"/freebasic.rom", 11},
                                                    {"/freebasic.rom", 9},
                                                    {"/startup128.rom", 8}}};
 
-struct Model {
-    const char* name;
-    int32_t tstatesPerFrame;
-    int32_t tstatesPerSample;
-    bool pagingEnabled;
-    std::array<ROMFile, 4> romFiles; // read in this order; a null name ends the list
-    const std::array<ROMFile, 4>* freeROMs;
-    std::array<uint8_t, 5> slots;
-};
+// The ULA's timing (machine/ula_frame.h): 48K 224 T-states a line and 312 lines; the 128K
+// models 228 and 311. A group pair is read inside the window in which the ULA holds the
+// processor off the screen banks: 14335..14340 on the 48K, 14361..14366 on the 128 and +2; the
+// +2A/+3 gate array holds it from 14367 to 14373 (its contention pattern 1, 0, 7, 6, 5, 4, 3, 2
+// from 14365). So a screen write in the free T-states just before a window reaches the pair
+// read in it, and one just after does not.
+//
+// Contention (machine/contention.h): 48K bank 5 at 0x4000; 128/+2 the odd banks; +2A/+3 banks
+// 4..7, with the gate array's pattern, holding memory cycles only.
+constexpr ContentionTiming contention48K = {14335,
+                                            224,
+                                            {6, 5, 4, 3, 2, 1, 0, 0},
+                                            {false, false, false, false, false, true, false, false},
+                                            false};
+constexpr ContentionTiming contention128K = {14361,
+                                             228,
+                                             {6, 5, 4, 3, 2, 1, 0, 0},
+                                             {false, true, false, true, false, true, false, true},
+                                             false};
+constexpr ContentionTiming contentionPlus3 = {14365,
+                                              228,
+                                              {1, 0, 7, 6, 5, 4, 3, 2},
+                                              {false, false, false, false, true, true, true, true},
+                                              true};
 
-constexpr std::array<Model, modelCount> models = {{
-    {"ZX Spectrum 48K", 69888, 158, false, {{{"/spectrum.rom", 8}}}, nullptr, {8, 5, 1, 2, 8}},
+// Indexed by Model.
+constexpr std::array<ModelFacts, modelCount> models = {{
+    {"ZX Spectrum 48K",
+     {{{"/spectrum.rom", 8}}},
+     nullptr,
+     {8, 5, 1, 2, 8},
+     PagingKind::None,
+     false,
+     69888,
+     158,
+     32,
+     {224, 14336, 14336},
+     contention48K},
     {"ZX Spectrum 128",
-     70908,
-     160,
-     true,
      {{{"/zx128_1.rom", 9}, {"/zx128_0.rom", 8}}},
      &free128KROMs,
-     {8, 5, 2, 0, 8}},
-    {"ZX Spectrum +2",
+     {8, 5, 2, 0, 8},
+     PagingKind::Port7FFD,
+     true,
      70908,
      160,
-     true,
+     36,
+     {228, 14364, 14364},
+     contention128K},
+    {"ZX Spectrum +2",
      {{{"/plus2_1.rom", 9}, {"/plus2_0.rom", 8}}},
      &free128KROMs,
-     {8, 5, 2, 0, 8}},
-    {"ZX Spectrum +2A",
+     {8, 5, 2, 0, 8},
+     PagingKind::Port7FFD,
+     true,
      70908,
      160,
-     true,
+     36,
+     {228, 14364, 14364},
+     contention128K},
+    {"ZX Spectrum +2A",
      {{{"/plus2a_3.rom", 11}, {"/plus2a_2.rom", 10}, {"/plus2a_1.rom", 9}, {"/plus2a_0.rom", 8}}},
      &freePlus3ROMs,
-     {8, 5, 2, 0, 8}},
-    {"ZX Spectrum +3",
+     {8, 5, 2, 0, 8},
+     PagingKind::Plus3,
+     true,
      70908,
      160,
-     true,
+     36,
+     {228, 14364, 14367},
+     contentionPlus3},
+    {"ZX Spectrum +3",
      {{{"/plus3_3.rom", 11}, {"/plus3_2.rom", 10}, {"/plus3_1.rom", 9}, {"/plus3_0.rom", 8}}},
      &freePlus3ROMs,
-     {8, 5, 2, 0, 8}},
+     {8, 5, 2, 0, 8},
+     PagingKind::Plus3,
+     true,
+     70908,
+     160,
+     36,
+     {228, 14364, 14367},
+     contentionPlus3},
 }};
 
 // A ROM file of a model that could not be read: its name in the program's folder and why.
@@ -89,10 +114,6 @@ struct MissingROM {
     std::string name;
     std::string reason; // empty when there is no such file
 };
-
-const Model* ModelRow(int32_t model) {
-    return model >= 0 && model < int32_t(models.size()) ? &models[size_t(model)] : nullptr;
-}
 
 // What reading a model's ROM images came to: the files that could not be used, or, where the
 // free images stand in for the model's own, the files that made them.
@@ -114,27 +135,33 @@ std::vector<MissingROM> ReadROMFiles(const std::array<ROMFile, 4>& files,
     return failed;
 }
 
-// The model's timing and memory map, its ROM images read unless told otherwise.
-ROMOutcome SetUpModel(int32_t model, bool readROMs = true) {
-    currentModel = model;
-    const Model* row = ModelRow(model);
+// The model's timing and memory map, its ROM images read unless told otherwise; the AY is left
+// to the caller.
+ROMOutcome SetUpDevices(Model model, bool readROMs = true) {
+    hardware.model = model;
+    const ModelFacts* row = FactsOf(model);
     if (!row) {
+        // An edited setting can name no model: the machine keeps its timing and map and pages
+        // as a 128 (no 0x1FFD), with the AY.
+        hardware.pagingKind = PagingKind::Port7FFD;
+        sampling.withAY = true;
         ShowStatusText("");
         return {};
     }
-    tstatesPerFrame = row->tstatesPerFrame;
-    tstatesPerSample = row->tstatesPerSample;
-    pagingEnabled = row->pagingEnabled;
-    screenBank = 5;
-    SelectUlaTiming(model);
-    SelectContention(model);
-    last1FFD = 0;
+    frameClock.tstatesPerFrame = row->tstatesPerFrame;
+    sampling.tstatesPerSample = row->tstatesPerSample;
+    sampling.withAY = row->ay;
+    hardware.pagingKind = row->pagingKind;
+    paging.enabled = row->pagingKind != PagingKind::None;
+    paging.screenBank = 5;
+    SelectUlaTiming(row->ulaTiming);
+    SelectContention(row->contention);
+    paging.last1FFD = 0;
     // Exact, the paging registers are the hardware's, which the map above has just cleared; a
     // later 0x1FFD write must not bring back an earlier program's 0x7FFD bits.
-    if (exactHardware) last7FFD = 0;
-    for (size_t slot = 0; slot < row->slots.size(); ++slot)
-        slotBank[slot] = row->slots[slot];
-    AYSetSampleRate(MachineSampleRate());
+    if (hardware.exact) paging.last7FFD = 0;
+    for (size_t slot = 0; slot < row->slotBanks.size(); ++slot)
+        paging.slotBank[slot] = row->slotBanks[slot];
     const std::string folder = currentPlatform->ProgramFolder();
     ROMOutcome outcome;
     if (!readROMs) {
@@ -155,13 +182,13 @@ ROMOutcome SetUpModel(int32_t model, bool readROMs = true) {
 // on it instead. Returns the model that runs and the failures of its own files, or nothing
 // when no other machine can stand in.
 struct StandIn {
-    int32_t model;
+    Model model;
     std::vector<MissingROM> missing;
 };
-std::optional<StandIn> SelectStandInFor(int32_t model) {
-    constexpr int32_t freeROMModel = 0;
+std::optional<StandIn> SelectStandInFor(Model model) {
+    constexpr Model freeROMModel = Model::Spectrum48K;
     if (model == freeROMModel) return std::nullopt;
-    return StandIn{freeROMModel, SetUpModel(freeROMModel).missing};
+    return StandIn{freeROMModel, SetUpDevices(freeROMModel).missing};
 }
 
 std::string FileList(const std::vector<MissingROM>& missing) {
@@ -173,7 +200,7 @@ std::string FileList(const std::vector<MissingROM>& missing) {
 
 // One message for all the files of a model that failed, with the folder they are looked for in
 // and what the machine does without them.
-void ReportMissingROMs(int32_t model, const std::vector<MissingROM>& missing,
+void ReportMissingROMs(Model model, const std::vector<MissingROM>& missing,
                        const std::optional<StandIn>& standIn) {
     const bool unusable = std::any_of(missing.begin(), missing.end(),
                                       [](const MissingROM& file) { return !file.reason.empty(); });
@@ -211,45 +238,52 @@ void NoteFreeROMs(const std::vector<MissingROM>& replaced) {
 }
 } // namespace
 
-std::string ModelName(int32_t model) {
-    const Model* row = ModelRow(model);
+const ModelFacts* FactsOf(Model model) {
+    const int32_t number = int32_t(model);
+    return number >= 0 && number < modelCount ? &models[size_t(number)] : nullptr;
+}
+
+std::string ModelName(Model model) {
+    const ModelFacts* row = FactsOf(model);
     return row ? row->name : "";
 }
 
-void SelectModel(int32_t model) {
-    const ROMOutcome outcome = SetUpModel(model);
+void SetUpModel(Model model) {
+    const ROMOutcome outcome = SetUpDevices(model);
     NoteFreeROMs(outcome.replaced);
     if (!outcome.missing.empty()) ReportMissingROMs(model, outcome.missing, std::nullopt);
 }
 
-void SelectModelForROMImage(int32_t model) {
-    SetUpModel(model, false);
+void SelectModel(Model model) {
+    SetUpModel(model);
+    AYSetSampleRate(MachineSampleRate());
 }
 
-void SelectStoredModel() {
-    const int32_t model = ReadModelSetting();
-    const ROMOutcome outcome = SetUpModel(model);
+void SetUpModelForROMImage(Model model) {
+    SetUpDevices(model, false);
+}
+
+void SetUpStoredModel() {
+    const Model model = ReadModelSetting();
+    const ROMOutcome outcome = SetUpDevices(model);
     NoteFreeROMs(outcome.replaced);
     if (outcome.missing.empty()) return;
     const std::optional<StandIn> standIn = SelectStandInFor(model);
     ReportMissingROMs(model, outcome.missing, standIn);
 }
 
-int32_t ReadModelSetting() {
+Model ReadModelSetting() {
     std::optional<int32_t> model = ReadSettingInteger("EmulatedModel");
-    return model && *model >= 0 && *model < int32_t(models.size()) ? *model : 0;
+    return model && *model >= 0 && *model < modelCount ? Model(*model) : Model::Spectrum48K;
 }
 
 int32_t MachineSampleRate() {
-    return int32_t(
-        std::lround(double(realSpeedFramesPerSecond) * tstatesPerFrame / tstatesPerSample));
+    return int32_t(std::lround(double(realSpeedFramesPerSecond) * frameClock.tstatesPerFrame /
+                               sampling.tstatesPerSample));
 }
 
-void ShowStatusText(const std::string& text) {
-    statusModelText = text;
-    // An inserted tape shows its state beside the model's name.
-    const std::string tape = TapeStatusText();
-    currentPlatform->SetStatusText(tape.empty()   ? text
-                                   : text.empty() ? tape
-                                                  : text + statusPartSeparator + tape);
+int32_t InterruptLength() {
+    // A number that names no model runs as a 128K type.
+    const ModelFacts* row = FactsOf(hardware.model);
+    return (row ? row : &models[size_t(Model::Spectrum128)])->interruptLength;
 }

@@ -1,53 +1,39 @@
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 
 #include "machine/display.h"
 #include "machine/keyboard.h"
-#include "machine/models.h"
+#include "machine/memory.h"
 #include "machine/unpaced_keys.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
-#include "processor/execute.h"
-#include "processor/memory.h"
-#include "processor/pacing.h"
+#include "processor/interrupts.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
-#include "tape/tape_deck.h"
+#include "spectrum/bus.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/models.h"
+#include "spectrum/pacing.h"
+#include "spectrum/tape_hooks.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-int32_t frameCounter = 0;
-bool exactHardware = false;
 int32_t interruptDelay = 20;
 uint32_t unpacedRequests = 0;
-bool machineAsReset = false;
 bool machinePaused = false;
 
 namespace {
-
-int32_t AcceptInterrupt() {
-    if (!cpuIFF1 || cpuIM > 2) return 0;
-    PushPC();
-    cpuIFF1 = false;
-    cpuIFF2 = false;
-    if (cpuIM == 2) {
-        cpuPC = ReadWord(uint32_t(cpuI) * 256 + 255);
-        return 19;
-    }
-    cpuPC = 0x0038;
-    return 13;
-}
 
 // The mode changed during this frame end (a menu choice). The exact mode waits on the HALT
 // itself, the simplified one past it. Into exact mode, the interrupt just taken counts within
 // the new frame, as that mode counts it; out of it, the simplified interrupt is still due.
 int32_t ChangeTimingMode(int32_t interruptTstates) {
-    if (cpuHalted) cpuPC = uint16_t(cpuPC + 1);
+    if (cpu.halted) cpu.pc = uint16_t(cpu.pc + 1);
     ForgetInstructionHistory();
-    if (!exactHardware) return AcceptInterrupt();
-    tstateCounter += interruptTstates;
+    if (!hardware.exact) return AcceptInterrupt<SimplifiedBus>();
+    frameClock.tstateCounter += interruptTstates;
     return 0;
 }
 
@@ -61,75 +47,45 @@ void WaitWhilePaused() {
 } // namespace
 
 void LoadExactHardwareSetting() {
-    exactHardware = ReadSettingFlag("ExactHardware", false);
+    hardware.exact = ReadSettingFlag("ExactHardware", false);
 }
 
 void ChooseExactHardware(bool on) {
-    exactHardware = on;
+    hardware.exact = on;
     SaveSettingNumber("ExactHardware", on ? 1 : 0);
 }
 
-int32_t InterruptLength() {
-    return currentModel == 0 ? 32 : 36;
-}
-
-int32_t EndOfFrame() {
-    // Unpaced, the count passes 2^31 after some 40 hours: it wraps rather than overflows.
-    frameCounter = int32_t(uint32_t(frameCounter) + 1);
-    if (exactHardware) {
+int32_t MachineFrameEnd() {
+    // Pacing follows the tape at once: a loader trap may have started it during the frame.
+    FollowTapeSpeed();
+    frameClock.frameCounter = int32_t(uint32_t(frameClock.frameCounter) + 1);
+    if (hardware.exact) {
         // The ULA's flash counter: the frame is finished in the phase the beam drew it in.
         RefreshScreen();
-        if (frameCounter % 16 == 0) ToggleFlash();
+        if (frameClock.frameCounter % 16 == 0) ToggleFlash();
     } else {
-        if (frameCounter % 25 == 0) ToggleFlash();
+        if (frameClock.frameCounter % 25 == 0) ToggleFlash();
         RefreshScreen();
     }
-    const bool exactBefore = exactHardware;
-    int32_t result = exactHardware ? 0 : AcceptInterrupt();
+    const int32_t result = hardware.exact ? 0 : AcceptInterrupt<SimplifiedBus>();
     HandOverFrameSamples(FramePeriod());
     LimitUnpacedKeyPresses(!FramesArePaced());
     KeyboardFrameEnd();
     TapeEndOfFrame();
+    return result;
+}
+
+int32_t EndOfFrame() {
+    const bool exactBefore = hardware.exact;
+    int32_t result = MachineFrameEnd();
     currentPlatform->ProcessEvents();
     // The frame waits on events, so a pause may also be chosen while it waits.
     do {
         WaitWhilePaused();
         PaceFrame();
     } while (machinePaused && !machineStopRequested);
-    if (exactHardware != exactBefore) result = ChangeTimingMode(result);
+    if (hardware.exact != exactBefore) result = ChangeTimingMode(result);
     return result;
-}
-
-void ResetMachine(bool selectStoredModel) {
-    cpuPC = 0;
-    cpuSP = 0;
-    cpuA = 0;
-    SetFlagsByte(0);
-    SetBC(0);
-    cpuDE = 0;
-    cpuHL = 0;
-    // The zeroed main set becomes the alternate set.
-    ExchangeBCDEHL();
-    ExchangeAF();
-    cpuA = 0;
-    SetFlagsByte(0);
-    SetBC(0);
-    cpuDE = 0;
-    cpuHL = 0;
-    cpuIX = 0;
-    cpuIY = 0;
-    cpuRHigh = 0x80;
-    cpuRLow = 0;
-    cpuI = 0;
-    cpuIFF1 = false;
-    cpuIFF2 = false;
-    cpuIM = 0;
-    cpuWZ = 0;
-    ForgetInstructionHistory();
-    if (selectStoredModel) SelectStoredModel();
-    AYInit(1773000.0, MachineSampleRate());
-    currentPlatform->SetCaption("Mirelt");
-    machineAsReset = true;
 }
 
 int32_t ReadInterruptDelaySetting() {
