@@ -15,11 +15,15 @@ int32_t StepInstruction();
 int32_t StepExactBoundary();
 // The machine at the start of a frame, whatever its counter held: the clock runs on from there.
 void StartFrame();
+// The next frame from the counter's end of this one, given the T-states of the interrupt the
+// frame end accepted.
+void StartNextFrame(int32_t interruptTstates);
 // One frame of the machine alone, from a frame's start to the next: its instructions in the
 // timing mode hardware.exact gives, then the machine's part of the frame end (MachineFrameEnd),
 // without events, pause or pacing; for runs without a window, and for running a machine ahead.
 // A timing mode chosen between two calls takes effect for the next one's instructions.
 void RunFrame();
 // The program's frame loop: StartFrame, then frame after frame its instructions, the tape
-// traps, SoundTick and EndOfFrame, until machineStopRequested.
+// traps, SoundTick and EndOfFrame (or, while rewinding, EndOfRewoundFrame in their place),
+// until machineStopRequested.
 void RunMachine();
