@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "spectrum/machine.h"
 #include "spectrum/machine_bytes.h"
+#include "spectrum/pacing.h"
 #include "spectrum/state_ring.h"
 #include "spectrum/time_control.h"
 
@@ -17,6 +18,7 @@
 namespace {
 // A frame kept: the machine's bytes and the interrupt T-states its frame end returned.
 constexpr size_t frameBytes = machineByteCount + sizeof(int32_t);
+constexpr int64_t realFramePeriod = 20000; // microseconds
 
 struct History {
     // Everything but the ring itself, which counts its own.
@@ -34,6 +36,7 @@ struct History {
     size_t framesSinceStart = 0;
     RewindStart start = RewindStart::switchedOn;
     bool startTold = false; // since the last frame run
+    int64_t keptAt = 0;     // the platform's clock when the newest frame was kept
 
     // What the frames kept have in common, where a change cuts the history.
     Model model = Model::Spectrum48K;
@@ -110,6 +113,10 @@ void KeepFrameForRewind(int32_t interruptTstates) {
     }
     marked.reset();
     History& h = *history;
+    // Unpaced (fast forward, fast loading) the minute is one of real time: a frame a period.
+    const int64_t now = currentPlatform->Microseconds();
+    if (!FramesArePaced() && h.ring.States() > 0 && now - h.keptAt < realFramePeriod) return;
+    h.keptAt = now;
     Capture(*h.value);
     MachineToBytes(*h.value, h.bytes);
     std::memcpy(h.bytes.data() + machineByteCount, &interruptTstates, sizeof interruptTstates);

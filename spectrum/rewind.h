@@ -1,6 +1,7 @@
 #pragma once
 // Rewind: the end of every frame the machine runs is kept, the last minute of them at real
-// speed, as deltas in a bounded store (spectrum/state_ring.h). While the rewind key is held
+// speed, as deltas in a bounded store (spectrum/state_ring.h); running unpaced, one frame for
+// each real frame period. While the rewind key is held
 // (timeControl.rewindHeld) each frame puts back the one before the frame shown and shows its
 // picture instead of running on, silent; let go, the machine runs on from the frame shown with
 // the input of that moment. The history starts afresh wherever the machine was changed from

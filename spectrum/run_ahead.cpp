@@ -5,6 +5,7 @@
 #include "spectrum/frame.h"
 #include "spectrum/frame_loop.h"
 #include "spectrum/machine.h"
+#include "spectrum/pacing.h"
 #include "spectrum/side_run_platform.h"
 #include "spectrum/time_control.h"
 
@@ -16,7 +17,8 @@ std::unique_ptr<Machine> realFrame; // the real timeline, while the frames ahead
 
 void ShowFramesAhead(int32_t interruptTstates) {
     const int32_t frames = timeControl.runAheadFrames;
-    if (frames <= 0) return;
+    // Unpaced, no one sees a frame soon enough for it to matter.
+    if (frames <= 0 || !FramesArePaced()) return;
     if (!realFrame) realFrame = std::make_unique<Machine>();
     Capture(*realFrame);
     // Outside the machine but moved by its frames: the tape's claim on the speed, the ring of

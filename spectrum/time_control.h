@@ -7,7 +7,9 @@
 inline constexpr int32_t mostRunAheadFrames = 4;
 
 struct TimeControl {
-    bool rewindOn = true;        // the last minute of play is kept (Rewind, on by default)
+    // The last minute of play is kept (Rewind, on unless the setting says otherwise). Off until
+    // the settings are read, so that runs without a window keep no history.
+    bool rewindOn = false;
     bool rewindHeld = false;     // the rewind key is down: frames run backwards
     int32_t runAheadFrames = 0;  // 0 (off) to mostRunAheadFrames (RunAhead)
     int32_t framesToAdvance = 0; // frames to run while paused, each shown, their sound muted

@@ -147,6 +147,16 @@ TEST_F(TimeTest, RewindingStopsWhereTheMachineWasChangedAndSaysWhy) {
     }
 }
 
+// Unpaced, a frame is kept for each real frame period, not each frame run.
+TEST_F(TimeTest, UnpacedAFrameIsKeptForEachRealFramePeriod) {
+    StartProgram("frame_counter");
+    interruptDelay = 0;
+    RunFrames(40, [](int frame) {
+        if (frame % 4 == 3) TestPlatform().clock += 20000;
+    });
+    EXPECT_EQ(RewindFramesKept(), 10u);
+}
+
 // A minute of a 128K game with its tune on the AY is kept whole within the budget; older frames
 // go first, and rewinding stops at the oldest kept.
 TEST_F(TimeTest, AMinuteOfA128KGameIsKeptWithinTheBudgetAndTheOldestGoFirst) {
