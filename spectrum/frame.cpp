@@ -102,9 +102,10 @@ int32_t MachineFrameEnd() {
 
 int32_t EndOfFrame() {
     const bool exactBefore = hardware.exact;
-    const int32_t result = MachineFrameEnd();
+    const bool ahead = RunningAhead();
+    const int32_t result = ahead ? MachineFrameEndUnshown() : MachineFrameEnd();
     KeepFrameForRewind(result);
-    ShowFramesAhead(result);
+    if (ahead) ShowFramesAhead(result);
     return FinishFrameEnd(exactBefore, result);
 }
 

@@ -1,13 +1,13 @@
 #include "spectrum/rewind.h"
 
-#include "machine/display.h"
-#include "machine/ula_frame.h"
 #include "platform/platform.h"
 #include "spectrum/machine.h"
 #include "spectrum/machine_bytes.h"
 #include "spectrum/pacing.h"
 #include "spectrum/state_ring.h"
 #include "spectrum/time_control.h"
+#include "spectrum/whole_picture.h"
+#include "tape/tape_deck.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,6 +72,9 @@ std::optional<RewindStart> CutBefore(const History& h) {
 
 void StartHistory(History& h, RewindStart why) {
     h.ring.Clear();
+    // The decks kept hold no tape that has gone.
+    for (TapeDeck& deck : h.decks)
+        deck.blocks = NoTapeBlocks();
     h.start = why;
     h.framesSinceStart = 0;
     h.model = hardware.model;
@@ -81,18 +84,6 @@ void StartHistory(History& h, RewindStart why) {
     h.tapeName = tape.name;
 }
 
-// The picture of the machine as it stands, whole: the frame the ULA drew, or the screen and
-// the border as the window's background.
-void ShowWholePicture() {
-    if (hardware.exact) {
-        currentPlatform->BlitPicture(ula.frame.data(), ulaFrameWidth, ulaFrameHeight,
-                                     paletteColours.data(), 0, 0, ulaFrameWidth, ulaFrameHeight,
-                                     std::max(displayScaleX, 1), std::max(displayScaleY, 1));
-    } else {
-        RefreshScreen();
-        ShowBorderAsBackground();
-    }
-}
 } // namespace
 
 void MarkRewindStart(RewindStart why) {
@@ -164,6 +155,7 @@ int32_t PutBackEarlierFrame() {
     value.joystick = joystick;
     Restore(value);
     ShowWholePicture();
+    if (tape.inserted) RefreshTapeStatus();
     return interruptTstates;
 }
 

@@ -64,6 +64,7 @@ class TimeTest : public ::testing::Test {
         machinePaused = false;
         hardware.exact = false;
         BuildMachine(Model::Spectrum48K);
+        screen = Screen{}; // no picture left for the next test to draw over
     }
 
     // Rewind turned off for a frame forgets what it kept; the settings back to their defaults.
