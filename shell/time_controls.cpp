@@ -1,5 +1,6 @@
 #include "shell/time_controls.h"
 
+#include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/run_controls.h"
 #include "shell/status_strip.h"
@@ -66,7 +67,9 @@ void TimeControls::LetGoOfKeys() {
     HoldRewind(false);
 }
 
-// While the key is held the status strip says so where the speed shows.
+// While the key is held the status strip says so where the speed shows. The frames put back
+// are silent: the sound fades out at once, as for the pause, and back in with the first frame
+// run after.
 void TimeControls::HoldRewind(bool held) {
     if (held && !timeControl.rewindOn) {
         window->Strip().ShowNotice(QStringLiteral("Rewind is off (Options > Rewind)"));
@@ -74,11 +77,13 @@ void TimeControls::HoldRewind(bool held) {
     }
     if (held == timeControl.rewindHeld) return;
     timeControl.rewindHeld = held;
-    if (held)
+    if (held) {
+        RestartWaveQueue();
         window->Strip().SetMark(StatusStrip::speedMark, QStringLiteral("Rewinding"),
                                 QStringLiteral("RW"));
-    else
+    } else {
         window->Controls().ShowSpeed();
+    }
 }
 
 // A frame at a time while paused; running, the first press pauses.
