@@ -1,4 +1,5 @@
 #include "shell/command_line.h"
+#include "shell/debug_menu.h"
 #include "shell/main_window.h"
 #include "shell/qt_platform.h"
 #include "shell/startup.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(QApplication::arguments());
     QtPlatform platform;
     MainWindow window;
+    window.findChild<DebugMenu*>()->StartWith(line.labels, line.trace);
     RunMirelt(platform, window, line.file);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "machine/keyboard.h"
 #include "platform/settings.h"
 #include "shell/about_box.h"
+#include "shell/debug_menu.h"
 #include "shell/display_options_dialog.h"
 #include "shell/display_widget.h"
 #include "shell/exact_hardware_item.h"
@@ -19,6 +20,7 @@
 #include "shell/screenshots.h"
 #include "shell/startup.h"
 #include "shell/status_strip.h"
+#include "shell/stereo_menu.h"
 #include "shell/tape_menu.h"
 #include "shell/time_controls.h"
 
@@ -137,9 +139,11 @@ void MainWindow::BuildMenus() {
     AddTypingItem(options);
     runControls = new RunControls(this, options);
     timeControls = new TimeControls(this, options);
+    AddStereoMenu(options);
     AddExactHardwareItem(options, statusStrip);
     AddTapeMenu(this, fileMenu);
     new RecordMenu(this, statusStrip);
+    new DebugMenu(this, fileMenu);
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
              QStringLiteral("&About Mirelt...")},

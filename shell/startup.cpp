@@ -17,6 +17,7 @@
 #include "shell/program_icon.h"
 #include "shell/qt_platform.h"
 #include "shell/run_controls.h"
+#include "shell/stereo_menu.h"
 #include "shell/tape_menu.h"
 #include "shell/time_controls.h"
 #include "sound/wave_output.h"
@@ -62,6 +63,7 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     new GameControllers(&window);
     window.Controls().ReadSettings();
     window.TimeItems().ReadSettings();
+    ReadStereoSetting(&window);
     ReadTapeSettings();
     interruptDelay = ReadInterruptDelaySetting();
     window.Controls().ShowSpeed();

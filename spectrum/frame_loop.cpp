@@ -5,6 +5,7 @@
 #include "sound/sampling.h"
 #include "spectrum/bus.h"
 #include "spectrum/frame.h"
+#include "spectrum/machine_debugger.h"
 #include "spectrum/models.h"
 #include "spectrum/rewind.h"
 #include "spectrum/tape_hooks.h"
@@ -46,19 +47,19 @@ template <bool Exact> void RunFrameInstructions() {
     }
 }
 
-void RunFrameInstructions() {
-    if (hardware.exact)
-        RunFrameInstructions<true>();
-    else
-        RunFrameInstructions<false>();
-}
-
 // Apart, so that the exact executor is not inlined into the simplified one's path.
 __attribute__((noinline)) int32_t StepExactInstruction() {
     return StepOneInstruction<ExactBus>();
 }
 
 } // namespace
+
+void RunFrameInstructions() {
+    if (hardware.exact)
+        RunFrameInstructions<true>();
+    else
+        RunFrameInstructions<false>();
+}
 
 int32_t StepExactBoundary() {
     return StepAtBoundary(InterruptLength() - frameClock.tstatesPerFrame);
@@ -90,13 +91,26 @@ void RunFrame() {
     StartNextFrame(MachineFrameEnd());
 }
 
-// The mode is read at each frame start. While the rewind key is held, frames are put back
-// instead of run.
+bool RunDebuggedFrame() {
+    if (machineDebugger.Stopped() || !machineDebugger.RunInstructions()) return false;
+    StartNextFrame(MachineFrameEnd());
+    return true;
+}
+
+// The mode is read at each frame start, and so is whether the debugger runs the frame. While
+// the rewind key is held, frames are put back instead of run.
 void RunMachine() {
     StartFrame();
     for (;;) {
         if (RewindingNow()) {
             StartNextFrame(EndOfRewoundFrame());
+        } else if (machineDebugger.Engaged()) [[unlikely]] {
+            if (!machineDebugger.RunInstructions()) {
+                WaitWhileDebuggerStopped();
+                if (machineStopRequested) return;
+                continue;
+            }
+            StartNextFrame(EndOfFrame());
         } else {
             RunFrameInstructions();
             StartNextFrame(EndOfFrame());

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "spectrum/machine.h"
 #include "spectrum/machine_bytes.h"
+#include "spectrum/machine_debugger.h"
 #include "spectrum/pacing.h"
 #include "spectrum/state_ring.h"
 #include "spectrum/time_control.h"
@@ -121,9 +122,10 @@ void KeepFrameForRewind(int32_t interruptTstates) {
     h.startTold = false;
 }
 
+// With the debugger engaged, it steps back through its own history instead.
 bool RewindingNow() {
     return timeControl.rewindHeld && timeControl.rewindOn && history &&
-           history->ring.States() > 0 && !CutBefore(*history);
+           history->ring.States() > 0 && !CutBefore(*history) && !machineDebugger.Engaged();
 }
 
 int32_t PutBackEarlierFrame() {
