@@ -29,7 +29,8 @@ GeneralSettingsDialog::GeneralSettingsDialog(QWidget* parent) : QDialog(parent) 
 
     auto* speedFrame = new QGroupBox(QStringLiteral("&Emulation Speed"));
     auto* speedLayout = new QVBoxLayout(speedFrame);
-    const std::array<QString, 4> speedCaptions = {
+    const std::array<QString, 5> speedCaptions = {
+        QStringLiteral("&Quarter - Limit emulation to 25% of real Spectrum speed"),
         QStringLiteral("&Slow - Limit emulation to 50% of real Spectrum speed"),
         QStringLiteral("&Real - Limit emulation to 100% real Spectrum speed"),
         QStringLiteral("&Double - Limit emulation to 200% real Spectrum speed"),

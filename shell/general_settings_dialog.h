@@ -19,11 +19,11 @@ class GeneralSettingsDialog : public QDialog {
 
     QComboBox* ModelList() const { return modelList; }
     QCheckBox* SoundBox() const { return soundBox; }
-    // In the order slow, real, double, fastest.
-    const std::array<QRadioButton*, 4>& SpeedOptions() const { return speedOptions; }
+    // In the order quarter (slow motion), slow, real, double, fastest.
+    const std::array<QRadioButton*, 5>& SpeedOptions() const { return speedOptions; }
 
     // The milliseconds per frame of each speed option, in the same order.
-    static constexpr std::array<int32_t, 4> speedDelays = {40, 20, 10, 0};
+    static constexpr std::array<int32_t, 5> speedDelays = {80, 40, 20, 10, 0};
 
   private:
     void Load();
@@ -32,5 +32,5 @@ class GeneralSettingsDialog : public QDialog {
 
     QComboBox* modelList;
     QCheckBox* soundBox;
-    std::array<QRadioButton*, 4> speedOptions{};
+    std::array<QRadioButton*, 5> speedOptions{};
 };

@@ -22,6 +22,7 @@
 #include "shell/status_strip.h"
 #include "shell/stereo_menu.h"
 #include "shell/tape_menu.h"
+#include "shell/time_controls.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -137,6 +138,7 @@ void MainWindow::BuildMenus() {
     AddViewItems(options);
     AddTypingItem(options);
     runControls = new RunControls(this, options);
+    timeControls = new TimeControls(this, options);
     AddStereoMenu(options);
     AddExactHardwareItem(options, statusStrip);
     AddTapeMenu(this, fileMenu);
@@ -509,7 +511,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return spectrums;
     }
     ctrlKeys.Follow(key);
-    if (runControls->TakesKey(key)) return true;
+    if (runControls->TakesKey(key) || timeControls->TakesKey(key)) return true;
     // Qt repeats a held key as release and press pairs; only the presses reach the Spectrum,
     // so a held key stays down.
     if (type == QEvent::KeyRelease && key.isAutoRepeat()) return true;
@@ -539,6 +541,7 @@ void MainWindow::LetGoOfKeysIfTheKeyboardLeft(QObject* losing) {
         ReleaseJoystickKeys();
         ctrlKeys.LetGo();
         runControls->LetGoOfKeys();
+        timeControls->LetGoOfKeys();
     }
 }
 

@@ -17,6 +17,7 @@ class QMimeData;
 class QTimer;
 class RunControls;
 class StatusStrip;
+class TimeControls;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -60,6 +61,7 @@ class MainWindow : public QMainWindow {
 
     KeyboardWindow* OpenKeyboardWindow();
     RunControls& Controls() { return *runControls; }
+    TimeControls& TimeItems() { return *timeControls; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +98,7 @@ class MainWindow : public QMainWindow {
     QAction* leaveFullScreenKey;
     QAction* smoothScalingItem;
     RunControls* runControls;
+    TimeControls* timeControls;
     QPointer<KeyboardWindow> keyboardWindow;
     uint32_t backgroundColour = 0xC0C0C0; // Spectrum white until the machine sets a border
     int clientWidth = 280, clientHeight = 220;

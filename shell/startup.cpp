@@ -19,6 +19,7 @@
 #include "shell/run_controls.h"
 #include "shell/stereo_menu.h"
 #include "shell/tape_menu.h"
+#include "shell/time_controls.h"
 #include "sound/wave_output.h"
 #include "spectrum/frame.h"
 #include "spectrum/pacing.h"
@@ -61,6 +62,7 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     // Lives as long as the window; polls SDL's controller events between frames.
     new GameControllers(&window);
     window.Controls().ReadSettings();
+    window.TimeItems().ReadSettings();
     ReadStereoSetting(&window);
     ReadTapeSettings();
     interruptDelay = ReadInterruptDelaySetting();

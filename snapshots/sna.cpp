@@ -11,6 +11,7 @@
 #include "spectrum/frame.h"
 #include "spectrum/models.h"
 #include "spectrum/ports.h"
+#include "spectrum/rewind.h"
 
 #include <array>
 #include <cstdio>
@@ -188,6 +189,7 @@ bool LoadSNAFromBytes(std::span<const uint8_t> file, const std::string& path) {
         return false;
     }
     ApplySna(image, path);
+    MarkRewindStart(RewindStart::snapshotLoad);
     return true;
 }
 

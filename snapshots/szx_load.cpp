@@ -16,6 +16,7 @@
 #include "sound/ay.h"
 #include "spectrum/models.h"
 #include "spectrum/ports.h"
+#include "spectrum/rewind.h"
 
 #include <memory>
 
@@ -182,6 +183,7 @@ bool LoadSZXFromBytes(std::span<const uint8_t> file, const std::string& path) {
         return false;
     }
     ApplySzx(*snapshot, model, own.get(), path);
+    MarkRewindStart(RewindStart::snapshotLoad);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "spectrum/frame.h"
 #include "spectrum/models.h"
 #include "spectrum/ports.h"
+#include "spectrum/rewind.h"
 
 #include <algorithm>
 #include <array>
@@ -366,6 +367,7 @@ bool LoadZ80FromBytes(std::span<const uint8_t> file, const std::string& path) {
         return false;
     }
     ApplyZ80(*image, path);
+    MarkRewindStart(RewindStart::snapshotLoad);
     return true;
 }
 

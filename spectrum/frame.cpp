@@ -14,7 +14,10 @@
 #include "spectrum/frame_loop.h"
 #include "spectrum/models.h"
 #include "spectrum/pacing.h"
+#include "spectrum/rewind.h"
+#include "spectrum/run_ahead.h"
 #include "spectrum/tape_hooks.h"
+#include "spectrum/time_control.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -38,12 +41,33 @@ int32_t ChangeTimingMode(int32_t interruptTstates) {
     return 0;
 }
 
+// Paused, the machine still goes a frame forward when one is asked for, and back while the
+// rewind key is held.
+bool StillPaused() {
+    return machinePaused && !machineStopRequested && timeControl.framesToAdvance == 0 &&
+           !RewindingNow();
+}
+
 // Events go on being handled while the machine stands still; its schedule starts afresh after.
 void WaitWhilePaused() {
     if (!machinePaused) return;
-    while (machinePaused && !machineStopRequested)
+    while (StillPaused())
         currentPlatform->WaitForEvents();
     RestartPacing();
+}
+
+// The desktop's part of the frame end: events, the pause and pacing; a timing mode chosen
+// meanwhile takes over from here.
+int32_t FinishFrameEnd(bool exactBefore, int32_t interruptTstates) {
+    currentPlatform->ProcessEvents();
+    // The frame waits on events, so a pause may also be chosen while it waits.
+    do {
+        WaitWhilePaused();
+        PaceFrame();
+    } while (StillPaused());
+    if (machinePaused && timeControl.framesToAdvance > 0) --timeControl.framesToAdvance;
+    if (hardware.exact != exactBefore) interruptTstates = ChangeTimingMode(interruptTstates);
+    return interruptTstates;
 }
 } // namespace
 
@@ -70,7 +94,8 @@ int32_t MachineFrameEnd() {
     }
     FollowPaging(); // for a caller that set the paging since the frame's instructions
     const int32_t result = hardware.exact ? 0 : AcceptInterrupt<SimplifiedBus>();
-    HandOverFrameSamples(FramePeriod());
+    // A frame run while paused is one frame advanced: shown, not heard.
+    HandOverFrameSamples(machinePaused ? 0 : FramePeriod());
     LimitUnpacedKeyPresses(!FramesArePaced());
     KeyboardFrameEnd();
     TapeEndOfFrame();
@@ -79,15 +104,16 @@ int32_t MachineFrameEnd() {
 
 int32_t EndOfFrame() {
     const bool exactBefore = hardware.exact;
-    int32_t result = MachineFrameEnd();
-    currentPlatform->ProcessEvents();
-    // The frame waits on events, so a pause may also be chosen while it waits.
-    do {
-        WaitWhilePaused();
-        PaceFrame();
-    } while (machinePaused && !machineStopRequested);
-    if (hardware.exact != exactBefore) result = ChangeTimingMode(result);
-    return result;
+    const bool ahead = RunningAhead();
+    const int32_t result = ahead ? MachineFrameEndUnshown() : MachineFrameEnd();
+    KeepFrameForRewind(result);
+    if (ahead) ShowFramesAhead(result);
+    return FinishFrameEnd(exactBefore, result);
+}
+
+int32_t EndOfRewoundFrame() {
+    const int32_t result = PutBackEarlierFrame();
+    return FinishFrameEnd(hardware.exact, result);
 }
 
 int32_t ReadInterruptDelaySetting() {

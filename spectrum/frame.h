@@ -17,17 +17,22 @@ constexpr int32_t longestInterruptDelay = 1000;
 enum UnpacedReason : uint32_t { unpacedByFastForwardKey = 1, unpacedByTapeLoading = 2 };
 extern uint32_t unpacedRequests;
 // While set, the frame end waits for events instead of running the next frame: the picture
-// stays and the sound runs out with a fade.
+// stays and the sound runs out with a fade. A frame advanced meanwhile (timeControl) runs
+// without its sound.
 extern bool machinePaused;
 
 // The machine's part of the frame end. Returns the T-states of the interrupt accepted: 0, 13
 // or 19. In exact mode the frame loop takes the interrupt at the next frame's start instead,
 // and this returns 0.
 int32_t MachineFrameEnd();
-// The whole frame end: the machine's part, then events, the pause and pacing; a timing mode
-// chosen meanwhile takes over from here. Returns the interrupt's T-states as MachineFrameEnd
-// does, for the mode that runs on.
+// The whole frame end: the machine's part, the frame kept for rewinding and the frames run
+// ahead shown (spectrum/rewind.h, spectrum/run_ahead.h), then events, the pause and pacing; a
+// timing mode chosen meanwhile takes over from here. Returns the interrupt's T-states as
+// MachineFrameEnd does, for the mode that runs on.
 int32_t EndOfFrame();
+// The frame end of a frame put back while rewinding, in place of one run: the earlier frame
+// shown, then events, the pause and pacing as EndOfFrame has them.
+int32_t EndOfRewoundFrame();
 // The stored InterruptDelay: at most a second a frame; a negative value or one that is no
 // number reads as the default, real speed.
 int32_t ReadInterruptDelaySetting();

@@ -7,6 +7,7 @@
 #include "spectrum/frame.h"
 #include "spectrum/machine_debugger.h"
 #include "spectrum/models.h"
+#include "spectrum/rewind.h"
 #include "spectrum/tape_hooks.h"
 #include "tape/rom_traps.h"
 
@@ -81,16 +82,6 @@ template <bool Exact> void RunFrameInstructions() {
     }
 }
 
-// The next frame from the counter's end of this one. Simplified, the interrupt's own T-states
-// are subtracted along with the frame, so the next frame runs that many more T-states of
-// instructions, and they never reach SoundTick; exact, the interrupt is one more step of the
-// frame (the frame end takes none).
-void StartNextFrame(int32_t interruptTstates) {
-    const int32_t restart = interruptTstates + frameClock.tstatesPerFrame;
-    frameClock.tstateCounter -= restart;
-    frameClock.tstateFrameBase += restart + interruptTstates; // the interrupt's own time passes too
-}
-
 // Apart, so that the exact executor is not inlined into the simplified one's path.
 __attribute__((noinline)) int32_t StepExactInstruction() {
     return StepOneInstruction<ExactBus>();
@@ -117,6 +108,15 @@ int32_t StepInstruction() {
     return StepOneInstruction<SimplifiedBus>();
 }
 
+// Simplified, the interrupt's own T-states are subtracted along with the frame, so the next
+// frame runs that many more T-states of instructions, and they never reach SoundTick; exact,
+// the interrupt is one more step of the frame (the frame end takes none).
+void StartNextFrame(int32_t interruptTstates) {
+    const int32_t restart = interruptTstates + frameClock.tstatesPerFrame;
+    frameClock.tstateCounter -= restart;
+    frameClock.tstateFrameBase += restart + interruptTstates; // the interrupt's own time passes too
+}
+
 void StartFrame() {
     frameClock.tstateFrameBase +=
         frameClock.tstateCounter + frameClock.tstatesPerFrame; // the clock never runs backwards
@@ -134,20 +134,24 @@ bool RunDebuggedFrame() {
     return true;
 }
 
-// The mode is read at each frame start, and so is whether the debugger runs the frame.
+// The mode is read at each frame start, and so is whether the debugger runs the frame. While
+// the rewind key is held, frames are put back instead of run.
 void RunMachine() {
     StartFrame();
     for (;;) {
-        if (machineDebugger.Engaged()) [[unlikely]] {
+        if (RewindingNow()) {
+            StartNextFrame(EndOfRewoundFrame());
+        } else if (machineDebugger.Engaged()) [[unlikely]] {
             if (!machineDebugger.RunInstructions()) {
                 WaitWhileDebuggerStopped();
                 if (machineStopRequested) return;
                 continue;
             }
+            StartNextFrame(EndOfFrame());
         } else {
             RunFrameInstructions();
+            StartNextFrame(EndOfFrame());
         }
-        StartNextFrame(EndOfFrame());
         if (machineStopRequested) return;
     }
 }

@@ -18,6 +18,9 @@ void StartFrame();
 // The present frame's instructions in the timing mode hardware.exact gives, from where the
 // machine stands until the frame's T-states are used up.
 void RunFrameInstructions();
+// The next frame from the counter's end of this one, given the T-states of the interrupt the
+// frame end accepted.
+void StartNextFrame(int32_t interruptTstates);
 // One frame of the machine alone, from a frame's start to the next: its instructions in the
 // timing mode hardware.exact gives, then the machine's part of the frame end (MachineFrameEnd),
 // without events, pause or pacing; for runs without a window, and for running a machine ahead.
@@ -30,5 +33,6 @@ void RunFrame();
 bool RunDebuggedFrame();
 // The program's frame loop: StartFrame, then frame after frame its instructions, the tape
 // traps, SoundTick and EndOfFrame, until machineStopRequested. While the debugger is engaged
-// it runs the frame's instructions, and the loop waits on events while it stands stopped.
+// it runs the frame's instructions, and the loop waits on events while it stands stopped; while
+// rewinding, EndOfRewoundFrame puts an earlier frame in the place of one run.
 void RunMachine();

@@ -6,6 +6,7 @@
 #include "processor/registers.h"
 #include "sound/ay.h"
 #include "spectrum/models.h"
+#include "spectrum/rewind.h"
 
 #include <cstring>
 
@@ -44,6 +45,7 @@ void FinishBuild() {
     AYInit(1773000.0, MachineSampleRate());
     currentPlatform->SetCaption("Mirelt");
     hardware.asReset = true;
+    MarkRewindStart(RewindStart::reset);
 }
 
 } // namespace

@@ -64,7 +64,7 @@ class DialogsTest : public QObject {
         soundOpen = true;
         GeneralSettingsDialog dialog;
         QCOMPARE(dialog.windowTitle(), QString("General Settings"));
-        QVERIFY(dialog.SpeedOptions()[0]->isChecked());
+        QVERIFY(dialog.SpeedOptions()[1]->isChecked());
         QCOMPARE(dialog.ModelList()->count(), 5);
         const QStringList names = {"ZX Spectrum 48K", "ZX Spectrum 128", "ZX Spectrum +2",
                                    "ZX Spectrum +2A", "ZX Spectrum +3"};
@@ -75,7 +75,7 @@ class DialogsTest : public QObject {
         QCOMPARE(dialog.ModelList()->currentIndex(), 1);
         QVERIFY(dialog.SoundBox()->isEnabled());
         QVERIFY(dialog.SoundBox()->isChecked());
-        QCOMPARE(dialog.SpeedOptions()[1]->text(),
+        QCOMPARE(dialog.SpeedOptions()[2]->text(),
                  QString("&Real - Limit emulation to 100% real Spectrum speed"));
         QCOMPARE(dialog.SoundBox()->text(), QString("Enable &sound output"));
     }
@@ -83,7 +83,7 @@ class DialogsTest : public QObject {
     // OK stores the choice; the running machine stays as it is until the user resets.
     void GeneralSettingsOkStoresTheChoice() {
         GeneralSettingsDialog dialog;
-        dialog.SpeedOptions()[2]->setChecked(true);
+        dialog.SpeedOptions()[3]->setChecked(true);
         dialog.ModelList()->setCurrentIndex(4);
         dialog.SoundBox()->setChecked(false);
         Button(dialog, "OK")->click();
@@ -145,6 +145,20 @@ class DialogsTest : public QObject {
         QCOMPARE(prompts.questions.size(), size_t(2));
     }
 
+    // Slow motion: a quarter of real speed is 80 ms a frame, shown and stored as such.
+    void QuarterSpeedIsSlowMotion() {
+        interruptDelay = 20;
+        GeneralSettingsDialog dialog;
+        QCOMPARE(dialog.SpeedOptions()[0]->text(),
+                 QString("&Quarter - Limit emulation to 25% of real Spectrum speed"));
+        dialog.SpeedOptions()[0]->setChecked(true);
+        Button(dialog, "OK")->click();
+        QCOMPARE(interruptDelay, 80);
+        QCOMPARE(settings->Value("InterruptDelay"), QString("80"));
+        GeneralSettingsDialog again;
+        QVERIFY(again.SpeedOptions()[0]->isChecked());
+    }
+
     // An odd stored speed selects no option, and OK keeps and stores it again.
     void UnlistedSpeedIsKept() {
         interruptDelay = 15;
@@ -165,7 +179,7 @@ class DialogsTest : public QObject {
         for (bool closeBox : {false, true}) {
             GeneralSettingsDialog dialog;
             dialog.show();
-            dialog.SpeedOptions()[3]->setChecked(true);
+            dialog.SpeedOptions()[4]->setChecked(true);
             dialog.ModelList()->setCurrentIndex(1);
             dialog.SoundBox()->setChecked(true);
             if (closeBox)

@@ -93,7 +93,7 @@ class StatusStripTest : public QObject {
         } cases[] = {
             {20, false, ""},           {40, false, "Speed 50%"},  {10, false, "Speed 200%"},
             {0, false, "Fastest"},     {1000, false, "Speed 2%"}, {20, true, "Fast forward"},
-            {0, true, "Fast forward"}, {10, false, "Speed 200%"},
+            {0, true, "Fast forward"}, {10, false, "Speed 200%"}, {80, false, "Speed 25%"},
         };
         for (const auto& c : cases) {
             interruptDelay = c.delay;
