@@ -248,6 +248,8 @@ HeadlessCommand Parser::Parse(const std::vector<std::string>& arguments) {
         }
     }
     if (files.size() > 1) Refuse("only one file can be opened");
+    if (options.untilPc && options.frames == 0u)
+        Refuse("--until-pc has nothing to stop on with --frames 0");
     if (!files.empty()) options.file = files.front();
 
     HeadlessCommand command;

@@ -110,6 +110,7 @@ TEST(HeadlessOptions, BadUsageIsRefusedWithWhatWasWrong) {
         {"--type caf\xC3\xA9", "the Spectrum has no key that types U+00E9"},
         {"--type \xC3", "the text is not valid UTF-8"},
         {"one.sna two.sna", "only one file can be opened"},
+        {"--frames 0 --until-pc 0", "--until-pc has nothing to stop on with --frames 0"},
         // The first fault is the one named.
         {"--frames x --fast", "--frames takes a number of frames, not \"x\""},
     };

@@ -1,11 +1,14 @@
 #pragma once
 // The platform of a headless run: no window, no sound device and no settings store (every
 // setting reads as its default, so a run is the same on every machine), messages on standard
-// error, a real clock, and a hook at each frame's end where the run decides whether to go on.
+// error, a real clock, a hook at each frame's end where the run decides whether to go on, and
+// the picture kept at 1x as the window would show it.
 #include "platform/platform.h"
+#include "spectrum/headless_outputs.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class HeadlessRunPlatform : public Platform {
   public:
@@ -22,8 +25,10 @@ class HeadlessRunPlatform : public Platform {
     void SetCaption(const std::string&) override {}
     void SetStatusText(const std::string&) override {}
     void ShowStatusNotice(const std::string&) override {}
-    void BlitPicture(const uint8_t*, int, int, const uint32_t*, int, int, int, int, int,
-                     int) override {}
+    // Kept at 1x, whatever the scale.
+    void BlitPicture(const uint8_t* pixels, int bufferWidth, int bufferHeight,
+                     const uint32_t* palette, int sourceX, int sourceY, int sourceWidth,
+                     int sourceHeight, int scaleX, int scaleY) override;
     void SetPictureSize(int, int) override {}
     void SetPictureOrigin(int, int) override {}
     void SetWindowClientWidth(int) override {}
@@ -48,9 +53,16 @@ class HeadlessRunPlatform : public Platform {
     void WaitForEvents() override {} // a headless run never pauses
     std::string ProgramFolder() override { return programFolder; }
 
+    // The picture with its border at 1x, as File > Save Screenshot writes it: the 256 x 192
+    // picture on its border of 12 px left and right, 16 above and 12 below, or the exact
+    // mode's frame, which holds its border.
+    RgbPicture Picture() const;
+
   private:
     std::string programName;
     std::string programFolder;
     uint32_t background = 0;
+    int pictureWidth = 0, pictureHeight = 0;
+    std::vector<uint32_t> picture; // the last buffer blitted, in colours
     int messagesShown = 0;
 };
