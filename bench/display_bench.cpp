@@ -50,15 +50,15 @@ const std::vector<uint8_t> multicolour = {
 
 std::vector<BenchRow> RunExact(const std::string& name, const std::vector<uint8_t>& program) {
     StartHeadlessMachine(0);
-    std::memcpy(&memBanks[slotBank[2]][0], program.data(), program.size());
-    cpuPC = 0x8000;
-    exactHardware = true;
+    std::memcpy(&memory.banks[paging.slotBank[2]][0], program.data(), program.size());
+    cpu.pc = 0x8000;
+    hardware.exact = true;
     RunHeadlessFrames(500);
     constexpr int frames = 5000;
     const auto start = std::chrono::steady_clock::now();
     RunHeadlessFrames(frames);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    exactHardware = false;
+    hardware.exact = false;
     const double perSecond = frames / seconds.count();
     return {{name + " frames", perSecond, "frames/s", std::to_string(frames) + " frames"},
             {name + " speed", perSecond / 50, "x real", "target >= 200"}};

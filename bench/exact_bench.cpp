@@ -3,8 +3,8 @@
 // looks up the ULA's hold.
 #include "bench/bench.h"
 #include "bench/headless_platform.h"
-#include "processor/frame.h"
 #include "sound/ay.h"
+#include "spectrum/frame.h"
 
 #include <algorithm>
 #include <chrono>
@@ -50,20 +50,20 @@ std::vector<BenchRow> Rows(const std::string& name, double perSecond, const std:
 std::vector<BenchRow> ExactBootedROM() {
     StartHeadlessMachine(0);
     if (headlessPlatform.messages > 0) return {{"exact 48K booted ROM", 0, "-", "no ROM to boot"}};
-    exactHardware = true;
+    hardware.exact = true;
     RunHeadlessFrames(150); // boot to the BASIC prompt
     const double perSecond = BestFramesPerSecond(3000);
-    exactHardware = false;
+    hardware.exact = false;
     return Rows("exact 48K booted ROM", perSecond, "target >= 200");
 }
 
 std::vector<BenchRow> ExactContendedLoop(int32_t model, const std::string& name) {
     // The loop runs in RAM: a missing 128 ROM does not matter.
     StartHeadlessMachine(model, false);
-    exactHardware = true;
+    hardware.exact = true;
     for (size_t i = 0; i < contendedLoop.size(); ++i)
         WriteByte(uint32_t(0x6000 + i), contendedLoop[i]);
-    cpuPC = 0x6000;
+    cpu.pc = 0x6000;
     if (model != 0) {
         // The AY playing as in the simplified 128's row: three tones, noise, an envelope.
         const int32_t registers[14] = {200, 0, 45, 1, 30, 2, 16, 0x00, 0x10, 15, 12, 100, 0, 14};
@@ -72,7 +72,7 @@ std::vector<BenchRow> ExactContendedLoop(int32_t model, const std::string& name)
     }
     RunHeadlessFrames(100);
     const double perSecond = BestFramesPerSecond(3000);
-    exactHardware = false;
+    hardware.exact = false;
     return Rows(name, perSecond, "contended worst case");
 }
 

@@ -3,7 +3,7 @@
 // every instruction reaches a partially decoded port, on the 128 and the +3.
 #include "bench/bench.h"
 #include "bench/headless_platform.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 
 #include <chrono>
 #include <string>
@@ -30,16 +30,16 @@ const std::vector<uint8_t> portLoop = {
 std::vector<BenchRow> RunPortLoop(int32_t model, const std::string& name) {
     // The loop runs in RAM at 0x8000 (bank 2 in every map it selects): no ROM is needed.
     StartHeadlessMachine(model, false);
-    exactHardware = true;
+    hardware.exact = true;
     for (size_t i = 0; i < portLoop.size(); ++i)
         WriteByte(uint32_t(0x8000 + i), portLoop[i]);
-    cpuPC = 0x8000;
+    cpu.pc = 0x8000;
     RunHeadlessFrames(100);
     constexpr int frames = 3000;
     const auto start = std::chrono::steady_clock::now();
     RunHeadlessFrames(frames);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    exactHardware = false;
+    hardware.exact = false;
     const double perSecond = frames / seconds.count();
     return {{name + " frames", perSecond, "frames/s", "exact hardware"},
             {name + " speed", perSecond / 50, "x real", "port-heavy worst case"}};

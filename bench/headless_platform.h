@@ -3,12 +3,14 @@
 // accepts every buffer and throws it away), so the figures are the emulation's own.
 #include "machine/display.h"
 #include "machine/keyboard.h"
-#include "machine/models.h"
+#include "machine/memory.h"
 #include "platform/platform.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
 #include "processor/registers.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/models.h"
+#include "spectrum/reset.h"
 
 #include <chrono>
 #include <cstdio>
@@ -74,14 +76,14 @@ inline void StartHeadlessMachine(int32_t model, bool printMessages = true) {
     currentPlatform = &headlessPlatform;
     headlessPlatform.messages = 0;
     headlessPlatform.printMessages = printMessages;
-    std::memset(memBanks, 0, sizeof memBanks);
+    std::memset(memory.banks, 0, sizeof memory.banks);
     BuildColourTables();
     BuildScreenAddrTable();
     SetDisplaySize(256, 192);
     BuildParityTable();
     interruptDelay = 0;
     ResetMachine();
-    SelectModel(model);
+    SelectModel(Model(model));
     MarkAllDirty();
     ReleaseAllKeys();
 }

@@ -52,9 +52,9 @@ const std::vector<uint8_t> pushFiller = {
 std::vector<BenchRow> RunProgram(const std::string& name, const std::vector<uint8_t>& program) {
     StartHeadlessMachine(0);
     for (size_t i = 0; i < 0x1B00; ++i)
-        memBanks[slotBank[2]][0x1000 + i] = uint8_t(i * 37);
-    std::memcpy(&memBanks[slotBank[2]][0], program.data(), program.size());
-    cpuPC = 0x8000;
+        memory.banks[paging.slotBank[2]][0x1000 + i] = uint8_t(i * 37);
+    std::memcpy(&memory.banks[paging.slotBank[2]][0], program.data(), program.size());
+    cpu.pc = 0x8000;
     RunHeadlessFrames(500); // warm up, as the booted ROM is by its boot
     return Measure(name, 5000);
 }

@@ -3,10 +3,11 @@
 // the sound's latency and the largest gap in what was played.
 #include "bench/bench.h"
 #include "bench/headless_platform.h"
-#include "processor/pacing.h"
 #include "shell/audio_output.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/pacing.h"
 #include "tests/support/private_sound_server.h"
 #include "tests/support/sound_recording.h"
 
@@ -86,8 +87,8 @@ std::vector<BenchRow> PacedSoundBench() {
                                           0x06, 192,  0x10, 0xFE, 0x18, 0xF6};
     for (size_t i = 0; i < program.size(); ++i)
         WriteByte(0x8000 + uint32_t(i), program[i]);
-    cpuPC = 0x8000;
-    cpuSP = 0xFF00;
+    cpu.pc = 0x8000;
+    cpu.sp = 0xFF00;
     soundOpen = OpenWaveOutput();
     QueueFirstWaveBuffers();
     StartPacing(platform->Microseconds() + 20000);
@@ -133,7 +134,7 @@ std::vector<BenchRow> PacedSoundBench() {
     double longest = 0;
     for (size_t i = 1; i < crossings.size(); ++i)
         longest = std::max(longest, crossings[i] - crossings[i - 1]);
-    const double cycle = sampleRate / (50.0 * tstatesPerFrame / (2 * 2528));
+    const double cycle = sampleRate / (50.0 * frameClock.tstatesPerFrame / (2 * 2528));
 
     // A frame's sound is handed over at its end: its first sample is a frame old by then.
     return {

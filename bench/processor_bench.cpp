@@ -2,9 +2,10 @@
 // arithmetic, relative and absolute jumps, calls and returns, CB bit operations, indexed
 // forms with DD, FD, DD CB and FD CB, and ED block moves and arithmetic.
 #include "bench/bench.h"
+#include "machine/memory.h"
 #include "processor/execute.h"
-#include "processor/memory.h"
 #include "processor/registers.h"
+#include "spectrum/frame_loop.h"
 
 #include <chrono>
 #include <cstring>
@@ -72,16 +73,16 @@ void Place(uint16_t address, std::initializer_list<uint8_t> bytes) {
 
 void SetUpWorkload() {
     BuildParityTable();
-    std::memset(memBanks, 0, sizeof memBanks);
+    std::memset(memory.banks, 0, sizeof memory.banks);
     const uint8_t map48[5] = {8, 5, 1, 2, 8};
-    std::memcpy(slotBank, map48, sizeof slotBank);
-    screenBank = 5;
+    std::memcpy(paging.slotBank, map48, sizeof paging.slotBank);
+    paging.screenBank = 5;
     Place(0x8000, workload);
     Place(0x8080, subroutine);
     for (int i = 0; i < 256; ++i)
         WriteByte(0x9000 + i, uint8_t(i * 37 + 11));
-    cpuPC = 0x8000;
-    cpuIFF1 = cpuIFF2 = false;
+    cpu.pc = 0x8000;
+    cpu.iff1 = cpu.iff2 = false;
 }
 
 // Runs in slices that keep the counter far below the frame end, so no HALT-style run or
@@ -90,10 +91,10 @@ double RunSeconds(int64_t tstates) {
     auto start = std::chrono::steady_clock::now();
     int64_t done = 0;
     while (done < tstates) {
-        tstateCounter = -2000000000;
-        while (tstateCounter < -1000000000)
+        frameClock.tstateCounter = -2000000000;
+        while (frameClock.tstateCounter < -1000000000)
             StepInstruction();
-        done += int64_t(tstateCounter) + 2000000000;
+        done += int64_t(frameClock.tstateCounter) + 2000000000;
     }
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count() * double(tstates) / double(done);

@@ -5,6 +5,7 @@
 #include "bench/bench.h"
 #include "bench/headless_platform.h"
 #include "shell/gif_recorder.h"
+#include "spectrum/frame_loop.h"
 
 #include <chrono>
 #include <cstdio>
@@ -39,9 +40,9 @@ std::vector<BenchRow> BenchGifRecording() {
     CapturingPlatform platform;
     StartHeadlessMachine(0);
     currentPlatform = &platform;
-    std::memcpy(&memBanks[slotBank[2]][0], borderStripes.data(), borderStripes.size());
-    cpuPC = 0x8000;
-    exactHardware = true;
+    std::memcpy(&memory.banks[paging.slotBank[2]][0], borderStripes.data(), borderStripes.size());
+    cpu.pc = 0x8000;
+    hardware.exact = true;
     auto run = [&](int frames) {
         platform.framesLeft = frames;
         machineStopRequested = false;
@@ -82,7 +83,7 @@ std::vector<BenchRow> BenchGifRecording() {
     const uint64_t pacedLeftOut = paced.FramesLeftOut();
     paced.Finish(reason);
     platform.recorder = nullptr;
-    exactHardware = false;
+    hardware.exact = false;
     std::filesystem::remove(path);
     currentPlatform = &headlessPlatform;
 

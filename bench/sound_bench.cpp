@@ -2,9 +2,9 @@
 // a platform that does nothing, so the figures are the emulation's own.
 #include "bench/bench.h"
 #include "bench/headless_platform.h"
-#include "processor/frame.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
 
 #include <algorithm>
 #include <chrono>
@@ -86,7 +86,7 @@ std::vector<uint8_t> BusyProgram() {
 std::vector<BenchRow> Machine128Rows(bool exact) {
     // No 128 ROM is needed, the program runs in RAM: the messages about them are not shown.
     StartHeadlessMachine(1, false);
-    exactHardware = exact;
+    hardware.exact = exact;
     AYInit(1773000.0, 22050);
     OpenWaveOutput();
     QueueFirstWaveBuffers();
@@ -94,14 +94,14 @@ std::vector<BenchRow> Machine128Rows(bool exact) {
     std::vector<uint8_t> program = BusyProgram();
     for (size_t i = 0; i < program.size(); ++i)
         WriteByte(0x8000 + uint32_t(i), program[i]);
-    cpuPC = 0x8000;
-    cpuSP = 0xFF00;
+    cpu.pc = 0x8000;
+    cpu.sp = 0xFF00;
 
     RunHeadlessFrames(50); // warm up, and let the AY set-up run
     const int frames = 2000;
     double perSecond = frames / BestSeconds([&] { RunHeadlessFrames(frames); });
     CloseWaveOutput();
-    exactHardware = false;
+    hardware.exact = false;
     const std::string name = exact ? "exact 128 machine with AY" : "128 machine with AY";
     return {{name + ", unpaced", perSecond, "frames/s", "3 tones, noise on all, envelope"},
             {name + ", speed", perSecond / 50.0, "x real", "target >= 200"}};

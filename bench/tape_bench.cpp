@@ -26,17 +26,17 @@ std::vector<uint8_t> RomData(size_t length) {
 
 // LD-BYTES called for a LOAD of length bytes to destination, returning to DI; JR $ at 0x8000.
 void CallLoadBytes(uint16_t destination, uint16_t length) {
-    memBanks[slotBank[2]][0] = 0xF3;
-    memBanks[slotBank[2]][1] = 0x18;
-    memBanks[slotBank[2]][2] = 0xFE;
-    cpuSP = 0xFEFE;
+    memory.banks[paging.slotBank[2]][0] = 0xF3;
+    memory.banks[paging.slotBank[2]][1] = 0x18;
+    memory.banks[paging.slotBank[2]][2] = 0xFE;
+    cpu.sp = 0xFEFE;
     WriteByte(0xFEFE, 0x00);
     WriteByte(0xFEFF, 0x80);
-    cpuA = 0xFF;
-    flagC = true;
-    cpuIX = destination;
-    cpuDE = length;
-    cpuPC = romLoadBytes;
+    cpu.a = 0xFF;
+    cpu.flagC = true;
+    cpu.ix = destination;
+    cpu.de = length;
+    cpu.pc = romLoadBytes;
 }
 
 std::vector<BenchRow> BenchInstantLoad() {
@@ -52,7 +52,7 @@ std::vector<BenchRow> BenchInstantLoad() {
         RewindTape();
         CallLoadBytes(0x4000, length);
         RunTapeTrap();
-        loaded = loaded && cpuPC == romLoadSaveReturn && flagC;
+        loaded = loaded && cpu.pc == romLoadSaveReturn && cpu.flagC;
     }
     std::chrono::duration<double, std::micro> micros = std::chrono::steady_clock::now() - start;
     EjectTape();
@@ -72,11 +72,11 @@ std::vector<BenchRow> BenchRealTimeLoad() {
     CallLoadBytes(0xA000, length);
     const int64_t tapeStart = MachineTstates();
     auto start = std::chrono::steady_clock::now();
-    for (int frame = 0; frame < 100000 && cpuPC != 0x8001; ++frame)
+    for (int frame = 0; frame < 100000 && cpu.pc != 0x8001; ++frame)
         RunHeadlessFrames(1);
     std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     const double tapeSeconds = double(MachineTstates() - tapeStart) / 3500000.0;
-    const bool loaded = cpuPC == 0x8001 && flagC;
+    const bool loaded = cpu.pc == 0x8001 && cpu.flagC;
     EjectTape();
     return {{"tape real-time load 16 KB block", tapeSeconds / seconds.count(), "x real",
              loaded ? "target >= 100" : "FAILED to load"}};

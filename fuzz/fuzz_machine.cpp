@@ -2,8 +2,8 @@
 
 #include "machine/display.h"
 #include "machine/keyboard.h"
-#include "machine/models.h"
 #include "sound/ay.h"
+#include "spectrum/models.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +36,6 @@ void SetUpFuzzMachine() {
     currentPlatform = &FuzzPlatform();
     BuildColourTables();
     AYInit(1773000, 22050);
-    SelectModel(0);
+    SelectModel(Model::Spectrum48K);
     ReleaseAllKeys();
 }

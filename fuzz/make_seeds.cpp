@@ -2,13 +2,13 @@
 // and a compressed version 1 Z80 file.
 #include "fuzz_machine.h"
 
-#include "machine/models.h"
-#include "machine/ports.h"
-#include "processor/memory.h"
+#include "machine/memory.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
 #include "snapshots/z80_blocks.h"
+#include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <cstdio>
 #include <random>
@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
     SetUpFuzzMachine();
     std::mt19937 random(1);
     for (int model : {0, 1}) {
-        SelectModel(model);
+        SelectModel(Model(model));
         for (int bank = 0; bank < 8; ++bank)
             for (int i = 0; i < 16384; ++i)
-                memBanks[bank][i] = i % 700 < 300 ? uint8_t(random()) : uint8_t(0xED * (i & 1));
-        cpuSP = 0x9000;
-        cpuPC = 0x8000;
+                memory.banks[bank][i] = i % 700 < 300 ? uint8_t(random()) : uint8_t(0xED * (i & 1));
+        cpu.sp = 0x9000;
+        cpu.pc = 0x8000;
         if (model) PortOut(0x7FFD, 0x15);
         std::string name = folder + "/model" + std::to_string(model);
         if (!SaveSNA(name + ".sna") || !SaveZ80(name + ".z80")) return 1;

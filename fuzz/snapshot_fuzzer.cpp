@@ -2,13 +2,13 @@
 // must leave the machine exactly as it was and say so in one message box.
 #include "fuzz_machine.h"
 
-#include "machine/models.h"
-#include "machine/ports.h"
-#include "processor/memory.h"
+#include "machine/memory.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
 #include "sound/ay.h"
+#include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <array>
 #include <cstdio>
@@ -30,16 +30,17 @@ struct MachineImage {
 
 MachineImage Capture() {
     MachineImage m;
-    m.registers = {cpuA,     GetFlagsByte(), cpuB,     cpuC,    cpuDE,   cpuHL,    cpuSP,
-                   cpuPC,    cpuIX,          cpuIY,    cpuI,    cpuRLow, cpuRHigh, cpuAltAF,
-                   cpuAltBC, cpuAltDE,       cpuAltHL, cpuIFF1, cpuIFF2, cpuIM};
-    m.memory.assign(&memBanks[0][0], &memBanks[0][0] + sizeof memBanks);
-    m.paging = {slotBank[0],  slotBank[1],   slotBank[2], slotBank[3], slotBank[4],
-                currentModel, pagingEnabled, last7FFD,    screenBank};
-    std::copy(ayRegisters.begin(), ayRegisters.end(), m.ay.begin());
-    m.ay[16] = aySelected;
+    m.registers = {cpu.a,     GetFlagsByte(), cpu.b,     cpu.c,    cpu.de,   cpu.hl,    cpu.sp,
+                   cpu.pc,    cpu.ix,         cpu.iy,    cpu.i,    cpu.rLow, cpu.rHigh, cpu.altAF,
+                   cpu.altBC, cpu.altDE,      cpu.altHL, cpu.iff1, cpu.iff2, cpu.im};
+    m.memory.assign(&memory.banks[0][0], &memory.banks[0][0] + sizeof memory.banks);
+    m.paging = {paging.slotBank[0], paging.slotBank[1], paging.slotBank[2],
+                paging.slotBank[3], paging.slotBank[4], int32_t(hardware.model),
+                paging.enabled,     paging.last7FFD,    paging.screenBank};
+    std::copy(ay.registers.begin(), ay.registers.end(), m.ay.begin());
+    m.ay[16] = ay.selected;
     m.border = FuzzPlatform().backgroundColour;
-    m.keys = keyRows;
+    m.keys = keyboard.rows;
     m.caption = FuzzPlatform().caption;
     return m;
 }
@@ -67,9 +68,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> file(data, size);
     // Start each input from the same machine, 48K or 128 by the input's length.
-    SelectModel(int(size & 1));
+    SelectModel(Model(int(size & 1)));
     Check(LoadSNAFromBytes, file, "LoadSNA");
-    SelectModel(int(size & 1));
+    SelectModel(Model(int(size & 1)));
     Check(LoadZ80FromBytes, file, "LoadZ80");
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "machine/display.h"
 
 #include "machine/cell_decode.h"
+#include "machine/hardware.h"
+#include "machine/memory.h"
 #include "machine/ula_frame.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,14 +15,11 @@
 
 std::array<uint32_t, 8> borderColours;
 std::array<uint32_t, 16> paletteColours;
-std::array<uint8_t, 49152> pixelBuffer;
-bool flashInverted = false;
-bool screenChanged = false;
+Screen screen;
 int32_t displayWidth = 0, displayHeight = 0;
 int32_t displayScaleX = 0, displayScaleY = 0;
 bool displayLayoutExact = false;
 std::array<std::array<uint16_t, 32>, 192> screenAddrTable;
-std::array<std::array<bool, 33>, 192> screenDirty;
 
 namespace {
 constexpr int attributeOffset = 0x1800;
@@ -55,7 +52,7 @@ constexpr std::array<Components, 16> palette = {{
 void MarkAttributeCell(int row, int column) {
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
-        auto& marks = screenDirty[row * 8 + i];
+        auto& marks = screen.dirty[row * 8 + i];
         marks[column] = true;
         marks[screenLineMark] = true;
     }
@@ -65,12 +62,12 @@ static_assert(sizeof(bool) == 1, "marks are read eight at a time as bytes");
 
 // Decodes the marked bytes of one line, clears their marks and widens the column bounds.
 void DecodeMarkedBytes(const uint8_t* bank, int line, int& minColumn, int& maxColumn) {
-    auto& marks = screenDirty[line];
-    const auto& colours = cellColours[flashInverted];
+    auto& marks = screen.dirty[line];
+    const auto& colours = cellColours[screen.flashInverted];
     // The 32 bytes of a line lie side by side, as do their attributes.
     const uint8_t* bitmaps = bank + screenAddrTable[line][0];
     const uint8_t* attributes = bank + attributeOffset + (line / 8) * 32;
-    uint8_t* pixels = &pixelBuffer[line * 256];
+    uint8_t* pixels = &screen.pixelBuffer[line * 256];
     // Eight marks at a time, visiting only the set ones (each a byte holding 1).
     for (int group = 0; group < 32; group += 8) {
         uint64_t set;
@@ -90,48 +87,48 @@ void DecodeMarkedBytes(const uint8_t* bank, int line, int& minColumn, int& maxCo
 
 void MarkAttributeWrite(uint32_t address) {
     MarkAttributeCell(int((address - 0x5800) / 32), int(address % 32));
-    screenChanged = true;
+    screen.changed = true;
 }
 
 void MarkAllDirty() {
-    for (auto& line : screenDirty)
+    for (auto& line : screen.dirty)
         line.fill(true);
-    screenChanged = true;
+    screen.changed = true;
     RedrawWholeUlaFrame();
 }
 
 void ToggleFlash() {
-    flashInverted = !flashInverted;
-    const uint8_t* attributes = memBanks[screenBank] + attributeOffset;
+    screen.flashInverted = !screen.flashInverted;
+    const uint8_t* attributes = memory.banks[paging.screenBank] + attributeOffset;
     for (int cell = 0; cell < 768; ++cell)
         if (attributes[cell] & 0x80) {
             MarkAttributeCell(cell / 32, cell % 32);
-            screenChanged = true;
+            screen.changed = true;
         }
 }
 
 void RefreshScreen() {
-    if (displayLayoutExact != exactHardware) ApplyDisplayLayout();
-    if (exactHardware) {
+    if (displayLayoutExact != hardware.exact) ApplyDisplayLayout();
+    if (hardware.exact) {
         FinishUlaFrame();
         return;
     }
     ForgetUlaFrame();
-    if (!screenChanged) return;
+    if (!screen.changed) return;
     int minLine = 191, maxLine = 0, minColumn = 31, maxColumn = 0;
-    const uint8_t* bank = memBanks[screenBank];
+    const uint8_t* bank = memory.banks[paging.screenBank];
     for (int line = 0; line < 192; ++line) {
-        if (!screenDirty[line][screenLineMark]) continue;
+        if (!screen.dirty[line][screenLineMark]) continue;
         minLine = std::min(minLine, line);
         maxLine = std::max(maxLine, line);
         DecodeMarkedBytes(bank, line, minColumn, maxColumn);
-        screenDirty[line][screenLineMark] = false;
+        screen.dirty[line][screenLineMark] = false;
     }
     // The whole enclosing rectangle goes out, unmarked cells inside it included.
-    currentPlatform->BlitPicture(pixelBuffer.data(), 256, 192, paletteColours.data(), minColumn * 8,
-                                 minLine, (maxColumn - minColumn + 1) * 8, maxLine - minLine + 1,
-                                 displayScaleX, displayScaleY);
-    screenChanged = false;
+    currentPlatform->BlitPicture(screen.pixelBuffer.data(), 256, 192, paletteColours.data(),
+                                 minColumn * 8, minLine, (maxColumn - minColumn + 1) * 8,
+                                 maxLine - minLine + 1, displayScaleX, displayScaleY);
+    screen.changed = false;
 }
 
 void BuildScreenAddrTable() {
@@ -186,8 +183,8 @@ void SetDisplaySize(int32_t width, int32_t height) {
 }
 
 void ApplyDisplayLayout() {
-    displayLayoutExact = exactHardware;
-    if (exactHardware) {
+    displayLayoutExact = hardware.exact;
+    if (hardware.exact) {
         // The border is in the picture, which fills the client area under the menu's etched
         // line; a size none of the dialog's choices gives shows it at its own size.
         const int scaleX = std::max(displayScaleX, 1), scaleY = std::max(displayScaleY, 1);
@@ -211,11 +208,11 @@ void SetBorderColour(int32_t colour) {
     SetUlaBorder(colour);
     // The exact mode's frame carries the border, which may change hundreds of times a frame;
     // the window's background follows again when the mode changes back.
-    if (!exactHardware) ShowBorderAsBackground();
+    if (!hardware.exact) ShowBorderAsBackground();
 }
 
 void ShowBorderAsBackground() {
-    const uint32_t background = borderColours[ulaBorder];
+    const uint32_t background = borderColours[ula.border];
     // Touch the window only when the border really changes.
     if (currentPlatform->BackgroundColour() != background)
         currentPlatform->SetBackgroundColour(background);

@@ -9,8 +9,6 @@
 
 extern std::array<uint32_t, 8> borderColours; // red + 256 * green + 65536 * blue
 extern std::array<uint32_t, 16> paletteColours;
-extern std::array<uint8_t, 49152> pixelBuffer;
-extern bool flashInverted;
 extern int32_t displayWidth, displayHeight;
 extern int32_t displayScaleX, displayScaleY;
 extern bool displayLayoutExact; // the window shows the ULA's frame, border included

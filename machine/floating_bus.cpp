@@ -1,7 +1,7 @@
 #include "machine/floating_bus.h"
 
 #include "machine/contention.h"
-#include "processor/memory.h"
+#include "machine/memory.h"
 
 #include <cstddef>
 
@@ -14,7 +14,7 @@ constexpr int32_t fetchAfterLongestHold = 3;
 // Per group of eight T-states: bitmap, attribute, next bitmap, next attribute, four idle.
 uint8_t ScreenByteAt(int32_t line, int32_t column, int32_t phase) {
     const int32_t cell = column * 2 + (phase >> 1);
-    const uint8_t* screen = memBanks[screenBank];
+    const uint8_t* screen = memory.banks[paging.screenBank];
     if (phase & 1) return screen[0x1800 + (line >> 3) * 32 + cell];
     return screen[(line & 0xC0) << 5 | (line & 7) << 8 | (line & 0x38) << 2 | cell];
 }

@@ -2,14 +2,11 @@
 
 #include <cstddef>
 
-int32_t joystickType = joystickNone;
-std::array<uint8_t, 8> joystickRows{255, 255, 255, 255, 255, 255, 255, 255};
+Joystick joystick;
 
 namespace {
-std::array<uint8_t, joystickInputs> inputs{};
-
 struct KeyPlace {
-    int line; // keyRows index: A8 .. A15
+    int line; // keyboard.rows index: A8 .. A15
     uint8_t bit;
 };
 // For each joystick that presses keys, the key of each direction in the order right, left,
@@ -29,34 +26,34 @@ const KeyPlace* KeysOf(int32_t type) {
 }
 
 void ShowDirections() {
-    joystickRows.fill(255);
-    const KeyPlace* keys = KeysOf(joystickType);
+    joystick.rows.fill(255);
+    const KeyPlace* keys = KeysOf(joystick.type);
     if (!keys) return;
     const uint8_t directions = JoystickDirections();
     for (int i = 0; i < 5; ++i)
-        if (directions & (1 << i)) joystickRows[size_t(keys[i].line)] &= uint8_t(~keys[i].bit);
+        if (directions & (1 << i)) joystick.rows[size_t(keys[i].line)] &= uint8_t(~keys[i].bit);
 }
 } // namespace
 
 void SelectJoystick(int32_t type) {
-    joystickType = type >= joystickNone && type <= lastJoystickType ? type : joystickNone;
+    joystick.type = type >= joystickNone && type <= lastJoystickType ? type : joystickNone;
     ShowDirections();
 }
 
 void SetJoystickInput(int input, uint8_t directions) {
     if (input < 0 || input >= joystickInputs) return;
-    inputs[size_t(input)] = directions & 0x1F;
+    joystick.inputs[size_t(input)] = directions & 0x1F;
     ShowDirections();
 }
 
 void ReleaseJoystick() {
-    inputs.fill(0);
+    joystick.inputs.fill(0);
     ShowDirections();
 }
 
 uint8_t JoystickDirections() {
     uint8_t directions = 0;
-    for (uint8_t input : inputs)
+    for (uint8_t input : joystick.inputs)
         directions |= input;
     return directions;
 }

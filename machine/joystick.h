@@ -21,10 +21,17 @@ inline constexpr uint8_t joystickRight = 1, joystickLeft = 2, joystickDown = 4, 
 enum JoystickInput : int { joystickFromKeys = 0, joystickFromController = 1 };
 inline constexpr int joystickInputs = 2;
 
-extern int32_t joystickType;
-// The keys the key-pressing joysticks hold, in keyRows' layout (a clear bit is a key held);
-// all set for the Kempston joystick and for none.
-extern std::array<uint8_t, 8> joystickRows;
+struct Joystick {
+    int32_t type = joystickNone;
+    // The keys the key-pressing joysticks hold, in keyboard.rows' layout (a clear bit is a key
+    // held); all set for the Kempston joystick and for none.
+    std::array<uint8_t, 8> rows = {255, 255, 255, 255, 255, 255, 255, 255};
+    // The directions each input holds.
+    std::array<uint8_t, joystickInputs> inputs = {};
+
+    bool operator==(const Joystick&) const = default;
+};
+extern Joystick joystick;
 
 void SelectJoystick(int32_t type);
 void SetJoystickInput(int input, uint8_t directions);

@@ -1,13 +1,12 @@
 #include "machine/keyboard.h"
 
+#include "machine/hardware.h"
 #include "machine/keyboard_timing.h"
-#include "processor/frame.h"
 
 #include <array>
 #include <cstddef>
 
-std::array<uint8_t, 8> keyEventRows{255, 255, 255, 255, 255, 255, 255, 255};
-bool keyPcSymbolsOnShiftedDigits = false;
+Keyboard keyboard;
 
 namespace {
 struct SpectrumKey {
@@ -15,7 +14,7 @@ struct SpectrumKey {
     uint8_t mask;
 };
 
-// The half-rows of keyRows, bit 0 first: ^ is CAPS SHIFT, $ SYMBOL SHIFT, a newline ENTER.
+// The half-rows of keyboard.rows, bit 0 first: ^ is CAPS SHIFT, $ SYMBOL SHIFT, a newline ENTER.
 constexpr std::array<const char*, 8> halfRows = {"^ZXCV", "ASDFG", "QWERT",  "12345",
                                                  "09876", "POIUY", "\nLKJH", " $MNB"};
 
@@ -42,28 +41,17 @@ constexpr std::array<SpectrumKey, 256> plainKeys = [] {
     return table;
 }();
 
-// The Spectrum key that types a character, with SYMBOL SHIFT or without.
-struct TypedKey {
-    char name = 0; // none
-    bool symbol = false;
-};
-
-// The keys typing a character, by key code, and how many are down: while one is, CAPS SHIFT
-// stays up, and SYMBOL SHIFT down while one of them needs it.
-std::array<TypedKey, 256> typedKeysHeld{};
-int typedKeysDown = 0, symbolTypedDown = 0;
-
 void ForgetTypedKeys() {
-    typedKeysHeld.fill({});
-    typedKeysDown = 0;
-    symbolTypedDown = 0;
+    keyboard.typedKeysHeld.fill({});
+    keyboard.typedKeysDown = 0;
+    keyboard.symbolTypedDown = 0;
 }
 
 void Press(SpectrumKey key) {
-    keyEventRows[key.row] &= uint8_t(~key.mask);
+    keyboard.eventRows[key.row] &= uint8_t(~key.mask);
 }
 void Release(SpectrumKey key) {
-    keyEventRows[key.row] |= key.mask;
+    keyboard.eventRows[key.row] |= key.mask;
 }
 void Set(SpectrumKey key, bool pressed) {
     pressed ? Press(key) : Release(key);
@@ -95,10 +83,10 @@ void ApplyPunctuationKey(bool down, bool shifted, char unshiftedName, char shift
 } // namespace
 
 void ApplyKeyEvent(bool down, uint16_t keyCode, uint16_t shiftState) {
-    if (down) machineAsReset = false;
+    if (down) hardware.asReset = false;
     bool shifted = shiftState & shiftStateShift;
-    Set(capsShift, shifted && typedKeysDown == 0);
-    Set(symbolShift, (shiftState & shiftStateCtrl) || symbolTypedDown > 0);
+    Set(capsShift, shifted && keyboard.typedKeysDown == 0);
+    Set(symbolShift, (shiftState & shiftStateCtrl) || keyboard.symbolTypedDown > 0);
 
     switch (keyCode) {
     case 8: ApplyShiftedKey(down, capsShift, '0'); break;
@@ -185,22 +173,22 @@ TypedKey TypedKeyFor(char32_t character) {
 bool TypesItsCharacter(uint16_t keyCode, uint16_t shiftState) {
     if (!ListedKeyCode(keyCode)) return true;
     const bool shiftOnly = (shiftState & (shiftStateShift | shiftStateCtrl)) == shiftStateShift;
-    return keyPcSymbolsOnShiftedDigits && keyCode >= '0' && keyCode <= '9' && shiftOnly;
+    return keyboard.pcSymbolsOnShiftedDigits && keyCode >= '0' && keyCode <= '9' && shiftOnly;
 }
 } // namespace
 
 void ApplyTypedKeyEvent(bool down, uint16_t keyCode, char32_t character, uint16_t shiftState) {
-    if (keyCode >= typedKeysHeld.size()) {
+    if (keyCode >= keyboard.typedKeysHeld.size()) {
         ApplyKeyEvent(down, keyCode, shiftState);
         return;
     }
-    TypedKey& held = typedKeysHeld[keyCode];
+    TypedKey& held = keyboard.typedKeysHeld[keyCode];
     const bool wasTyping = held.name != 0;
     if (wasTyping) {
         // A repeat, or the key's release: either way the key it pressed goes up first.
         Release(KeyFor(held.name));
-        --typedKeysDown;
-        if (held.symbol) --symbolTypedDown;
+        --keyboard.typedKeysDown;
+        if (held.symbol) --keyboard.symbolTypedDown;
         held = {};
     }
     uint16_t tableCode = keyCode;
@@ -208,8 +196,8 @@ void ApplyTypedKeyEvent(bool down, uint16_t keyCode, char32_t character, uint16_
         tableCode = 0; // listed in no table: the character alone decides
         if (down) held = TypedKeyFor(character);
         if (held.name) {
-            ++typedKeysDown;
-            if (held.symbol) ++symbolTypedDown;
+            ++keyboard.typedKeysDown;
+            if (held.symbol) ++keyboard.symbolTypedDown;
             Press(KeyFor(held.name));
         }
     }
@@ -218,12 +206,12 @@ void ApplyTypedKeyEvent(bool down, uint16_t keyCode, char32_t character, uint16_
 
 void ReleaseAllKeys() {
     ForgetTypedKeys();
-    keyEventRows.fill(255);
+    keyboard.eventRows.fill(255);
     ResetKeyTiming();
 }
 
 void LiftAllKeys() {
     ForgetTypedKeys();
-    keyEventRows.fill(255);
+    keyboard.eventRows.fill(255);
     ShowKeyEvents();
 }

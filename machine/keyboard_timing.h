@@ -1,8 +1,8 @@
 #pragma once
 // How the keys' states reach the machine (ShowKeyEvents and KeyboardFrameEnd in keyboard.h).
 //
-// Each state keyEventRows takes is queued and shown in keyRows in the order the PC gave them,
-// at once when nothing waits, and never more than one state a frame:
+// Each state keyboard.eventRows takes is queued and shown in keyboard.rows in the order the PC gave
+// them, at once when nothing waits, and never more than one state a frame:
 // - the machine has each state for at least one whole frame, so a press and release between
 //   two frames still reach the program, and keys held together are read together;
 // - a key let go stays up for keyRepressFrames frames before it goes down again: the ROM's

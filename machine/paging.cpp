@@ -1,15 +1,12 @@
 #include "machine/paging.h"
 
 #include "machine/display.h"
-#include "machine/models.h"
+#include "machine/hardware.h"
+#include "machine/memory.h"
 #include "machine/ula_frame.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
 
 #include <array>
 #include <cstddef>
-
-int32_t last1FFD = 0;
 
 namespace {
 // 0x1FFD bits 1..2 with bit 0 set.
@@ -22,20 +19,20 @@ constexpr std::array<Plus3Map, 4> allRAMMaps = {{
 
 void ShowScreenBank(bool second) {
     // The ULA reads the other screen from this T-state on.
-    if (exactHardware && second != (screenBank == 7)) DrawFrameUpTo(FrameTstate());
-    if (second && screenBank == 5) {
-        screenBank = 7;
+    if (hardware.exact && second != (paging.screenBank == 7)) DrawFrameUpTo(FrameTstate());
+    if (second && paging.screenBank == 5) {
+        paging.screenBank = 7;
         MarkAllDirty();
-    } else if (!second && screenBank == 7) {
-        screenBank = 5;
+    } else if (!second && paging.screenBank == 7) {
+        paging.screenBank = 5;
         MarkAllDirty();
     }
 }
 
 void MapSlots(const uint8_t (&slots)[4]) {
     for (int slot = 0; slot < 4; ++slot)
-        slotBank[slot] = slots[slot];
-    slotBank[4] = slotBank[0];
+        paging.slotBank[slot] = slots[slot];
+    paging.slotBank[4] = paging.slotBank[0];
 }
 } // namespace
 
@@ -47,18 +44,18 @@ Plus3Map Plus3MapFor(int32_t value7FFD, int32_t value1FFD) {
 
 void WritePagingPort(uint8_t value) {
     ShowScreenBank(value & 0x08);
-    if (exactHardware && Plus3Model()) {
-        MapSlots(Plus3MapFor(value, last1FFD).slots);
+    if (hardware.exact && Plus3Model()) {
+        MapSlots(Plus3MapFor(value, paging.last1FFD).slots);
     } else {
         // 0x4000 and 0x8000 hold banks 5 and 2 here; an all-RAM map left over from exact mode
         // ends with this write.
         MapSlots({uint8_t((value & 0x10) ? 9 : 8), 5, 2, uint8_t(value & 7)});
     }
-    if (value & 0x20) pagingEnabled = false;
-    last7FFD = value;
+    if (value & 0x20) paging.enabled = false;
+    paging.last7FFD = value;
 }
 
 void WritePlus3PagingPort(uint8_t value) {
-    last1FFD = value;
-    MapSlots(Plus3MapFor(last7FFD, value).slots);
+    paging.last1FFD = value;
+    MapSlots(Plus3MapFor(paging.last7FFD, value).slots);
 }

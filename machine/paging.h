@@ -3,11 +3,6 @@
 // mode) 0x1FFD with the ROM high bit and the four all-RAM maps.
 #include <cstdint>
 
-// The last value written to 0x1FFD: bit 0 the all-RAM maps, bits 1..2 which one, or bit 2 the
-// high bit of the ROM number beside bit 4 of 0x7FFD; bit 3 the disk motor, bit 4 the printer
-// strobe. 0 after every model selection.
-extern int32_t last1FFD;
-
 // A write to 0x7FFD with paging unlocked: the RAM bank at 0xC000, the shown screen, the ROM and
 // the lock. On the +2A/+3 in exact-hardware mode the map follows 0x1FFD too.
 void WritePagingPort(uint8_t value);

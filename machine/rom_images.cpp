@@ -1,10 +1,9 @@
-#include "machine/models.h"
+#include "machine/rom_images.h"
 
+#include "machine/memory.h"
 #include "platform/atomic_file.h"
 #include "platform/platform.h"
 #include "platform/user_file.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
 
 #include <array>
 #include <cctype>
@@ -14,11 +13,9 @@
 #include <vector>
 
 namespace {
-constexpr size_t romImageSize = 16384;
 // A file may hold several ROMs one after another (the four of a +3 make 64 KB); the first is
 // the image. A larger file holds no ROM image and is not read.
 constexpr size_t romFileLargestSize = 4 * romImageSize;
-using ROMImage = std::array<uint8_t, romImageSize>;
 
 // Why a file holds no usable image, in words that follow its name.
 enum class ROMReadFailure { none, notFound, unopened, unreadable };
@@ -67,22 +64,17 @@ std::optional<ROMFileFailure> LoadROMImage(const std::string& path, int bank) {
     std::string reason;
     if (ReadROMImage(path, image, reason) != ROMReadFailure::none)
         return ROMFileFailure{path, reason};
-    std::memcpy(memBanks[bank], image.data(), image.size());
+    std::memcpy(memory.banks[bank], image.data(), image.size());
     return std::nullopt;
 }
 
-bool OpenROMImage(const std::string& path) {
-    ROMImage image;
+bool ReadOpenedROMImage(const std::string& path, ROMImage& image) {
     std::string reason;
     if (ROMReadFailure failure = ReadROMImage(path, image, reason);
         failure != ROMReadFailure::none) {
         ReportOpenFailure(path, failure, reason);
         return false;
     }
-    // The opened image takes the place of the model's own: no files of a model are read.
-    ResetMachine(false);
-    SelectModelForROMImage(0);
-    std::memcpy(memBanks[8], image.data(), image.size());
     return true;
 }
 
@@ -90,7 +82,8 @@ bool OpenROMImage(const std::string& path) {
 // is replaced and the link stays.
 bool SaveROMImage(const std::string& path) {
     std::string reason;
-    if (WriteFileAtomically(path, std::span(memBanks[slotBank[0]], romImageSize), reason))
+    if (WriteFileAtomically(path, std::span(memory.banks[paging.slotBank[0]], romImageSize),
+                            reason))
         return true;
     currentPlatform->ShowMessage("Unable to save ROM image file: " + path + " (" + reason + ")",
                                  MessageIcon::Exclamation);

@@ -8,8 +8,18 @@
 
 // Per line: columns 0..31 mark bytes to redraw, column 32 marks the line itself.
 constexpr int screenLineMark = 32;
-extern std::array<std::array<bool, 33>, 192> screenDirty;
-extern bool screenChanged;
+
+// The screen as the simplified display draws it: the marks of the bytes to redraw (which the
+// exact frame reads too), the decoded picture and the flash phase.
+struct Screen {
+    std::array<std::array<bool, 33>, 192> dirty = {};
+    bool changed = false;
+    std::array<uint8_t, 256 * 192> pixelBuffer = {}; // palette indices, top line first
+    bool flashInverted = false;
+
+    bool operator==(const Screen&) const = default;
+};
+extern Screen screen;
 
 // The line of each bitmap address 0x4000..0x57FF, by address bits 5..12.
 inline constexpr std::array<uint8_t, 256> screenBitmapLines = [] {
@@ -32,7 +42,7 @@ HOT_INLINE void MarkScreenWrite(uint32_t address) {
         return;
     }
     int line = screenBitmapLines[(address >> 5) & 0xFF];
-    screenDirty[line][address & 0x1F] = true;
-    screenDirty[line][screenLineMark] = true;
-    screenChanged = true;
+    screen.dirty[line][address & 0x1F] = true;
+    screen.dirty[line][screenLineMark] = true;
+    screen.changed = true;
 }

@@ -2,8 +2,8 @@
 
 #include "machine/cell_decode.h"
 #include "machine/display.h"
+#include "machine/memory.h"
 #include "platform/platform.h"
-#include "processor/memory.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,62 +13,31 @@ namespace {
 constexpr int pictureWidth = 256, pictureHeight = 192;
 constexpr int rightBorderStart = ulaBorderWidth + pictureWidth;
 constexpr int bottomBorderStart = ulaBorderHeight + pictureHeight;
-constexpr int32_t leftBorderTstates = ulaBorderWidth / 2;
-
-// 48K: 224 T-states a line and 312 lines; the 128K models: 228 and 311. A group pair is read
-// inside the window in which the ULA holds the processor off the screen banks: 14335..14340
-// on the 48K, 14361..14366 on the 128 and +2; the +2A/+3 gate array holds it from 14367 to
-// 14373 (its contention pattern 1, 0, 7, 6, 5, 4, 3, 2 from 14365). So a screen write in the
-// free T-states just before a window reaches the pair read in it, and one just after does not.
-constexpr std::array<UlaTiming, 5> modelTimings = {{
-    {224, 14336, 14336}, // 48K
-    {228, 14364, 14364}, // 128
-    {228, 14364, 14364}, // +2
-    {228, 14364, 14367}, // +2A
-    {228, 14364, 14367}, // +3
-}};
-
-// The frame T-state at which the top left border pixel is shown.
-constexpr int32_t FrameOrigin(const UlaTiming& timing) {
-    return timing.firstPixelTstate - leftBorderTstates - ulaBorderHeight * timing.lineTstates;
-}
-
-// The frame T-states of the top left pixel and of the first after the last pixel shown.
-int32_t frameOrigin = FrameOrigin(modelTimings[0]);
-int32_t frameEnd = frameOrigin + ulaFrameHeight * modelTimings[0].lineTstates;
-// Simplified frames ran since this frame was last drawn; it starts afresh.
-bool frameStale = true;
-// The border pixels all hold ulaBorder, so the beam need not draw them again.
-bool borderSettled = false;
-bool borderChanged = false; // during this frame
-bool blitWhole = true;
-// The blit's rectangle: the pixels drawn since the last blit.
-int blitLeft = ulaFrameWidth, blitTop = ulaFrameHeight, blitRight = 0, blitBottom = 0;
 
 void ResetBlitRectangle() {
-    blitLeft = ulaFrameWidth;
-    blitTop = ulaFrameHeight;
-    blitRight = blitBottom = 0;
+    ula.blitLeft = ulaFrameWidth;
+    ula.blitTop = ulaFrameHeight;
+    ula.blitRight = ula.blitBottom = 0;
 }
 
 void TakeIntoBlit(int row, int left, int right) {
-    blitLeft = std::min(blitLeft, left);
-    blitRight = std::max(blitRight, right);
-    blitTop = std::min(blitTop, row);
-    blitBottom = std::max(blitBottom, row + 1);
+    ula.blitLeft = std::min(ula.blitLeft, left);
+    ula.blitRight = std::max(ula.blitRight, right);
+    ula.blitTop = std::min(ula.blitTop, row);
+    ula.blitBottom = std::max(ula.blitBottom, row + 1);
 }
 
 void FillBorder(int row, int left, int right) {
     if (left >= right) return;
-    std::memset(&ulaFrame[row * ulaFrameWidth + left], ulaBorder, size_t(right - left));
+    std::memset(&ula.frame[row * ulaFrameWidth + left], ula.border, size_t(right - left));
     TakeIntoBlit(row, left, right);
 }
 
 // The border pixels shown in the T-states from..to - 1.
 void DrawBorder(int32_t from, int32_t to) {
-    const int32_t line = ulaTiming.lineTstates;
-    const int32_t start = std::max(from - frameOrigin, 0);
-    const int32_t end = std::min(to - frameOrigin, ulaFrameHeight * line);
+    const int32_t line = ula.timing.lineTstates;
+    const int32_t start = std::max(from - ula.frameOrigin, 0);
+    const int32_t end = std::min(to - ula.frameOrigin, ulaFrameHeight * line);
     for (int row = start / line; row * line < end; ++row) {
         const int32_t rowStart = row * line;
         const int left = std::clamp(2 * (start - rowStart), 0, ulaFrameWidth);
@@ -84,12 +53,12 @@ void DrawBorder(int32_t from, int32_t to) {
 
 // Decodes the marked groups first..end - 1 of a picture line and clears their marks.
 void DecodeMarkedGroups(const uint8_t* bank, int line, int first, int end) {
-    auto& marks = screenDirty[line];
-    const auto& colours = cellColours[flashInverted];
+    auto& marks = screen.dirty[line];
+    const auto& colours = cellColours[screen.flashInverted];
     // The 32 bytes of a line lie side by side, as do their attributes.
     const uint8_t* bitmaps = bank + screenAddrTable[line][0];
     const uint8_t* attributes = bank + 0x1800 + (line / 8) * 32;
-    uint8_t* pixels = &ulaFrame[(ulaBorderHeight + line) * ulaFrameWidth + ulaBorderWidth];
+    uint8_t* pixels = &ula.frame[(ulaBorderHeight + line) * ulaFrameWidth + ulaBorderWidth];
     // Eight marks at a time, each a byte holding 1; only those in first..end - 1 are taken.
     for (int group = first & ~7; group < end; group += 8) {
         uint64_t marked;
@@ -120,12 +89,12 @@ bool LineHasMarks(const std::array<bool, 33>& marks) {
 
 // The picture groups whose bytes the ULA reads in the T-states from..to - 1.
 void DrawPicture(int32_t from, int32_t to) {
-    const int32_t line = ulaTiming.lineTstates;
-    const int32_t start = std::max(from - ulaTiming.firstFetchTstate, 0);
-    const int32_t end = std::min(to - ulaTiming.firstFetchTstate, pictureHeight * line);
-    const uint8_t* bank = memBanks[screenBank];
+    const int32_t line = ula.timing.lineTstates;
+    const int32_t start = std::max(from - ula.timing.firstFetchTstate, 0);
+    const int32_t end = std::min(to - ula.timing.firstFetchTstate, pictureHeight * line);
+    const uint8_t* bank = memory.banks[paging.screenBank];
     for (int y = start / line; y * line < end; ++y) {
-        auto& marks = screenDirty[y];
+        auto& marks = screen.dirty[y];
         if (!marks[screenLineMark]) continue;
         // The pairs read at y * line + 8k from start on and before end.
         const int32_t lineStart = y * line;
@@ -139,68 +108,63 @@ void DrawPicture(int32_t from, int32_t to) {
 }
 } // namespace
 
-UlaTiming ulaTiming = modelTimings[0];
-std::array<uint8_t, ulaFrameWidth * ulaFrameHeight> ulaFrame{};
-int32_t ulaBorder = 7; // the window starts white
-int32_t ulaDrawnTstate = 0;
-bool ulaMarksAfterFetch = false;
+Ula ula;
 
-void SelectUlaTiming(int32_t model) {
-    if (model < 0 || model >= int32_t(modelTimings.size())) return;
-    ulaTiming = modelTimings[model];
-    frameOrigin = FrameOrigin(ulaTiming);
-    frameEnd = frameOrigin + ulaFrameHeight * ulaTiming.lineTstates;
+void SelectUlaTiming(const UlaTiming& timing) {
+    ula.timing = timing;
+    ula.frameOrigin = UlaFrameOrigin(ula.timing);
+    ula.frameEnd = ula.frameOrigin + ulaFrameHeight * ula.timing.lineTstates;
     RedrawWholeUlaFrame();
 }
 
 void DrawFrameUpTo(int32_t frameTstate) {
-    const int32_t to = std::min(frameTstate, frameEnd);
-    if (to <= ulaDrawnTstate) return;
-    if (frameStale) {
-        frameStale = false;
+    const int32_t to = std::min(frameTstate, ula.frameEnd);
+    if (to <= ula.drawnTstate) return;
+    if (ula.frameStale) {
+        ula.frameStale = false;
         MarkAllDirty();
     }
-    if (!borderSettled) DrawBorder(ulaDrawnTstate, to);
-    if (screenChanged) DrawPicture(ulaDrawnTstate, to);
-    ulaDrawnTstate = to;
+    if (!ula.borderSettled) DrawBorder(ula.drawnTstate, to);
+    if (screen.changed) DrawPicture(ula.drawnTstate, to);
+    ula.drawnTstate = to;
 }
 
 void SetUlaBorder(int32_t colour) {
-    if (colour == ulaBorder) return;
-    ulaBorder = colour;
-    borderSettled = false;
-    borderChanged = true;
+    if (colour == ula.border) return;
+    ula.border = colour;
+    ula.borderSettled = false;
+    ula.borderChanged = true;
 }
 
 void ForgetUlaFrame() {
-    frameStale = true;
-    ulaDrawnTstate = 0; // the simplified display finished the frame
+    ula.frameStale = true;
+    ula.drawnTstate = 0; // the simplified display finished the frame
 }
 
 void RedrawWholeUlaFrame() {
-    borderSettled = false;
-    blitWhole = true;
-    ulaMarksAfterFetch = true;
+    ula.borderSettled = false;
+    ula.blitWhole = true;
+    ula.marksAfterFetch = true;
 }
 
 void FinishUlaFrame() {
-    DrawFrameUpTo(frameEnd);
-    if (blitWhole) {
-        blitLeft = blitTop = 0;
-        blitRight = ulaFrameWidth;
-        blitBottom = ulaFrameHeight;
+    DrawFrameUpTo(ula.frameEnd);
+    if (ula.blitWhole) {
+        ula.blitLeft = ula.blitTop = 0;
+        ula.blitRight = ulaFrameWidth;
+        ula.blitBottom = ulaFrameHeight;
     }
-    if (blitLeft < blitRight)
-        currentPlatform->BlitPicture(ulaFrame.data(), ulaFrameWidth, ulaFrameHeight,
-                                     paletteColours.data(), blitLeft, blitTop, blitRight - blitLeft,
-                                     blitBottom - blitTop, std::max(displayScaleX, 1),
-                                     std::max(displayScaleY, 1));
+    if (ula.blitLeft < ula.blitRight)
+        currentPlatform->BlitPicture(ula.frame.data(), ulaFrameWidth, ulaFrameHeight,
+                                     paletteColours.data(), ula.blitLeft, ula.blitTop,
+                                     ula.blitRight - ula.blitLeft, ula.blitBottom - ula.blitTop,
+                                     std::max(displayScaleX, 1), std::max(displayScaleY, 1));
     ResetBlitRectangle();
-    blitWhole = false;
+    ula.blitWhole = false;
     // A border that kept one colour through a frame was drawn whole in it.
-    borderSettled = !borderChanged;
-    borderChanged = false;
-    screenChanged = ulaMarksAfterFetch;
-    ulaMarksAfterFetch = false;
-    ulaDrawnTstate = 0;
+    ula.borderSettled = !ula.borderChanged;
+    ula.borderChanged = false;
+    screen.changed = ula.marksAfterFetch;
+    ula.marksAfterFetch = false;
+    ula.drawnTstate = 0;
 }

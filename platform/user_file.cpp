@@ -101,3 +101,12 @@ std::optional<std::string> WhyNotARegularFile(const std::string& path) {
     if (S_ISREG(status.st_mode)) return std::nullopt;
     return NotAFile(status.st_mode);
 }
+
+std::string FileNameOnly(const std::string& path) {
+    std::string name = path;
+    size_t colon = name.find(':');
+    if (colon != std::string::npos) name = name.substr(colon + 1);
+    size_t separator = name.find_last_of("\\/");
+    if (separator != std::string::npos) name = name.substr(separator + 1);
+    return name;
+}

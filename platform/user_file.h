@@ -18,3 +18,6 @@ bool ReadUserFile(const std::string& path, size_t largestValidSize, std::vector<
 // ReadUserFile's reasons ("it is a device, not a file"); nothing for a regular file and for
 // nothing at all (a file still to be made).
 std::optional<std::string> WhyNotARegularFile(const std::string& path);
+
+// The file name without its folders ("\\", "/" and the drive ":" all separate).
+std::string FileNameOnly(const std::string& path);

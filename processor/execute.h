@@ -1,41 +1,18 @@
 #pragma once
-// The instruction executors and the loop that drives them.
+// The instruction executors, templates on the bus the machine gives them (processor/bus.h) and
+// instantiated by the machine. Each returns the simplified T-states of the whole instruction,
+// prefix included; on an exact bus the bus cycles count the time as they run, and the returned
+// figure is unused.
+#include "processor/clock.h"
+
 #include <cstdint>
 
-// T-states of the current frame: runs from about -tstatesPerFrame up to 0. The frame T-state
-// is tstateCounter + tstatesPerFrame, 0 being the T-state at which the frame interrupt is raised.
-extern int32_t tstateCounter;
-// T-states of all frames before this one, interrupt T-states included, so that
-// MachineTstates() runs on monotonically across frame ends.
-extern int64_t tstateFrameBase;
-// The machine's own clock for devices that follow it (the tape). While an instruction runs it
-// reads the T-state at the instruction's start in the simplified mode; in exact-hardware mode
-// it advances with every bus cycle, so that a memory or port access sees its own T-state (see
-// processor/bus.h).
-inline int64_t MachineTstates() {
-    return tstateFrameBase + tstateCounter;
-}
-// Set when the main window unloads: RunMachine returns at the next frame end.
-extern bool machineStopRequested;
-
-// Counts the refresh cycle, fetches and executes one instruction in the mode exactHardware
-// selects (simplified, a HALT runs to the frame end), adds its T-states to tstateCounter and
-// returns them. Interrupts are taken by the frame loop only.
-int32_t StepInstruction();
-// Exact mode, at an instruction boundary: accepts the interrupt if INT is active and IFF1
-// allows it, else runs one instruction; returns the T-states taken.
-int32_t StepExactBoundary();
-// The frame loop: StepInstruction, SoundTick and EndOfFrame until machineStopRequested.
-void RunMachine();
-
-// Prefixed groups, called right after the prefix byte was fetched, one specialisation per
-// timing mode. Each returns the simplified T-states of the whole instruction, prefix included;
-// in exact mode the bus cycles count the time as they run, and the returned figure is unused.
-template <bool Exact> int32_t ExecuteCB();
-template <bool Exact> int32_t ExecuteED();
-// DD or FD: runs one instruction on a copy of the index register in cpuIndex.
-template <bool Exact> int32_t ExecuteIndexed(uint16_t& indexRegister);
-template <bool Exact> void ExecuteIndexedCB(uint8_t op, uint16_t address);
-// An unprefixed opcode already fetched: in exact mode, the one after an index prefix that
+// Prefixed groups, called right after the prefix byte was fetched.
+template <class Bus> int32_t ExecuteCB();
+template <class Bus> int32_t ExecuteED();
+// DD or FD: runs one instruction on a copy of the index register in cpu.index.
+template <class Bus> int32_t ExecuteIndexed(uint16_t& indexRegister);
+template <class Bus> void ExecuteIndexedCB(uint8_t op, uint16_t address);
+// An unprefixed opcode already fetched: on an exact bus, the one after an index prefix that
 // does not change it.
-template <bool Exact> int32_t ExecuteOpcode(uint8_t op);
+template <class Bus> int32_t ExecuteOpcode(uint8_t op);

@@ -2,30 +2,15 @@
 
 #include <utility>
 
-uint8_t cpuA, cpuB, cpuC;
-uint16_t cpuDE, cpuHL, cpuSP, cpuPC, cpuIX, cpuIY;
-uint16_t cpuIndex;
-uint8_t cpuI;
-uint32_t cpuRLow;
-uint8_t cpuRHigh;
-uint16_t cpuAltAF, cpuAltBC, cpuAltDE, cpuAltHL;
-bool cpuIFF1, cpuIFF2;
-uint8_t cpuIM;
-bool flagS, flagZ, flag5, flagH, flag3, flagPV, flagN, flagC;
-uint16_t cpuWZ;
-uint8_t cpuQ;
-bool cpuQIsF;
-bool cpuFlagsWritten;
-bool cpuAfterEI;
-bool cpuHalted;
+Z80 cpu;
 
 std::array<bool, 256> parityTable;
 
 void ForgetInstructionHistory() {
-    cpuQ = 0;
-    cpuQIsF = false;
-    cpuAfterEI = false;
-    cpuHalted = false;
+    cpu.q = 0;
+    cpu.qIsF = false;
+    cpu.afterEI = false;
+    cpu.halted = false;
 }
 
 void BuildParityTable() {
@@ -39,14 +24,14 @@ void BuildParityTable() {
 
 void ExchangeAF() {
     uint16_t t = GetAF();
-    SetAF(cpuAltAF);
-    cpuAltAF = t;
+    SetAF(cpu.altAF);
+    cpu.altAF = t;
 }
 
 void ExchangeBCDEHL() {
-    std::swap(cpuHL, cpuAltHL);
-    std::swap(cpuDE, cpuAltDE);
+    std::swap(cpu.hl, cpu.altHL);
+    std::swap(cpu.de, cpu.altDE);
     uint16_t t = GetBC();
-    SetBC(cpuAltBC);
-    cpuAltBC = t;
+    SetBC(cpu.altBC);
+    cpu.altBC = t;
 }

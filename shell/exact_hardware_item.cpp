@@ -1,7 +1,7 @@
 #include "shell/exact_hardware_item.h"
 
-#include "processor/frame.h"
 #include "shell/status_strip.h"
+#include "spectrum/frame.h"
 
 #include <QAction>
 #include <QMenu>
@@ -23,12 +23,12 @@ void AddExactHardwareItem(QMenu* options, StatusStrip* statusStrip) {
         ChooseExactHardware(on);
         ShowMark(*statusStrip, on);
     });
-    item->setChecked(exactHardware);
-    ShowMark(*statusStrip, exactHardware);
+    item->setChecked(hardware.exact);
+    ShowMark(*statusStrip, hardware.exact);
 }
 
 void ShowExactHardwareState(QWidget* window) {
     if (auto* item = window->findChild<QAction*>(QStringLiteral("exactHardwareItem")))
-        item->setChecked(exactHardware);
-    if (auto* strip = window->findChild<StatusStrip*>()) ShowMark(*strip, exactHardware);
+        item->setChecked(hardware.exact);
+    if (auto* strip = window->findChild<StatusStrip*>()) ShowMark(*strip, hardware.exact);
 }

@@ -7,6 +7,6 @@ class StatusStrip;
 
 // Adds the item (after a separator) and its mark at the strip's right end.
 void AddExactHardwareItem(QMenu* options, StatusStrip* statusStrip);
-// Shows exactHardware as it now stands in the window's item and mark (once the stored setting
+// Shows hardware.exact as it now stands in the window's item and mark (once the stored setting
 // has been read at the start).
 void ShowExactHardwareState(QWidget* window);

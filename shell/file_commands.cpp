@@ -1,14 +1,15 @@
 #include "shell/file_commands.h"
+#include "spectrum/reset.h"
 
-#include "machine/models.h"
+#include "machine/rom_images.h"
 #include "platform/platform.h"
-#include "processor/frame.h"
 #include "shell/recent_files.h"
 #include "shell/tape_menu.h"
 #include "shell/user_prompts.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
 
 #include <QFileInfo>
 

@@ -27,10 +27,10 @@ FrameShape ShownFrameShape() {
 
 void CaptureFramePicture(const FrameShape& shape, uint8_t* pixels) {
     // Border indices 0..7 are the palette's first eight colours.
-    std::memset(pixels, ulaBorder, size_t(shape.width) * size_t(shape.height));
+    std::memset(pixels, ula.border, size_t(shape.width) * size_t(shape.height));
     if (displayLayoutExact)
-        Place(shape, pixels, ulaFrame.data(), ulaFrameWidth, ulaFrameHeight, ulaBorderWidth,
+        Place(shape, pixels, ula.frame.data(), ulaFrameWidth, ulaFrameHeight, ulaBorderWidth,
               ulaBorderHeight);
     else
-        Place(shape, pixels, pixelBuffer.data(), 256, 192, 0, 0);
+        Place(shape, pixels, screen.pixelBuffer.data(), 256, 192, 0, 0);
 }

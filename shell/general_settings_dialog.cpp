@@ -1,12 +1,12 @@
 #include "shell/general_settings_dialog.h"
 
-#include "machine/models.h"
 #include "platform/settings.h"
-#include "processor/frame.h"
 #include "shell/dialog_style.h"
 #include "shell/file_commands.h"
 #include "shell/user_prompts.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/models.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,8 +67,8 @@ void GeneralSettingsDialog::Load() {
         if (speedDelays[i] == interruptDelay) speedOptions[i]->setChecked(true);
     // Each entry's data is the model's number, as stored.
     for (int32_t model = 0; model < modelCount; ++model)
-        modelList->addItem(QString::fromStdString(ModelName(model)), model);
-    modelList->setCurrentIndex(modelList->findData(currentModel));
+        modelList->addItem(QString::fromStdString(ModelName(Model(model))), model);
+    modelList->setCurrentIndex(modelList->findData(int32_t(hardware.model)));
     soundBox->setEnabled(true);
     soundBox->setChecked(soundOpen);
 }
@@ -78,9 +78,9 @@ void GeneralSettingsDialog::ApplyAndClose() {
         if (speedOptions[i]->isChecked()) interruptDelay = speedDelays[i];
     SaveSettingNumber("InterruptDelay", interruptDelay);
     // With no entry selected the model stays as it is.
-    const int32_t model =
-        modelList->currentIndex() >= 0 ? modelList->currentData().toInt() : currentModel;
-    SaveSettingNumber("EmulatedModel", model);
+    const Model model =
+        modelList->currentIndex() >= 0 ? Model(modelList->currentData().toInt()) : hardware.model;
+    SaveSettingNumber("EmulatedModel", int32_t(model));
     const bool soundWanted = soundBox->isChecked();
     SaveSettingNumber("SoundEnabled", soundWanted ? 1 : 0);
     if (soundOpen && !soundWanted)
@@ -88,14 +88,14 @@ void GeneralSettingsDialog::ApplyAndClose() {
     else if (!soundOpen && soundWanted)
         soundOpen = OpenWaveOutput();
     accept();
-    if (model != currentModel) OfferResetInto(model);
+    if (model != hardware.model) OfferResetInto(model);
 }
 
 // A new model runs from a reset: now, in front of the user, or knowingly later, the running
 // machine going on as it is until then.
-void GeneralSettingsDialog::OfferResetInto(int32_t model) {
+void GeneralSettingsDialog::OfferResetInto(Model model) {
     const QString chosen = QString::fromStdString(ModelName(model));
-    const QString running = QString::fromStdString(ModelName(currentModel));
+    const QString running = QString::fromStdString(ModelName(hardware.model));
     const QString text =
         QStringLiteral("The %1 is chosen. Reset the Spectrum now to start it? The program "
                        "running now will be lost.\n\nWith Later the %2 runs on until the next "

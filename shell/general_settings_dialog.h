@@ -1,6 +1,8 @@
 #pragma once
 // General Settings: the emulated model, sound output on or off, and the emulation speed. OK
 // with another model asks whether to reset into it now.
+#include "machine/hardware.h"
+
 #include <QDialog>
 
 #include <array>
@@ -26,7 +28,7 @@ class GeneralSettingsDialog : public QDialog {
   private:
     void Load();
     void ApplyAndClose();
-    void OfferResetInto(int32_t model);
+    void OfferResetInto(Model model);
 
     QComboBox* modelList;
     QCheckBox* soundBox;

@@ -3,7 +3,7 @@
 // stage. Needs no application object and no display.
 #include "shell/audio_stage.h"
 #include "shell/wav_file.h"
-#include "spectrum/headless_outputs.h"
+#include "automation/headless_outputs.h"
 
 #include <QImage>
 

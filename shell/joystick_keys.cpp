@@ -61,7 +61,7 @@ void ShowHeldKeys() {
 } // namespace
 
 bool JoystickKeyEvent(const QKeyEvent& event, bool down) {
-    if (joystickType == joystickNone) return false;
+    if (joystick.type == joystickNone) return false;
     const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
     const int key = event.key();
     // The physical key: its native keycode where the platform gives one, otherwise its place

@@ -230,7 +230,7 @@ void MainWindow::AddJoystickMenu(QMenu* options) {
     // The checks follow the machine's state whenever the menu opens.
     connect(menu, &QMenu::aboutToShow, this, [types, cursorKeys] {
         for (QAction* item : types->actions())
-            item->setChecked(item->data().toInt() == joystickType);
+            item->setChecked(item->data().toInt() == joystick.type);
         cursorKeys->setChecked(cursorKeysDriveJoystick);
     });
 }
@@ -240,11 +240,11 @@ void MainWindow::AddTypingItem(QMenu* options) {
     QAction* item = options->addAction(QStringLiteral("PC S&ymbols on Shifted Digits"));
     item->setCheckable(true);
     connect(item, &QAction::triggered, this, [](bool on) {
-        keyPcSymbolsOnShiftedDigits = on;
+        keyboard.pcSymbolsOnShiftedDigits = on;
         SaveSettingNumber("PCSymbolsOnShiftedDigits", on ? 1 : 0);
     });
     connect(options, &QMenu::aboutToShow, this,
-            [item] { item->setChecked(keyPcSymbolsOnShiftedDigits); });
+            [item] { item->setChecked(keyboard.pcSymbolsOnShiftedDigits); });
 }
 
 void MainWindow::SetFullScreen(bool full) {

@@ -1,10 +1,10 @@
 #include "shell/qt_platform.h"
 
-#include "processor/frame.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
 #include "shell/status_strip.h"
 #include "shell/user_prompts.h"
+#include "spectrum/frame.h"
 
 #include <QCoreApplication>
 
@@ -148,13 +148,13 @@ void QtPlatform::TellSettingsProblem() {
 
 void QtPlatform::SetFrameObserver(std::function<void()> observer) {
     frameObserver = std::move(observer);
-    observedFrame = frameCounter;
+    observedFrame = frameClock.frameCounter;
 }
 
 void QtPlatform::ProcessEvents() {
     // Snapshot loaders ask for events too, between frames: only a new frame count is a frame.
-    if (frameObserver && frameCounter != observedFrame) {
-        observedFrame = frameCounter;
+    if (frameObserver && frameClock.frameCounter != observedFrame) {
+        observedFrame = frameClock.frameCounter;
         frameObserver();
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -1,11 +1,11 @@
 #include "shell/run_controls.h"
 
 #include "platform/settings.h"
-#include "processor/frame.h"
 #include "shell/audio_output.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/status_strip.h"
+#include "spectrum/frame.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,9 +1,9 @@
 #include "shell/screenshots.h"
 
 #include "machine/display.h"
+#include "machine/memory.h"
 #include "platform/atomic_file.h"
 #include "platform/settings.h"
-#include "processor/memory.h"
 #include "shell/display_widget.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
@@ -53,7 +53,7 @@ QImage ScreenshotImage(MainWindow& window, bool oneTimes) {
 }
 
 std::vector<uint8_t> ScreenMemory() {
-    const uint8_t* screen = memBanks[screenBank];
+    const uint8_t* screen = memory.banks[paging.screenBank];
     return std::vector<uint8_t>(screen, screen + screenMemorySize);
 }
 

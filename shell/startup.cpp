@@ -1,12 +1,12 @@
 #include "shell/startup.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/reset.h"
 
 #include "machine/display.h"
 #include "machine/joystick.h"
 #include "machine/keyboard.h"
 #include "platform/settings.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "shell/exact_hardware_item.h"
 #include "shell/file_commands.h"
@@ -19,6 +19,8 @@
 #include "shell/run_controls.h"
 #include "shell/tape_menu.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/pacing.h"
 
 #include <QScreen>
 
@@ -39,8 +41,8 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     const std::optional<int32_t> storedScale = ReadDisplayScaleSetting();
     // The first start: the largest whole size that suits the screen. Up to 3x it is a Display
     // Options size; beyond, the 3x layout drawn larger.
-    const QSize picture = exactHardware ? QSize(320, 240) : QSize(256, 192);
-    const QSize sceneExtra = exactHardware ? QSize(0, 2) : QSize(24, 28);
+    const QSize picture = hardware.exact ? QSize(320, 240) : QSize(256, 192);
+    const QSize sceneExtra = hardware.exact ? QSize(0, 2) : QSize(24, 28);
     const int firstScale = storedScale
                                ? 0
                                : FirstStartScale(window.screen()->availableGeometry().size(),
@@ -54,7 +56,7 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     window.SetSmoothScaling(ReadSettingFlag("SmoothScaling", false));
     SelectJoystick(ReadSettingInRange("Joystick", joystickNone, joystickNone, lastJoystickType));
     cursorKeysDriveJoystick = ReadSettingFlag("JoystickCursorKeys", false);
-    keyPcSymbolsOnShiftedDigits = ReadSettingFlag("PCSymbolsOnShiftedDigits", false);
+    keyboard.pcSymbolsOnShiftedDigits = ReadSettingFlag("PCSymbolsOnShiftedDigits", false);
     // Lives as long as the window; polls SDL's controller events between frames.
     new GameControllers(&window);
     window.Controls().ReadSettings();

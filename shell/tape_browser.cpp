@@ -42,7 +42,7 @@ TapeBrowser::TapeBrowser(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Tape Browser"));
     setAttribute(Qt::WA_DeleteOnClose);
     blocks = new QTreeWidget(this);
-    blocks->setObjectName(QStringLiteral("tapeBlocks"));
+    blocks->setObjectName(QStringLiteral("TapeBlocks()"));
     blocks->setRootIsDecorated(false);
     blocks->setUniformRowHeights(true);
     blocks->setHeaderLabels({QStringLiteral("Block"), QStringLiteral("Kind"),
@@ -99,18 +99,18 @@ QWidget* TapeBrowser::Shown() const {
 }
 
 void TapeBrowser::Refresh() {
-    pages->setCurrentIndex(tapeInserted ? 0 : 1);
+    pages->setCurrentIndex(tape.inserted ? 0 : 1);
     play->setEnabled(TapeCanPlay());
-    stop->setEnabled(tapePlaying);
-    rewind->setEnabled(tapeInserted);
-    eject->setEnabled(tapeInserted);
-    if (shownTape != tapeBlocks.data() || shownCount != tapeBlocks.size()) {
-        shownTape = tapeBlocks.data();
-        shownCount = tapeBlocks.size();
+    stop->setEnabled(tape.playing);
+    rewind->setEnabled(tape.inserted);
+    eject->setEnabled(tape.inserted);
+    if (shownTape != TapeBlocks().data() || shownCount != TapeBlocks().size()) {
+        shownTape = TapeBlocks().data();
+        shownCount = TapeBlocks().size();
         shownCurrent = -1;
         blocks->clear();
-        for (size_t i = 0; i < tapeBlocks.size(); ++i) {
-            const TapeBlock& block = tapeBlocks[i];
+        for (size_t i = 0; i < TapeBlocks().size(); ++i) {
+            const TapeBlock& block = TapeBlocks()[i];
             auto* item = new QTreeWidgetItem({QString::number(i + 1),
                                               QString::fromStdString(TapeBlockKindName(block.id)),
                                               Contents(block), Length(block)});
@@ -131,7 +131,7 @@ void TapeBrowser::Refresh() {
         for (int column = 0; column < 4; ++column)
             if (column != 2) blocks->resizeColumnToContents(column);
     }
-    const int current = tapeInserted ? TapeCurrentBlock() : -1;
+    const int current = tape.inserted ? TapeCurrentBlock() : -1;
     if (current == shownCurrent) return;
     shownCurrent = current;
     QTreeWidgetItem* item = blocks->topLevelItem(current);

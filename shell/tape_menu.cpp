@@ -1,12 +1,12 @@
 #include "shell/tape_menu.h"
 
 #include "platform/settings.h"
-#include "processor/frame.h"
 #include "shell/file_commands.h"
 #include "shell/recent_files.h"
 #include "shell/tape_browser.h"
 #include "shell/user_prompts.h"
-#include "tape/auto_load.h"
+#include "spectrum/auto_load.h"
+#include "spectrum/frame.h"
 #include "tape/rom_traps.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_file.h"
@@ -40,10 +40,10 @@ QAction* AddSetting(QMenu* menu, const QString& caption, const char* key, bool& 
 } // namespace
 
 void ReadTapeSettings() {
-    tapeInstantLoading = ReadSettingFlag("TapeInstantLoading", true);
-    tapeFastLoading = ReadSettingFlag("TapeFastLoading", true);
-    tapeAutoLoad = ReadSettingFlag("TapeAutoLoad", true);
-    tapeLoadingNoise = ReadSettingFlag("TapeLoadingNoise", true);
+    tape.instantLoading = ReadSettingFlag("TapeInstantLoading", true);
+    tape.fastLoading = ReadSettingFlag("TapeFastLoading", true);
+    tape.autoLoad = ReadSettingFlag("TapeAutoLoad", true);
+    tape.loadingNoise = ReadSettingFlag("TapeLoadingNoise", true);
 }
 
 void AddTapeMenu(QMainWindow* window, QMenu* fileMenu) {
@@ -67,24 +67,24 @@ void AddTapeMenu(QMainWindow* window, QMenu* fileMenu) {
         (*browser)->activateWindow();
     });
     menu->addSeparator();
-    AddSetting(menu, QStringLiteral("&Instant Loading"), "TapeInstantLoading", tapeInstantLoading);
-    AddSetting(menu, QStringLiteral("&Fast Loading"), "TapeFastLoading", tapeFastLoading);
-    AddSetting(menu, QStringLiteral("&Auto-Load on Open"), "TapeAutoLoad", tapeAutoLoad);
-    AddSetting(menu, QStringLiteral("Loading &Noise"), "TapeLoadingNoise", tapeLoadingNoise);
+    AddSetting(menu, QStringLiteral("&Instant Loading"), "TapeInstantLoading", tape.instantLoading);
+    AddSetting(menu, QStringLiteral("&Fast Loading"), "TapeFastLoading", tape.fastLoading);
+    AddSetting(menu, QStringLiteral("&Auto-Load on Open"), "TapeAutoLoad", tape.autoLoad);
+    AddSetting(menu, QStringLiteral("Loading &Noise"), "TapeLoadingNoise", tape.loadingNoise);
     // The deck's commands only where they can act.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [=] {
         play->setEnabled(TapeCanPlay());
-        stop->setEnabled(tapePlaying);
-        rewind->setEnabled(tapeInserted);
-        eject->setEnabled(tapeInserted);
-        saveTape->setEnabled(tapeInserted);
+        stop->setEnabled(tape.playing);
+        rewind->setEnabled(tape.inserted);
+        eject->setEnabled(tape.inserted);
+        saveTape->setEnabled(tape.inserted);
     });
     QObject::connect(fileMenu, &QMenu::aboutToShow, saveTape,
-                     [saveTape] { saveTape->setEnabled(tapeInserted); });
+                     [saveTape] { saveTape->setEnabled(tape.inserted); });
 }
 
 bool MayLetTapeGo(QWidget* parent, const QString& when) {
-    if (!tapeInserted || !tapeChanged) return true;
+    if (!tape.inserted || !tape.changed) return true;
     const int answer = CurrentPrompts().Ask(
         parent,
         QStringLiteral("The tape in the deck holds blocks that a program saved and that are in no "
@@ -108,12 +108,12 @@ bool OpenTapeChosen(const QString& path) {
         return false;
     InsertTape(std::move(blocks), name.toStdString());
     // A machine still at its start-up screen has nothing to lose by the reset.
-    if (tapeAutoLoad || machineAsReset) StartTapeAutoLoad();
+    if (tape.autoLoad || hardware.asReset) StartTapeAutoLoad();
     return true;
 }
 
 bool SaveTapeAs(QWidget* parent) {
-    if (!tapeInserted) return false;
+    if (!tape.inserted) return false;
     FileDialogRequest request;
     request.save = true;
     request.title = QStringLiteral("Save Tape As");

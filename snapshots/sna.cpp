@@ -2,14 +2,15 @@
 
 #include "machine/display.h"
 #include "machine/keyboard.h"
-#include "machine/models.h"
-#include "machine/ports.h"
+#include "machine/memory.h"
 #include "platform/platform.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
+#include "processor/registers.h"
 #include "snapshots/byte_reader.h"
 #include "snapshots/snapshot_file.h"
 #include "snapshots/snapshot_registers.h"
+#include "spectrum/frame.h"
+#include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <array>
 #include <cstdio>
@@ -95,23 +96,25 @@ bool ParseSna(std::span<const uint8_t> file, SnaImage& image, std::string& reaso
 }
 
 void ApplySna(const SnaImage& image, const std::string& path) {
-    machineAsReset = false;
+    hardware.asReset = false;
     ApplySnapshotRegisters(image.registers);
     for (unsigned bank = 0; bank < 8; ++bank)
-        if (image.banks[bank]) std::memcpy(memBanks[bank], image.banks[bank], bankSize);
+        if (image.banks[bank]) std::memcpy(memory.banks[bank], image.banks[bank], bankSize);
     MarkAllDirty();
     SetBorderColour(image.border);
     if (!image.layout128) {
-        SelectModel(0);
+        SelectModel(Model::Spectrum48K);
         ShowSnapshotCaption(path);
         RefreshScreen();
         ReleaseAllKeys();
-        PopPC();
+        // The 48K layout keeps PC on the stack.
+        cpu.pc = ReadWord(cpu.sp);
+        cpu.sp = uint16_t(cpu.sp + 2);
         return;
     }
-    if (currentModel == 0) SelectModel(1);
+    if (hardware.model == Model::Spectrum48K) SelectModel(Model::Spectrum128);
     // The file's paging applies even when the running program had locked it.
-    pagingEnabled = true;
+    paging.enabled = true;
     PortOut(0x7FFD, image.port7FFD);
     ShowSnapshotCaption(path);
     RefreshScreen();
@@ -129,7 +132,7 @@ void ReportUnsavableSna(const std::string& path) {
         "The snapshot file '" + path +
             "' was not saved: a 48K SNA snapshot keeps the program counter on the stack, and "
             "with the stack pointer at " +
-            Hex4(cpuSP) +
+            Hex4(cpu.sp) +
             " it would land in ROM. Save the snapshot in the Z80 format instead (a name ending "
             "in .z80). Nothing was written.",
         MessageIcon::Exclamation);
@@ -141,37 +144,37 @@ void AppendWord(std::vector<uint8_t>& out, uint16_t value) {
 }
 
 void AppendBank(std::vector<uint8_t>& out, unsigned bank) {
-    out.insert(out.end(), memBanks[bank], memBanks[bank] + bankSize);
+    out.insert(out.end(), memory.banks[bank], memory.banks[bank] + bankSize);
 }
 
 // The header holds SP as given: the 48K layout's is below the program counter it keeps.
 std::vector<uint8_t> BuildSna(uint16_t sp) {
     std::vector<uint8_t> out;
     out.reserve(sna128SixBanksSize);
-    out.push_back(cpuI);
-    AppendWord(out, cpuAltHL);
-    AppendWord(out, cpuAltDE);
-    AppendWord(out, cpuAltBC);
-    AppendWord(out, cpuAltAF);
-    AppendWord(out, cpuHL);
-    AppendWord(out, cpuDE);
+    out.push_back(cpu.i);
+    AppendWord(out, cpu.altHL);
+    AppendWord(out, cpu.altDE);
+    AppendWord(out, cpu.altBC);
+    AppendWord(out, cpu.altAF);
+    AppendWord(out, cpu.hl);
+    AppendWord(out, cpu.de);
     AppendWord(out, GetBC());
-    AppendWord(out, cpuIY);
-    AppendWord(out, cpuIX);
-    out.push_back(cpuIFF1 ? 4 : 0);
+    AppendWord(out, cpu.iy);
+    AppendWord(out, cpu.ix);
+    out.push_back(cpu.iff1 ? 4 : 0);
     out.push_back(GetR());
     AppendWord(out, GetAF());
     AppendWord(out, sp);
-    out.push_back(cpuIM);
+    out.push_back(cpu.im);
     out.push_back(uint8_t(BorderIndexFromColour(currentPlatform->BackgroundColour())));
     for (int slot = 1; slot <= 3; ++slot)
-        AppendBank(out, slotBank[slot]);
-    if (currentModel == 0) return out;
-    AppendWord(out, cpuPC);
-    out.push_back(uint8_t(last7FFD));
+        AppendBank(out, paging.slotBank[slot]);
+    if (hardware.model == Model::Spectrum48K) return out;
+    AppendWord(out, cpu.pc);
+    out.push_back(uint8_t(paging.last7FFD));
     out.push_back(0);
     for (unsigned bank = 0; bank < 8; ++bank)
-        if (bank != slotBank[1] && bank != slotBank[2] && bank != slotBank[3])
+        if (bank != paging.slotBank[1] && bank != paging.slotBank[2] && bank != paging.slotBank[3])
             AppendBank(out, bank);
     return out;
 }
@@ -199,27 +202,18 @@ bool LoadSNA(const std::string& path) {
 }
 
 bool SaveSNA(const std::string& path) {
-    if (currentModel != 0) return WriteSnapshotFile(path, BuildSna(cpuSP));
+    if (hardware.model != Model::Spectrum48K) return WriteSnapshotFile(path, BuildSna(cpu.sp));
     // The 48K layout has no room for the program counter: the file holds it where a push would
     // have put it, and the machine is not touched. With the stack at the foot of RAM (or
     // wrapping round to 0x0000) the push would land in ROM, so the file cannot hold the state.
-    const uint16_t pushedSP = uint16_t(cpuSP - 2);
+    const uint16_t pushedSP = uint16_t(cpu.sp - 2);
     if (pushedSP < 0x4000 || pushedSP == 0xFFFF) {
         ReportUnsavableSna(path);
         return false;
     }
     std::vector<uint8_t> file = BuildSna(pushedSP);
     const size_t stack = snaHeaderSize + (pushedSP - 0x4000);
-    file[stack] = uint8_t(cpuPC);
-    file[stack + 1] = uint8_t(cpuPC >> 8);
+    file[stack] = uint8_t(cpu.pc);
+    file[stack + 1] = uint8_t(cpu.pc >> 8);
     return WriteSnapshotFile(path, file);
-}
-
-std::string FileNameOnly(const std::string& path) {
-    std::string name = path;
-    size_t colon = name.find(':');
-    if (colon != std::string::npos) name = name.substr(colon + 1);
-    size_t separator = name.find_last_of("\\/");
-    if (separator != std::string::npos) name = name.substr(separator + 1);
-    return name;
 }

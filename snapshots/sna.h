@@ -9,8 +9,6 @@
 
 bool LoadSNA(const std::string& path);
 bool SaveSNA(const std::string& path);
-// The file name without its folders ("\", "/" and the drive ":" all separate).
-std::string FileNameOnly(const std::string& path);
 
 // LoadSNA on a file already read; path names it in the caption and in messages.
 bool LoadSNAFromBytes(std::span<const uint8_t> file, const std::string& path);

@@ -3,25 +3,25 @@
 #include "processor/registers.h"
 
 void ApplySnapshotRegisters(const SnapshotRegisters& registers) {
-    cpuA = registers.a;
+    cpu.a = registers.a;
     SetFlagsByte(registers.f);
-    cpuB = registers.b;
-    cpuC = registers.c;
-    cpuDE = registers.de;
-    cpuHL = registers.hl;
-    cpuSP = registers.sp;
-    cpuPC = registers.pc;
-    cpuIX = registers.ix;
-    cpuIY = registers.iy;
-    cpuAltAF = registers.altAF;
-    cpuAltBC = registers.altBC;
-    cpuAltDE = registers.altDE;
-    cpuAltHL = registers.altHL;
-    cpuI = registers.i;
-    cpuRLow = registers.r;
-    cpuRHigh = registers.r;
-    cpuIFF1 = registers.interruptsEnabled;
-    cpuIFF2 = registers.interruptsEnabled;
-    cpuIM = registers.interruptMode;
+    cpu.b = registers.b;
+    cpu.c = registers.c;
+    cpu.de = registers.de;
+    cpu.hl = registers.hl;
+    cpu.sp = registers.sp;
+    cpu.pc = registers.pc;
+    cpu.ix = registers.ix;
+    cpu.iy = registers.iy;
+    cpu.altAF = registers.altAF;
+    cpu.altBC = registers.altBC;
+    cpu.altDE = registers.altDE;
+    cpu.altHL = registers.altHL;
+    cpu.i = registers.i;
+    cpu.rLow = registers.r;
+    cpu.rHigh = registers.r;
+    cpu.iff1 = registers.interruptsEnabled;
+    cpu.iff2 = registers.interruptsEnabled;
+    cpu.im = registers.interruptMode;
     ForgetInstructionHistory();
 }

@@ -1,6 +1,6 @@
 #include "snapshots/z80_blocks.h"
 
-#include "processor/memory.h"
+#include "machine/memory.h"
 
 #include <algorithm>
 
@@ -32,7 +32,7 @@ ItemExpansion ExpandItems(std::span<const uint8_t> data, size_t itemEnd, std::sp
 }
 
 std::vector<uint8_t> CompressBank(int bank) {
-    const uint8_t* bytes = memBanks[bank];
+    const uint8_t* bytes = memory.banks[bank];
     std::vector<uint8_t> out;
     out.reserve(bankSize);
     size_t p = 0;

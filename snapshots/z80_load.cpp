@@ -2,18 +2,18 @@
 
 #include "machine/display.h"
 #include "machine/keyboard.h"
-#include "machine/models.h"
+#include "machine/memory.h"
 #include "machine/paging.h"
-#include "machine/ports.h"
 #include "platform/platform.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
 #include "snapshots/byte_reader.h"
 #include "snapshots/snapshot_file.h"
 #include "snapshots/snapshot_registers.h"
 #include "snapshots/z80_blocks.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <algorithm>
 #include <array>
@@ -51,11 +51,11 @@ struct Z80Image {
 constexpr uint8_t modePlus3 = 7, modePlus2 = 12, modePlus2A = 13;
 
 // The model a hardware mode names exactly, if it is one of those emulated.
-std::optional<int32_t> ModelNamedByMode(uint8_t mode) {
+std::optional<Model> ModelNamedByMode(uint8_t mode) {
     switch (mode) {
-    case modePlus3: return 4;
-    case modePlus2: return 2;
-    case modePlus2A: return 3;
+    case modePlus3: return Model::Plus3;
+    case modePlus2: return Model::Plus2;
+    case modePlus2A: return Model::Plus2A;
     default: return std::nullopt;
     }
 }
@@ -252,12 +252,12 @@ void ShowHardwareWarning(const char* name) {
 // A mode that names a model runs on it; the other 128K modes keep a 128K-type model running.
 void SelectModelForHardware(const Z80Image& image) {
     uint8_t mode = *image.hardwareMode;
-    if (std::optional<int32_t> named = ModelNamedByMode(mode)) {
-        if (currentModel != *named) SelectModel(*named);
+    if (std::optional<Model> named = ModelNamedByMode(mode)) {
+        if (hardware.model != *named) SelectModel(*named);
     } else if (mode == 0 || mode == 1 || (mode == 3 && image.version3)) {
-        SelectModel(0);
+        SelectModel(Model::Spectrum48K);
     } else if (mode >= 3 && mode <= 6) {
-        if (currentModel == 0) SelectModel(1);
+        if (hardware.model == Model::Spectrum48K) SelectModel(Model::Spectrum128);
     } else if (mode == 2) {
         ShowHardwareWarning("SamROM");
     } else if (mode >= 8) {
@@ -272,13 +272,13 @@ void ApplyAdditionalHeader(const Z80Image& image) {
     if (image.port7FFD) {
         if (sense128) {
             // The file's paging applies even when the running program had locked it.
-            pagingEnabled = true;
+            paging.enabled = true;
             PortOut(0x7FFD, *image.port7FFD);
             // Only the exact +2A/+3 have the register; elsewhere the machine pages as a 128.
-            if (image.port1FFD && exactHardware && Plus3Model())
+            if (image.port1FFD && hardware.exact && Plus3Model())
                 WritePlus3PagingPort(*image.port1FFD);
         } else {
-            std::copy(map48.begin(), map48.end(), slotBank);
+            std::copy(map48.begin(), map48.end(), paging.slotBank);
         }
     }
     if (image.interface1Paged)
@@ -288,7 +288,7 @@ void ApplyAdditionalHeader(const Z80Image& image) {
     if (sense128 && image.ayValues)
         for (int r = 0; r < 16; ++r)
             AYWriteRegister(r, (*image.ayValues)[r]);
-    if (sense128) aySelected = image.ayRegisterNumber & 0x0F;
+    if (sense128) ay.selected = image.ayRegisterNumber & 0x0F;
 }
 
 // The RAM banks the snapshot's machine has.
@@ -314,7 +314,7 @@ std::string ClearMissingMemory(const Z80Image& image) {
     for (int bank : RAMBanksOfSnapshot(image)) {
         const size_t filled = image.bankFilled[bank];
         if (filled == bankSize) continue;
-        std::memset(memBanks[bank] + filled, 0, bankSize - filled);
+        std::memset(memory.banks[bank] + filled, 0, bankSize - filled);
         (filled == 0 ? missing : cut).push_back(bank + 3); // the file's page number
     }
     if (missing.empty() && cut.empty()) return {};
@@ -330,16 +330,16 @@ std::string ClearMissingMemory(const Z80Image& image) {
 }
 
 void ApplyZ80(const Z80Image& image, const std::string& path) {
-    machineAsReset = false;
-    std::copy(map128.begin(), map128.end(), slotBank);
+    hardware.asReset = false;
+    std::copy(map128.begin(), map128.end(), paging.slotBank);
     if (soundOpen) AYReset();
     ApplySnapshotRegisters(image.registers);
     if (image.version1)
-        SelectModel(0);
+        SelectModel(Model::Spectrum48K);
     else
         ApplyAdditionalHeader(image);
     for (size_t bank = 0; bank < image.banks.size(); ++bank)
-        std::memcpy(memBanks[bank], image.banks[bank].data(), image.bankFilled[bank]);
+        std::memcpy(memory.banks[bank], image.banks[bank].data(), image.bankFilled[bank]);
     // What the file lacks, in one message.
     std::string lacks = ClearMissingMemory(image);
     if (image.endMarkerMissing)

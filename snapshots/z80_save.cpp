@@ -1,13 +1,14 @@
 #include "snapshots/z80.h"
 
 #include "machine/display.h"
-#include "machine/models.h"
-#include "machine/ports.h"
+#include "machine/memory.h"
 #include "platform/platform.h"
-#include "processor/memory.h"
+#include "processor/registers.h"
 #include "snapshots/snapshot_file.h"
 #include "snapshots/z80_blocks.h"
 #include "sound/ay.h"
+#include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <vector>
 
@@ -22,38 +23,38 @@ void AppendWord(std::vector<uint8_t>& out, uint16_t value) {
 }
 
 void AppendHeaders(std::vector<uint8_t>& out) {
-    bool model128 = currentModel != 0;
+    bool model128 = hardware.model != Model::Spectrum48K;
     uint8_t border = uint8_t(BorderIndexFromColour(currentPlatform->BackgroundColour()));
-    out.push_back(cpuA);
+    out.push_back(cpu.a);
     out.push_back(GetFlagsByte());
-    out.push_back(cpuC);
-    out.push_back(cpuB);
-    AppendWord(out, cpuHL);
+    out.push_back(cpu.c);
+    out.push_back(cpu.b);
+    AppendWord(out, cpu.hl);
     AppendWord(out, 0); // the program counter follows in the additional header
-    AppendWord(out, cpuSP);
-    out.push_back(cpuI);
-    out.push_back(uint8_t(cpuRLow & 0x7F));
-    out.push_back(uint8_t(border << 1 | (cpuRHigh & 0x80 ? 1 : 0)));
-    AppendWord(out, cpuDE);
-    AppendWord(out, cpuAltBC);
-    AppendWord(out, cpuAltDE);
-    AppendWord(out, cpuAltHL);
-    out.push_back(uint8_t(cpuAltAF >> 8));
-    out.push_back(uint8_t(cpuAltAF));
-    AppendWord(out, cpuIY);
-    AppendWord(out, cpuIX);
-    uint8_t interrupts = cpuIFF1 ? 255 : 0;
+    AppendWord(out, cpu.sp);
+    out.push_back(cpu.i);
+    out.push_back(uint8_t(cpu.rLow & 0x7F));
+    out.push_back(uint8_t(border << 1 | (cpu.rHigh & 0x80 ? 1 : 0)));
+    AppendWord(out, cpu.de);
+    AppendWord(out, cpu.altBC);
+    AppendWord(out, cpu.altDE);
+    AppendWord(out, cpu.altHL);
+    out.push_back(uint8_t(cpu.altAF >> 8));
+    out.push_back(uint8_t(cpu.altAF));
+    AppendWord(out, cpu.iy);
+    AppendWord(out, cpu.ix);
+    uint8_t interrupts = cpu.iff1 ? 255 : 0;
     out.push_back(interrupts);
     out.push_back(interrupts);
-    out.push_back(cpuIM);
+    out.push_back(cpu.im);
     AppendWord(out, z80Version2HeaderLength);
-    AppendWord(out, cpuPC);
+    AppendWord(out, cpu.pc);
     out.push_back(model128 ? hardwareMode128K : hardwareMode48K);
-    out.push_back(model128 ? uint8_t(last7FFD) : 0);
+    out.push_back(model128 ? uint8_t(paging.last7FFD) : 0);
     out.push_back(0); // Interface 1 ROM not paged
     out.push_back(emulationFlags);
-    out.push_back(uint8_t(aySelected));
-    for (int32_t value : ayRegisters)
+    out.push_back(uint8_t(ay.selected));
+    for (int32_t value : ay.registers)
         out.push_back(uint8_t(value));
 }
 
@@ -69,11 +70,11 @@ void AppendBlock(std::vector<uint8_t>& out, int bank) {
 bool SaveZ80(const std::string& path) {
     std::vector<uint8_t> file;
     AppendHeaders(file);
-    if (currentModel != 0)
+    if (hardware.model != Model::Spectrum48K)
         for (int bank = 0; bank < 8; ++bank)
             AppendBlock(file, bank);
     else
         for (int slot = 1; slot <= 3; ++slot)
-            AppendBlock(file, slotBank[slot]);
+            AppendBlock(file, paging.slotBank[slot]);
     return WriteSnapshotFile(path, file);
 }

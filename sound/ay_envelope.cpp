@@ -4,47 +4,44 @@
 #include "sound/ay.h"
 #include "sound/ay_state.h"
 
-int32_t envPeriod, envCount, envPosition, envAttack, envLevel;
-bool envHold, envAlternate, envHolding;
-
 namespace {
 
 void ApplyEnvelopeLevel() {
-    envLevel = ayVolumeTable[envAttack ^ envPosition];
+    ay.envLevel = ayVolumeTable[ay.envAttack ^ ay.envPosition];
     for (int channel = 0; channel < 3; ++channel)
-        if (channelUsesEnvelope[channel]) channelLevel[channel] = envLevel;
+        if (ay.channelUsesEnvelope[channel]) ay.channelLevel[channel] = ay.envLevel;
 }
 
 } // namespace
 
 // Bit 3 (continue) is not looked at: shapes 0-7 run as 8-15 with the same low bits.
 void RestartEnvelope(int32_t shape) {
-    envPosition = 31;
-    envHolding = false;
-    envAttack = (shape & 4) ? 31 : 0;
-    envHold = shape & 1;
-    envAlternate = shape & 2;
-    envCount = envPeriod;
+    ay.envPosition = 31;
+    ay.envHolding = false;
+    ay.envAttack = (shape & 4) ? 31 : 0;
+    ay.envHold = shape & 1;
+    ay.envAlternate = shape & 2;
+    ay.envCount = ay.envPeriod;
     ApplyEnvelopeLevel();
 }
 
 void AdvanceEnvelope() {
-    if (envHolding) return;
-    envCount -= ayUnitsPerSample;
-    if (envCount > 0) return;
+    if (ay.envHolding) return;
+    ay.envCount -= ayUnitsPerSample;
+    if (ay.envCount > 0) return;
     do {
-        --envPosition;
-        envCount += envPeriod;
-    } while (envCount <= 0);
-    if (envPosition < 0) {
-        if (envHold) {
-            if (envAlternate) envAttack ^= 31;
-            envHolding = true;
-            envPosition = 0;
+        --ay.envPosition;
+        ay.envCount += ay.envPeriod;
+    } while (ay.envCount <= 0);
+    if (ay.envPosition < 0) {
+        if (ay.envHold) {
+            if (ay.envAlternate) ay.envAttack ^= 31;
+            ay.envHolding = true;
+            ay.envPosition = 0;
         } else {
             // Bit 5 of the underflowed position tells an odd number of completed ramps.
-            if (envAlternate && (envPosition & 32)) envAttack ^= 31;
-            envPosition &= 31;
+            if (ay.envAlternate && (ay.envPosition & 32)) ay.envAttack ^= 31;
+            ay.envPosition &= 31;
         }
     }
     ApplyEnvelopeLevel();

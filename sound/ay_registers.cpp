@@ -4,17 +4,8 @@
 
 #include <cmath>
 
-std::array<int32_t, 16> ayRegisters;
-
-int32_t aySampleRate;
-double ayClock;
-double ayStep;
+AY ay;
 std::array<int32_t, 32> ayVolumeTable;
-
-std::array<int32_t, 3> tonePeriod, toneCount, channelLevel;
-std::array<bool, 3> toneOutput, channelUsesEnvelope;
-int32_t noisePeriod, noiseCount, noiseOutput = 255;
-int32_t mixMask;
 
 namespace {
 
@@ -25,8 +16,8 @@ int32_t RoundToEven(double value) {
 
 // A period register value in units; a value of 0 behaves as 1.
 int32_t PeriodUnits(int32_t registerValue) {
-    int32_t units = RoundToEven(registerValue * ayStep);
-    return units != 0 ? units : RoundToEven(ayStep);
+    int32_t units = RoundToEven(registerValue * ay.step);
+    return units != 0 ? units : RoundToEven(ay.step);
 }
 
 // A new period keeps the time already spent in the current one.
@@ -38,48 +29,48 @@ void ChangePeriod(int32_t& period, int32_t& count, int32_t newPeriod) {
 
 void WriteTonePeriod(int channel) {
     int32_t fine = 2 * channel, coarse = fine + 1;
-    ayRegisters[coarse] &= 0x0F;
-    ChangePeriod(tonePeriod[channel], toneCount[channel],
-                 PeriodUnits(ayRegisters[fine] + 256 * ayRegisters[coarse]));
+    ay.registers[coarse] &= 0x0F;
+    ChangePeriod(ay.tonePeriod[channel], ay.toneCount[channel],
+                 PeriodUnits(ay.registers[fine] + 256 * ay.registers[coarse]));
 }
 
 void WriteChannelLevel(int channel, int32_t value) {
-    channelUsesEnvelope[channel] = value & 0x10;
-    if (channelUsesEnvelope[channel])
-        channelLevel[channel] = envLevel;
+    ay.channelUsesEnvelope[channel] = value & 0x10;
+    if (ay.channelUsesEnvelope[channel])
+        ay.channelLevel[channel] = ay.envLevel;
     else
-        channelLevel[channel] = ayVolumeTable[value != 0 ? 2 * value + 1 : 0];
+        ay.channelLevel[channel] = ayVolumeTable[value != 0 ? 2 * value + 1 : 0];
 }
 
 void WriteEnvelopePeriod() {
-    int32_t units = RoundToEven((ayRegisters[11] + 256 * ayRegisters[12]) * ayStep);
+    int32_t units = RoundToEven((ay.registers[11] + 256 * ay.registers[12]) * ay.step);
     // Period 0 steps twice as fast as period 1.
-    if (units == 0) units = RoundToEven(ayStep) / 2;
-    ChangePeriod(envPeriod, envCount, units);
+    if (units == 0) units = RoundToEven(ay.step) / 2;
+    ChangePeriod(ay.envPeriod, ay.envCount, units);
 }
 
 } // namespace
 
 void AYInit(double clock, int32_t sampleRate) {
-    aySampleRate = sampleRate;
+    ay.sampleRate = sampleRate;
     AYSetClock(clock);
     AYBuildVolumeTable();
     AYReset();
 }
 
 void AYSetClock(double clock) {
-    ayClock = clock;
-    ayStep = aySampleRate * 32768.0 * 8.0 / clock;
+    ay.clock = clock;
+    ay.step = ay.sampleRate * 32768.0 * 8.0 / clock;
 }
 
 void AYSetSampleRate(int32_t sampleRate) {
-    if (sampleRate == aySampleRate) return;
-    aySampleRate = sampleRate;
-    if (ayClock == 0) return; // AYInit derives everything
-    AYSetClock(ayClock);
+    if (sampleRate == ay.sampleRate) return;
+    ay.sampleRate = sampleRate;
+    if (ay.clock == 0) return; // AYInit derives everything
+    AYSetClock(ay.clock);
     for (int channel = 0; channel < 3; ++channel)
         WriteTonePeriod(channel);
-    ChangePeriod(noisePeriod, noiseCount, PeriodUnits(ayRegisters[6]));
+    ChangePeriod(ay.noisePeriod, ay.noiseCount, PeriodUnits(ay.registers[6]));
     WriteEnvelopePeriod();
 }
 
@@ -95,15 +86,15 @@ void AYBuildVolumeTable() {
 }
 
 void AYReset() {
-    tonePeriod = {};
-    toneCount = {};
-    toneOutput = {};
-    channelUsesEnvelope = {};
-    channelLevel = {};
-    noisePeriod = noiseCount = 0;
-    noiseOutput = 255;
-    envPeriod = envCount = envPosition = envAttack = envLevel = 0;
-    envHold = envAlternate = envHolding = false;
+    ay.tonePeriod = {};
+    ay.toneCount = {};
+    ay.toneOutput = {};
+    ay.channelUsesEnvelope = {};
+    ay.channelLevel = {};
+    ay.noisePeriod = ay.noiseCount = 0;
+    ay.noiseOutput = 255;
+    ay.envPeriod = ay.envCount = ay.envPosition = ay.envAttack = ay.envLevel = 0;
+    ay.envHold = ay.envAlternate = ay.envHolding = false;
     // Register 15 is an I/O port and keeps its value.
     for (int32_t reg = 0; reg <= 14; ++reg)
         AYWriteRegister(reg, 0);
@@ -111,7 +102,7 @@ void AYReset() {
 
 void AYWriteRegister(int32_t reg, int32_t value) {
     if (reg < 0 || reg > 15) return;
-    ayRegisters[reg] = value & 0xFF; // the chip's data bus is eight bits wide
+    ay.registers[reg] = value & 0xFF; // the chip's data bus is eight bits wide
     switch (reg) {
     case 0:
     case 1: WriteTonePeriod(0); break;
@@ -120,22 +111,22 @@ void AYWriteRegister(int32_t reg, int32_t value) {
     case 4:
     case 5: WriteTonePeriod(2); break;
     case 6:
-        ayRegisters[6] &= 0x1F;
-        ChangePeriod(noisePeriod, noiseCount, PeriodUnits(ayRegisters[6]));
+        ay.registers[6] &= 0x1F;
+        ChangePeriod(ay.noisePeriod, ay.noiseCount, PeriodUnits(ay.registers[6]));
         break;
     case 8:
     case 9:
     case 10:
-        ayRegisters[reg] &= 0x1F;
-        WriteChannelLevel(reg - 8, ayRegisters[reg]);
+        ay.registers[reg] &= 0x1F;
+        WriteChannelLevel(reg - 8, ay.registers[reg]);
         break;
     case 11:
     case 12: WriteEnvelopePeriod(); break;
     case 13:
         // 255 leaves the envelope running as it is, and reads back as 255.
-        if (ayRegisters[13] == 255) break;
-        ayRegisters[13] &= 0x0F;
-        RestartEnvelope(ayRegisters[13]);
+        if (ay.registers[13] == 255) break;
+        ay.registers[13] &= 0x0F;
+        RestartEnvelope(ay.registers[13]);
         break;
     default: break; // 7 is read where it is used; 14 and 15 are I/O ports
     }

@@ -5,14 +5,12 @@
 
 namespace {
 
-// A tiny xorshift generator; the noise only needs an even chance of 0 and 255 on each draw.
-uint32_t noiseRandomState = 0x2545F491u;
-
+// The noise only needs an even chance of 0 and 255 on each draw.
 int32_t DrawNoiseOutput() {
-    noiseRandomState ^= noiseRandomState << 13;
-    noiseRandomState ^= noiseRandomState >> 17;
-    noiseRandomState ^= noiseRandomState << 5;
-    return (noiseRandomState & 0x80000000u) ? 255 : 0;
+    ay.noiseRandomState ^= ay.noiseRandomState << 13;
+    ay.noiseRandomState ^= ay.noiseRandomState >> 17;
+    ay.noiseRandomState ^= ay.noiseRandomState << 5;
+    return (ay.noiseRandomState & 0x80000000u) ? 255 : 0;
 }
 
 // Keeps a counter a block ahead so that it does not run out while it is not being stepped.
@@ -64,47 +62,47 @@ inline void StepTone(int32_t& count, bool& output, int32_t& high, int32_t period
 // Switched-off tones stay high (so their level alone can modulate them), and silent channels
 // and switched-off noise do not flip.
 void AYBeginBlock() {
-    int32_t mixer = ayRegisters[7];
+    int32_t mixer = ay.registers[7];
     for (int channel = 0; channel < 3; ++channel) {
         if (mixer & (1 << channel)) {
-            KeepCountAhead(toneCount[channel]);
-            toneOutput[channel] = true;
-        } else if (ayRegisters[8 + channel] == 0) {
-            KeepCountAhead(toneCount[channel]);
+            KeepCountAhead(ay.toneCount[channel]);
+            ay.toneOutput[channel] = true;
+        } else if (ay.registers[8 + channel] == 0) {
+            KeepCountAhead(ay.toneCount[channel]);
         }
     }
-    if ((mixer & 0x38) == 0x38) KeepCountAhead(noiseCount);
-    mixMask = mixer | noiseOutput;
+    if ((mixer & 0x38) == 0x38) KeepCountAhead(ay.noiseCount);
+    ay.mixMask = mixer | ay.noiseOutput;
 }
 
 int32_t AYNextSample() {
     // Local copies, so that the step loop keeps its state in registers.
-    int32_t countA = toneCount[0], countB = toneCount[1], countC = toneCount[2];
-    bool outputA = toneOutput[0], outputB = toneOutput[1], outputC = toneOutput[2];
+    int32_t countA = ay.toneCount[0], countB = ay.toneCount[1], countC = ay.toneCount[2];
+    bool outputA = ay.toneOutput[0], outputB = ay.toneOutput[1], outputC = ay.toneOutput[2];
     int32_t highA = 0, highB = 0, highC = 0;
-    const int32_t mixer = ayRegisters[7];
-    int32_t gate = mixMask;
-    int32_t noise = noiseCount;
+    const int32_t mixer = ay.registers[7];
+    int32_t gate = ay.mixMask;
+    int32_t noise = ay.noiseCount;
     int32_t left = ayUnitsPerSample;
     while (left > 0) {
         int32_t step = noise < left ? noise : left;
-        StepTone(countA, outputA, highA, tonePeriod[0], gate & 0x08, mixer & 1, step);
-        StepTone(countB, outputB, highB, tonePeriod[1], gate & 0x10, mixer & 2, step);
-        StepTone(countC, outputC, highC, tonePeriod[2], gate & 0x20, mixer & 4, step);
+        StepTone(countA, outputA, highA, ay.tonePeriod[0], gate & 0x08, mixer & 1, step);
+        StepTone(countB, outputB, highB, ay.tonePeriod[1], gate & 0x10, mixer & 2, step);
+        StepTone(countC, outputC, highC, ay.tonePeriod[2], gate & 0x20, mixer & 4, step);
         noise -= step;
         if (noise <= 0) {
-            noiseOutput = DrawNoiseOutput();
-            gate = mixer | noiseOutput;
-            noise += noisePeriod;
+            ay.noiseOutput = DrawNoiseOutput();
+            gate = mixer | ay.noiseOutput;
+            noise += ay.noisePeriod;
         }
         left -= step;
     }
-    toneCount = {countA, countB, countC};
-    toneOutput = {outputA, outputB, outputC};
-    mixMask = gate;
-    noiseCount = noise;
+    ay.toneCount = {countA, countB, countC};
+    ay.toneOutput = {outputA, outputB, outputC};
+    ay.mixMask = gate;
+    ay.noiseCount = noise;
     AdvanceEnvelope();
     // Whole sample high at level 63 gives 31 per channel.
-    return highA * channelLevel[0] / 65535 + highB * channelLevel[1] / 65535 +
-           highC * channelLevel[2] / 65535;
+    return highA * ay.channelLevel[0] / 65535 + highB * ay.channelLevel[1] / 65535 +
+           highC * ay.channelLevel[2] / 65535;
 }

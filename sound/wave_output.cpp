@@ -1,9 +1,9 @@
 // The wave device and the ring of 50 buffers that carries one frame's samples each.
 #include "sound/wave_output.h"
 
-#include "machine/ports.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "sound/beeper.h"
 
 #include <algorithm>
 #include <string>
@@ -13,12 +13,11 @@ int32_t waveBufferIndex;
 std::array<std::array<uint8_t, waveBufferLength>, waveBufferCount> waveBuffers;
 
 namespace {
-int32_t waveHandedPhase; // sampleTstates at the last hand-over
-
 // The frame in sample periods: its samples, plus the T-states gathered toward the next sample
 // since the last frame ended, so that the frames' lengths add up to the machine's time.
 double FrameSamplePeriods() {
-    return frameSampleCount + double(sampleTstates - waveHandedPhase) / tstatesPerSample;
+    return sampling.frameSampleCount +
+           double(sampling.sampleTstates - sampling.handedPhase) / sampling.tstatesPerSample;
 }
 } // namespace
 
@@ -35,7 +34,7 @@ bool OpenWaveOutput() {
     // A freshly opened device starts from silence in every buffer.
     for (auto& buffer : waveBuffers)
         buffer.fill(0);
-    waveHandedPhase = sampleTstates;
+    sampling.handedPhase = sampling.sampleTstates;
     soundOpen = true;
     return true;
 }
@@ -55,22 +54,23 @@ void QueueFirstWaveBuffers() {
 
 void HandOverFrameSamples(int64_t realMicroseconds) {
     if (soundOpen && realMicroseconds > 0)
-        currentPlatform->PlayFrameSound(
-            {frameSamples.data(), frameSampleCount, FrameSamplePeriods(), realMicroseconds});
-    waveHandedPhase = sampleTstates;
+        currentPlatform->PlayFrameSound({sampling.frameSamples.data(), sampling.frameSampleCount,
+                                         FrameSamplePeriods(), realMicroseconds});
+    sampling.handedPhase = sampling.sampleTstates;
     if (soundOpen) {
         ++waveBufferIndex;
-        if (frameSampleCount <= waveBufferLength) {
+        if (sampling.frameSampleCount <= waveBufferLength) {
             // A frame without a single sample repeats what the beeper says now.
-            uint8_t last = frameSampleCount > 0 ? frameSamples[frameSampleCount - 1]
-                                                : static_cast<uint8_t>(beeperLevel);
-            std::fill(frameSamples.begin() + frameSampleCount,
-                      frameSamples.begin() + waveBufferLength, last);
+            uint8_t last = sampling.frameSampleCount > 0
+                               ? sampling.frameSamples[sampling.frameSampleCount - 1]
+                               : static_cast<uint8_t>(beeper.level);
+            std::fill(sampling.frameSamples.begin() + sampling.frameSampleCount,
+                      sampling.frameSamples.begin() + waveBufferLength, last);
         }
         auto& buffer = waveBuffers[waveBufferIndex - 1];
-        std::copy_n(frameSamples.begin(), waveBufferLength, buffer.begin());
+        std::copy_n(sampling.frameSamples.begin(), waveBufferLength, buffer.begin());
         currentPlatform->WriteWaveBuffer(buffer.data(), waveBufferLength);
         if (waveBufferIndex == waveBufferCount) waveBufferIndex = 0;
     }
-    frameSampleCount = 0;
+    sampling.frameSampleCount = 0;
 }

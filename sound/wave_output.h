@@ -1,7 +1,7 @@
 #pragma once
-// Beeper and AY sampling in step with the processor, the ring of 50 wave buffers, and the
-// hand-over of each frame's whole sample run to the output stage.
-#include "machine/models.h"
+// The ring of 50 wave buffers, and the hand-over of each frame's whole sample run to the output
+// stage.
+#include "sound/sampling.h"
 
 #include <array>
 #include <cstdint>
@@ -13,20 +13,6 @@ inline constexpr int waveFirstQueued = 12; // buffers queued ahead when the devi
 extern bool soundOpen;
 extern int32_t waveBufferIndex; // number (1..50) of the buffer queued last; 0 before buffer 1
 extern std::array<std::array<uint8_t, waveBufferLength>, waveBufferCount> waveBuffers;
-extern std::array<uint8_t, 48001> frameSamples;
-extern int32_t frameSampleCount;
-extern int32_t soundTickCalls; // 0..799, calls since the last AY block
-extern int32_t sampleTstates;  // T-states gathered toward the next sample
-
-// After every instruction with its T-states: starts an AY block every 800 calls and takes a
-// sample each time tstatesPerSample T-states have gathered. The rare work is out of line.
-void BeginSoundBlock();
-void TakeSamples();
-inline void SoundTick(int32_t tstates) {
-    if (++soundTickCalls == 800) BeginSoundBlock();
-    sampleTstates += tstates;
-    if (sampleTstates >= tstatesPerSample) TakeSamples();
-}
 
 // Reads SoundEnabled; opens the device (showing its error on failure) and sets soundOpen.
 bool OpenWaveOutput();

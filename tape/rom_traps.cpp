@@ -1,9 +1,8 @@
 #include "tape/rom_traps.h"
 
-#include "machine/models.h"
-#include "machine/ports.h"
+#include "machine/hardware.h"
+#include "machine/memory.h"
 #include "processor/flags.h"
-#include "processor/memory.h"
 #include "processor/registers.h"
 #include "tape/tape_deck.h"
 
@@ -11,8 +10,6 @@
 #include <cstring>
 #include <span>
 #include <vector>
-
-bool tapeInstantLoading = true;
 
 namespace {
 
@@ -34,18 +31,18 @@ constexpr std::array<uint8_t, 4> saveEntry = {0x21, 0x3F, 0x05, 0xE5};
 // Whether the 48K BASIC ROM can be the one paged in: bank 8 on the 48K, 9 on the 128 and +2,
 // 11 on the +2A/+3 (or 9, where the free BASIC stands in for their ROM 1 as well).
 bool BasicRomPaged() {
-    switch (currentModel) {
-    case 0: return slotBank[0] == 8;
-    case 1:
-    case 2: return slotBank[0] == 9;
-    case 3:
-    case 4: return slotBank[0] == 9 || slotBank[0] == 11;
+    switch (hardware.model) {
+    case Model::Spectrum48K: return paging.slotBank[0] == 8;
+    case Model::Spectrum128:
+    case Model::Plus2: return paging.slotBank[0] == 9;
+    case Model::Plus2A:
+    case Model::Plus3: return paging.slotBank[0] == 9 || paging.slotBank[0] == 11;
     default: return false;
     }
 }
 
 template <size_t N> bool RomHolds(uint16_t address, const std::array<uint8_t, N>& code) {
-    return std::memcmp(&memBanks[slotBank[0]][address], code.data(), N) == 0;
+    return std::memcmp(&memory.banks[paging.slotBank[0]][address], code.data(), N) == 0;
 }
 
 // The byte loop of LD-BYTES, from LD-MARKER on, run over the block's bytes instead of its
@@ -58,89 +55,89 @@ void RunLoadByteLoop(std::span<const uint8_t> bytes, bool edgeAfterData) {
     SetL(1);
     for (;;) {
         if (next == bytes.size()) {
-            if (edgeAfterData) cpuC = uint8_t(~cpuC);
-            cpuB = 0;
-            cpuA = 0;
+            if (edgeAfterData) cpu.c = uint8_t(~cpu.c);
+            cpu.b = 0;
+            cpu.a = 0;
             SetFlagsByte(0x50); // INC B to zero after AND A: Z and H
             return;
         }
         SetL(bytes[next++]);
-        cpuB = 0xB0;
-        cpuA = GetH();
+        cpu.b = 0xB0;
+        cpu.a = GetH();
         OpXor(GetL());
-        SetH(cpuA);
-        cpuA = GetD();
+        SetH(cpu.a);
+        cpu.a = GetD();
         OpOr(GetE());
-        if (flagZ) {
-            cpuA = GetH();
+        if (cpu.flagZ) {
+            cpu.a = GetH();
             OpCp(1);
             return;
         }
-        ExchangeAF(); // LD-LOOP
-        if (!flagZ) { // LD-FLAG: the first byte, compared with the flag expected
-            cpuC = OpRl(cpuC);
+        ExchangeAF();     // LD-LOOP
+        if (!cpu.flagZ) { // LD-FLAG: the first byte, compared with the flag expected
+            cpu.c = OpRl(cpu.c);
             OpXor(GetL());
-            if (!flagZ) return;
-            cpuA = cpuC;
+            if (!cpu.flagZ) return;
+            cpu.a = cpu.c;
             OpRra();
-            cpuC = cpuA;
-        } else if (!flagC) { // LD-VERIFY
-            cpuA = ReadByte(cpuIX);
+            cpu.c = cpu.a;
+        } else if (!cpu.flagC) { // LD-VERIFY
+            cpu.a = ReadByte(cpu.ix);
             OpXor(GetL());
-            if (!flagZ) return;
-            cpuIX = uint16_t(cpuIX + 1);
-            cpuDE = uint16_t(cpuDE - 1);
+            if (!cpu.flagZ) return;
+            cpu.ix = uint16_t(cpu.ix + 1);
+            cpu.de = uint16_t(cpu.de - 1);
         } else {
-            WriteByte(cpuIX, GetL());
-            cpuIX = uint16_t(cpuIX + 1);
-            cpuDE = uint16_t(cpuDE - 1);
+            WriteByte(cpu.ix, GetL());
+            cpu.ix = uint16_t(cpu.ix + 1);
+            cpu.de = uint16_t(cpu.de - 1);
         }
         ExchangeAF();
-        cpuB = 0xB2;
+        cpu.b = 0xB2;
         SetL(1);
     }
 }
 
 void TrapLoadBytes() {
-    if (!tapeInserted) return; // the ROM waits, as for an empty deck
+    if (!tape.inserted) return; // the ROM waits, as for an empty deck
     const int32_t block = TapeSeekLoadableBlock();
     if (block < 0) return;
-    const TapeBlock& b = tapeBlocks[size_t(block)];
-    if (!tapeInstantLoading || !b.IsStandardData()) {
+    const TapeBlock& b = TapeBlocks()[size_t(block)];
+    if (!tape.instantLoading || !b.IsStandardData()) {
         StartTapeByItself(); // the ROM reads it through the EAR bit
         return;
     }
-    const bool levelBefore = tapeLevel;
+    const bool levelBefore = tape.level;
     TapeSkipBlockData();
-    const bool levelAfter = tapeLevel;
+    const bool levelAfter = tape.level;
 
     SetD(OpInc(GetD()));
     ExchangeAF();
     SetD(OpDec(GetD()));
-    cpuIFF1 = cpuIFF2 = false;
+    cpu.iff1 = cpu.iff2 = false;
     // IN A,(FE); RRA; AND 20; OR 02; LD C,A: bit 5 of C follows the EAR level. Each edge LD-EDGE
     // sees complements C, so after the sync C is complemented once if the level changed.
-    cpuC = levelBefore ? 0x22 : 0x02;
-    if (levelAfter != levelBefore) cpuC = uint8_t(~cpuC);
-    cpuA = cpuC;
+    cpu.c = levelBefore ? 0x22 : 0x02;
+    if (levelAfter != levelBefore) cpu.c = uint8_t(~cpu.c);
+    cpu.a = cpu.c;
     OpXor(0x03); // the border colours of the data
-    cpuC = cpuA;
+    cpu.c = cpu.a;
     SetH(0);
     // The level drops a millisecond into a pause, well within LD-EDGE's wait.
     RunLoadByteLoop(b.Data(), levelAfter && b.pauseMs > 0);
-    cpuPC = romLoadSaveReturn;
+    cpu.pc = romLoadSaveReturn;
 }
 
 // SA-BYTES: the flag byte, DE bytes from IX and their parity as one standard block at the
 // tape's end. The registers are those the routine returns with (B from SA-DELAY, C from its
 // LD BC,3B0E, AF' from the leader's last XOR and DEC H), when BREAK is not pressed.
 void TrapSaveBytes() {
-    std::vector<uint8_t> bytes = {cpuA};
-    uint8_t parity = cpuA;
+    std::vector<uint8_t> bytes = {cpu.a};
+    uint8_t parity = cpu.a;
     // DE of 0xFFFF wraps to 0 at the first INC DE: the routine then saves the flag alone.
-    if (cpuDE != 0xFFFF) {
-        for (uint32_t i = 0; i < cpuDE; ++i) {
-            const uint8_t byte = ReadByte(uint16_t(cpuIX + i));
+    if (cpu.de != 0xFFFF) {
+        for (uint32_t i = 0; i < cpu.de; ++i) {
+            const uint8_t byte = ReadByte(uint16_t(cpu.ix + i));
             bytes.push_back(byte);
             parity ^= byte;
         }
@@ -148,28 +145,28 @@ void TrapSaveBytes() {
     }
     AppendTapeBlock(MakeStandardBlock(bytes, 1000));
 
-    OpBit(0x80, cpuA);
+    OpBit(0x80, cpu.a);
     ExchangeAF();
-    flagC = false;
+    cpu.flagC = false;
     (void)OpDec(0);
-    cpuA = 0x0D;
+    cpu.a = 0x0D;
     ExchangeAF();
-    cpuIX = uint16_t(cpuIX - 1 + bytes.size());
-    cpuDE = 0xFFFF;
-    cpuHL = 0;
+    cpu.ix = uint16_t(cpu.ix - 1 + bytes.size());
+    cpu.de = 0xFFFF;
+    cpu.hl = 0;
     SetBC(0x000E);
-    cpuA = OpInc(0xFF); // LD A,D; INC A after the RRA of the BREAK test left carry set
-    flagC = true;
-    cpuIFF1 = cpuIFF2 = false;
-    cpuPC = romLoadSaveReturn;
+    cpu.a = OpInc(0xFF); // LD A,D; INC A after the RRA of the BREAK test left carry set
+    cpu.flagC = true;
+    cpu.iff1 = cpu.iff2 = false;
+    cpu.pc = romLoadSaveReturn;
 }
 
 } // namespace
 
 void RunTapeTrap() {
-    if (cpuPC != romLoadBytes && cpuPC != romSaveBytes) return;
+    if (cpu.pc != romLoadBytes && cpu.pc != romSaveBytes) return;
     if (!BasicRomPaged() || !RomHolds(romLoadSaveReturn, loadSaveReturnCode)) return;
-    if (cpuPC == romLoadBytes) {
+    if (cpu.pc == romLoadBytes) {
         if ((RomHolds(romLoadBytes, loadEntry) || RomHolds(romLoadBytes, loadEntryDIFirst)) &&
             RomHolds(loadByteLoop, loadByteLoopCode))
             TrapLoadBytes();

@@ -4,13 +4,12 @@
 // are left as the routine leaves them, and the ROM's own exit (SA/LD-RET: border, BREAK test,
 // EI, POP AF, RET) runs on. Any other block, and every block while instant loading is off, is
 // left to the ROM, which reads it in real time: the tape starts for it at once.
+// With tape.instantLoading off the ROM's loader reads every block through the EAR bit in real
+// time; saving is always instant.
 #include "processor/hot_inline.h"
+#include "tape/tape_deck.h"
 
 #include <cstdint>
-
-// Setting, read by the shell: the load trap runs (on), or the ROM's loader reads every block
-// through the EAR bit in real time (off). Saving is always instant.
-extern bool tapeInstantLoading;
 
 inline constexpr uint16_t romSaveBytes = 0x04C2, romLoadBytes = 0x0556;
 inline constexpr uint16_t romLoadSaveReturn = 0x053F;

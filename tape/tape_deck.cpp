@@ -1,24 +1,21 @@
 #include "tape/tape_deck.h"
 
-#include "machine/models.h"
+#include "machine/hardware.h"
+#include "machine/memory.h"
 #include "platform/platform.h"
-#include "processor/frame.h"
-#include "tape/auto_load.h"
+#include "platform/status_text.h"
 #include "tape/tape_file.h"
 #include "tape/tape_reader.h"
 
 #include <algorithm>
 
-std::vector<TapeBlock> tapeBlocks;
-bool tapeInserted = false;
-bool tapePlaying = false;
-TapePlayer tapePlayer;
-std::string tapeName;
-bool tapeChanged = false;
-bool tapeFastLoading = true, tapeLoadingNoise = true;
-uint32_t tapeEarReads = 0;
-int64_t tapeNextChange = tapeNever;
-bool tapeLevel = false, tapePendingLevel = false;
+const std::shared_ptr<const std::vector<TapeBlock>>& NoTapeBlocks() {
+    static const std::shared_ptr<const std::vector<TapeBlock>> none =
+        std::make_shared<const std::vector<TapeBlock>>();
+    return none;
+}
+
+TapeDeck tape;
 
 namespace {
 // A loader samples the EAR bit every few dozen T-states, over a thousand times a frame; a
@@ -28,23 +25,25 @@ constexpr uint32_t quietReadsPerFrame = 100;
 // The ROM's loader itself waits a second without reading once it hears the first edge.
 constexpr int quietFramesBeforeStop = 100;
 
-bool startedByItself = false;
-// Once stopped, polling may start the motor again only after the program has been quiet
-// for a frame: the loader that was reading when the tape stopped must not restart it.
-bool quietSinceStop = true;
-int quietFrames = 0;
-int64_t stoppedRemaining = 0; // of the pending step, while the motor is off
+// What the status strip shows of the deck.
 int64_t shownState = -1;
 std::string shownText;
-// The size of the tape as a TZX file, kept as blocks are added.
-size_t tapeImageSize = 0;
-// Told once for each tape (a full tape), or once until the user moves the tape (one going
-// round); shown at the frame's end, outside the instruction that found it.
-bool fullReported = false, goingRoundReported = false;
+// What the deck has to tell the user, shown at the frame's end, outside the instruction that
+// found it.
 std::string pendingMessage;
 
+// The deck's own block list, to add to: a copy while a captured machine shares it. Every list
+// but the shared empty one is made as a list that may change.
+std::vector<TapeBlock>& BlocksToChange() {
+    if (tape.blocks.use_count() != 1) {
+        tape.blocks = std::make_shared<std::vector<TapeBlock>>(*tape.blocks);
+        tape.player.blocks = tape.blocks.get();
+    }
+    return const_cast<std::vector<TapeBlock>&>(*tape.blocks);
+}
+
 bool AtEnd() {
-    return size_t(tapePlayer.block) >= tapeBlocks.size();
+    return size_t(tape.player.block) >= TapeBlocks().size();
 }
 
 bool BetweenBlocks(const TapePlayer& player) {
@@ -55,15 +54,15 @@ bool BetweenBlocks(const TapePlayer& player) {
 // Nothing but pauses and information is left: the tape has given all it has.
 bool AtSignalEnd() {
     if (AtEnd()) return true;
-    if (!BetweenBlocks(tapePlayer)) return false;
-    TapePlayer ahead = tapePlayer;
-    return SeekSignalBlock(ahead) == tapeNoSignal && size_t(ahead.block) >= tapeBlocks.size();
+    if (!BetweenBlocks(tape.player)) return false;
+    TapePlayer ahead = tape.player;
+    return SeekSignalBlock(ahead) == tapeNoSignal && size_t(ahead.block) >= TapeBlocks().size();
 }
 
 // A block with a signal is next, for a loader to wait for.
 bool SignalAhead() {
-    if (!BetweenBlocks(tapePlayer)) return true;
-    TapePlayer ahead = tapePlayer;
+    if (!BetweenBlocks(tape.player)) return true;
+    TapePlayer ahead = tape.player;
     return SeekSignalBlock(ahead) >= 0;
 }
 
@@ -78,136 +77,119 @@ size_t ImageSize(const std::vector<TapeBlock>& blocks) {
 // deck's state moved on (a block's start, its pause, or within its signal): this runs at every
 // frame end.
 void ShowTapeStatus() {
-    const int64_t part = tapePlayer.phase == TapePhase::BlockStart ? 0
-                         : BetweenBlocks(tapePlayer)               ? 1
-                                                                   : 2;
-    const int64_t state = tapeInserted
-                              ? (int64_t(tapePlayer.block) << 40 | int64_t(tapeBlocks.size()) << 8 |
-                                 part << 1 | int64_t(tapePlaying))
-                              : -1;
+    const int64_t part = tape.player.phase == TapePhase::BlockStart ? 0
+                         : BetweenBlocks(tape.player)               ? 1
+                                                                    : 2;
+    const int64_t state =
+        tape.inserted ? (int64_t(tape.player.block) << 40 | int64_t(TapeBlocks().size()) << 8 |
+                         part << 1 | int64_t(tape.playing))
+                      : -1;
     if (state == shownState) return;
     shownState = state;
     std::string text = TapeStatusText();
     if (text == shownText) return;
     shownText = std::move(text);
-    ShowStatusText(statusModelText);
+    ShowTapeStatusText(shownText);
 }
 
 void ReportGoingRound() {
-    if (goingRoundReported) return;
-    goingRoundReported = true;
+    if (tape.goingRoundReported) return;
+    tape.goingRoundReported = true;
     pendingMessage = "The tape in the deck goes round its blocks from block " +
-                     std::to_string(tapePlayer.block + 1) +
+                     std::to_string(tape.player.block + 1) +
                      " on without ever giving a signal, so it was stopped. The Tape Browser "
                      "moves it to another block.";
 }
 
-// The request is changed only when the deck's wish changes, so that it is only ever this
-// deck's own request that it takes back.
-void FollowSpeed() {
-    static bool unpaced = false;
-    const bool wanted = (tapePlaying || TapeAutoLoading()) && tapeFastLoading;
-    if (wanted == unpaced) return;
-    unpaced = wanted;
-    if (wanted)
-        unpacedRequests |= unpacedByTapeLoading;
-    else
-        unpacedRequests &= ~uint32_t(unpacedByTapeLoading);
-}
-
-void FollowMotor() {
-    FollowSpeed();
+void StopMotor() {
+    if (!tape.playing) return;
+    tape.playing = false;
+    tape.startedByItself = false;
+    tape.quietSinceStop = false;
+    const int64_t now = MachineTstates();
+    tape.stoppedRemaining =
+        tape.nextChange == tapeNever ? 0 : std::max<int64_t>(0, tape.nextChange - now);
+    tape.nextChange = tapeNever;
     ShowTapeStatus();
 }
 
-void StopMotor() {
-    if (!tapePlaying) return;
-    tapePlaying = false;
-    startedByItself = false;
-    quietSinceStop = false;
-    const int64_t now = MachineTstates();
-    stoppedRemaining = tapeNextChange == tapeNever ? 0 : std::max<int64_t>(0, tapeNextChange - now);
-    tapeNextChange = tapeNever;
-    FollowMotor();
-}
-
 void StartMotor(bool byItself) {
-    if (!tapeInserted || tapePlaying || AtEnd()) return;
-    tapePlaying = true;
-    startedByItself = byItself;
-    quietFrames = 0;
-    tapeNextChange = MachineTstates() + stoppedRemaining;
-    FollowMotor();
+    if (!tape.inserted || tape.playing || AtEnd()) return;
+    tape.playing = true;
+    tape.startedByItself = byItself;
+    tape.quietFrames = 0;
+    tape.nextChange = MachineTstates() + tape.stoppedRemaining;
+    ShowTapeStatus();
 }
 
 // The player was moved: the level is the one it stands at, and nothing is pending.
 void Resynchronize() {
-    tapeLevel = tapePendingLevel = tapePlayer.level;
-    if (tapePlaying)
-        tapeNextChange = MachineTstates();
+    tape.level = tape.pendingLevel = tape.player.level;
+    if (tape.playing)
+        tape.nextChange = MachineTstates();
     else
-        stoppedRemaining = 0;
+        tape.stoppedRemaining = 0;
     ShowTapeStatus();
 }
 
 // The tape at the start of a block, level low, nothing pending.
 void Position(int32_t block) {
     StopMotor();
-    StartTapePlayer(tapePlayer, tapeBlocks, block);
-    tapeLevel = tapePendingLevel = false;
-    stoppedRemaining = 0;
-    quietSinceStop = true;
-    goingRoundReported = false;
+    StartTapePlayer(tape.player, TapeBlocks(), block);
+    tape.level = tape.pendingLevel = false;
+    tape.stoppedRemaining = 0;
+    tape.quietSinceStop = true;
+    tape.goingRoundReported = false;
     ShowTapeStatus();
 }
 } // namespace
 
 void AdvanceTape(int64_t now) {
-    tapePlayer.stopsIn48K = currentModel == 0 || !pagingEnabled;
-    while (now >= tapeNextChange) {
-        tapeLevel = tapePendingLevel;
+    tape.player.stopsIn48K = hardware.pagingKind == PagingKind::None || !paging.enabled;
+    while (now >= tape.nextChange) {
+        tape.level = tape.pendingLevel;
         TapeStep step;
-        const TapeEvent event = NextTapeStep(tapePlayer, step);
+        const TapeEvent event = NextTapeStep(tape.player, step);
         if (event != TapeEvent::Step) {
             if (event == TapeEvent::GoesRound) ReportGoingRound();
-            tapeNextChange = now; // nothing pending when the motor starts again
+            tape.nextChange = now; // nothing pending when the motor starts again
             StopMotor();
             return;
         }
-        tapeNextChange += step.tstates;
-        tapePendingLevel = step.level;
+        tape.nextChange += step.tstates;
+        tape.pendingLevel = step.level;
     }
 }
 
 void InsertTape(std::vector<TapeBlock> blocks, const std::string& name) {
     StopMotor();
-    tapeBlocks = std::move(blocks);
-    tapeImageSize = ImageSize(tapeBlocks);
-    tapeInserted = true;
-    tapeName = name;
-    tapeChanged = false;
-    fullReported = false;
+    tape.blocks = std::make_shared<std::vector<TapeBlock>>(std::move(blocks));
+    tape.imageSize = ImageSize(TapeBlocks());
+    tape.inserted = true;
+    tape.name = name;
+    tape.changed = false;
+    tape.fullReported = false;
     Position(0);
 }
 
 void EjectTape() {
     StopMotor();
-    tapeBlocks.clear();
-    tapeImageSize = 0;
-    tapeInserted = false;
-    tapeName.clear();
-    tapeChanged = false;
-    fullReported = false;
+    tape.blocks = NoTapeBlocks();
+    tape.imageSize = 0;
+    tape.inserted = false;
+    tape.name.clear();
+    tape.changed = false;
+    tape.fullReported = false;
     Position(0);
 }
 
 void PlayTape() {
-    goingRoundReported = false;
+    tape.goingRoundReported = false;
     StartMotor(false);
 }
 
 bool TapeCanPlay() {
-    return tapeInserted && !tapePlaying && !AtEnd();
+    return tape.inserted && !tape.playing && !AtEnd();
 }
 
 void StopTape() {
@@ -219,8 +201,8 @@ void RewindTape() {
 }
 
 void MoveTapeTo(int32_t block) {
-    if (!tapeInserted || block < 0 || size_t(block) > tapeBlocks.size()) return;
-    const bool wasPlaying = tapePlaying, byItself = startedByItself;
+    if (!tape.inserted || block < 0 || size_t(block) > TapeBlocks().size()) return;
+    const bool wasPlaying = tape.playing, byItself = tape.startedByItself;
     Position(block);
     if (wasPlaying) StartMotor(byItself);
 }
@@ -230,8 +212,8 @@ void StartTapeByItself() {
 }
 
 int32_t TapeSeekLoadableBlock() {
-    if (tapePlaying) AdvanceTape(MachineTstates());
-    const int32_t block = SeekSignalBlock(tapePlayer);
+    if (tape.playing) AdvanceTape(MachineTstates());
+    const int32_t block = SeekSignalBlock(tape.player);
     if (block == tapeGoesRound) ReportGoingRound();
     if (block < 0) StopMotor();
     Resynchronize();
@@ -239,78 +221,83 @@ int32_t TapeSeekLoadableBlock() {
 }
 
 void TapeSkipBlockData() {
-    FinishTapeBlockData(tapePlayer);
+    FinishTapeBlockData(tape.player);
     Resynchronize();
 }
 
 bool AppendTapeBlock(TapeBlock block) {
-    if (!tapeInserted) InsertTape({}, "");
-    const size_t size = tapeImageSize + 1 + block.body.size();
-    if (tapeBlocks.size() >= tapeLargestBlockCount || size > tapeLargestFileSize) {
-        if (!fullReported)
+    if (!tape.inserted) InsertTape({}, "");
+    const size_t size = tape.imageSize + 1 + block.body.size();
+    if (TapeBlocks().size() >= tapeLargestBlockCount || size > tapeLargestFileSize) {
+        if (!tape.fullReported)
             pendingMessage = "The tape in the deck is full: a tape holds at most " +
                              std::to_string(tapeLargestBlockCount) + " blocks and " +
                              std::to_string(tapeLargestFileSize >> 20) +
                              " MB. The program's further saves are not taken; the " +
-                             std::to_string(tapeBlocks.size()) +
+                             std::to_string(TapeBlocks().size()) +
                              " blocks on the tape are kept (File > Save Tape As writes them "
                              "to a file).";
-        fullReported = true;
+        tape.fullReported = true;
         return false;
     }
-    const bool atEnd = AtEnd() && tapePlayer.phase == TapePhase::BlockStart;
-    tapeBlocks.push_back(std::move(block));
-    tapeImageSize = size;
-    if (atEnd) tapePlayer.block = int32_t(tapeBlocks.size());
-    tapeChanged = true;
+    const bool atEnd = AtEnd() && tape.player.phase == TapePhase::BlockStart;
+    BlocksToChange().push_back(std::move(block));
+    tape.imageSize = size;
+    if (atEnd) tape.player.block = int32_t(TapeBlocks().size());
+    tape.changed = true;
     ShowTapeStatus();
     return true;
 }
 
 int32_t TapeCurrentBlock() {
-    return tapePlayer.block;
+    return tape.player.block;
 }
 
-void TapeEndOfFrame() {
-    const uint32_t reads = tapeEarReads;
-    tapeEarReads = 0;
-    TapeAutoLoadFrame();
-    FollowSpeed();
+void DeckEndOfFrame() {
+    const uint32_t reads = tape.earReads;
+    tape.earReads = 0;
     if (!pendingMessage.empty()) {
         const std::string message = std::move(pendingMessage);
         pendingMessage.clear();
         currentPlatform->ShowMessage(message, MessageIcon::Exclamation);
     }
-    if (!tapeInserted) return;
-    if (tapePlaying) {
+    if (!tape.inserted) return;
+    if (tape.playing) {
         AdvanceTape(MachineTstates());
-        if (startedByItself && reads < quietReadsPerFrame) {
-            if (++quietFrames >= quietFramesBeforeStop) {
+        if (tape.startedByItself && reads < quietReadsPerFrame) {
+            if (++tape.quietFrames >= quietFramesBeforeStop) {
                 StopMotor();
-                quietSinceStop = true; // the next loader to poll starts it again
+                tape.quietSinceStop = true; // the next loader to poll starts it again
             }
         } else {
-            quietFrames = 0;
+            tape.quietFrames = 0;
         }
     } else if (reads < quietReadsPerFrame) {
-        quietSinceStop = true;
-    } else if (reads >= pollingReadsPerFrame && quietSinceStop && SignalAhead()) {
+        tape.quietSinceStop = true;
+    } else if (reads >= pollingReadsPerFrame && tape.quietSinceStop && SignalAhead()) {
         StartMotor(true);
     }
     ShowTapeStatus();
 }
 
+void RefreshTapeStatus() {
+    shownState = -1;
+    shownText.clear();
+    ShowTapeStatusText("");
+    ShowTapeStatus();
+}
+
 std::string TapeStatusText() {
-    if (!tapeInserted) return {};
-    const size_t count = tapeBlocks.size();
-    if (!tapePlaying && AtSignalEnd())
+    if (!tape.inserted) return {};
+    const size_t count = TapeBlocks().size();
+    if (!tape.playing && AtSignalEnd())
         return "Tape: at the end, " + std::to_string(count) + (count == 1 ? " block" : " blocks");
-    const size_t block = std::min(size_t(tapePlayer.block) + 1, count);
-    const bool atChoice = !tapePlaying && tapePlayer.block > 0 &&
-                          size_t(tapePlayer.block) <= count &&
-                          tapeBlocks[size_t(tapePlayer.block) - 1].id == 0x28;
+    const size_t block = std::min(size_t(tape.player.block) + 1, count);
+    const bool atChoice = !tape.playing && tape.player.block > 0 &&
+                          size_t(tape.player.block) <= count &&
+                          TapeBlocks()[size_t(tape.player.block) - 1].id == 0x28;
     return "Tape: block " + std::to_string(block) + " of " + std::to_string(count) +
-           (tapePlaying ? ", playing"
-            : atChoice  ? ", stopped at a choice (Tape Browser)"
-                        : ", stopped");
+           (tape.playing ? ", playing"
+            : atChoice   ? ", stopped at a choice (Tape Browser)"
+                         : ", stopped");
 }

@@ -2,44 +2,73 @@
 // The tape deck: the inserted tape, its motor, and the EAR level it gives the port reads. The
 // tape runs on the machine's own clock (MachineTstates), so it keeps step with the processor
 // across frame ends at any speed; it is only advanced when someone looks at its level.
-#include "processor/execute.h"
+#include "processor/clock.h"
 #include "processor/hot_inline.h"
 #include "tape/tape_block.h"
 #include "tape/tape_player.h"
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
-extern std::vector<TapeBlock> tapeBlocks;
-extern bool tapeInserted;
-extern bool tapePlaying; // the motor runs
-extern TapePlayer tapePlayer;
-extern std::string tapeName; // the file's name without its folder, or empty for a new tape
-// The tape in memory differs from its file: a program saved onto it.
-extern bool tapeChanged;
-// Settings, read by the shell: run unpaced while the tape plays; hear it while it plays.
-extern bool tapeFastLoading, tapeLoadingNoise;
-// Even-port reads since the last frame end, for starting and stopping the motor by itself.
-extern uint32_t tapeEarReads;
+inline constexpr int64_t tapeNever = std::numeric_limits<int64_t>::max();
+
+// The block list of an empty deck, shared by every deck without a tape.
+const std::shared_ptr<const std::vector<TapeBlock>>& NoTapeBlocks();
+
+struct TapeDeck {
+    // The blocks of the tape in the deck, never changed once made, so that a copy of the deck
+    // shares them: a saved block makes a new list. Never null.
+    std::shared_ptr<const std::vector<TapeBlock>> blocks = NoTapeBlocks();
+    std::string name; // the file's name without its folder, or empty for a new tape
+    bool inserted = false;
+    bool playing = false; // the motor runs
+    TapePlayer player;
+    // The tape in memory differs from its file: a program saved onto it.
+    bool changed = false;
+    // The size of the tape as a TZX file, kept as blocks are added.
+    size_t imageSize = 0;
+
+    // Settings: the ROM's loader is trapped (instant loading); run unpaced while the tape
+    // plays; hear it while it plays; reset and load when a tape is opened.
+    bool instantLoading = true, fastLoading = true, loadingNoise = true, autoLoad = true;
+
+    // Even-port reads since the last frame end, for starting and stopping the motor by itself.
+    uint32_t earReads = 0;
+    int64_t nextChange = tapeNever; // machine T-state at which pendingLevel takes over
+    bool level = false, pendingLevel = false;
+    int64_t stoppedRemaining = 0; // of the pending step, while the motor is off
+    bool startedByItself = false;
+    // Once stopped, polling may start the motor again only after the program has been quiet
+    // for a frame: the loader that was reading when the tape stopped must not restart it.
+    bool quietSinceStop = true;
+    int32_t quietFrames = 0;
+    // Told once for each tape (a full tape), or once until the user moves the tape (one going
+    // round).
+    bool fullReported = false, goingRoundReported = false;
+
+    bool operator==(const TapeDeck&) const = default;
+};
+extern TapeDeck tape;
+
+inline const std::vector<TapeBlock>& TapeBlocks() {
+    return *tape.blocks;
+}
 
 // Every EAR port read. A program polling the port as a loader does, wherever it runs, starts
 // the motor when a block with a signal is next.
 HOT_INLINE void CountTapeRead() {
-    ++tapeEarReads;
+    ++tape.earReads;
 }
-
-inline constexpr int64_t tapeNever = std::numeric_limits<int64_t>::max();
-extern int64_t tapeNextChange; // machine T-state at which tapePendingLevel takes over
-extern bool tapeLevel, tapePendingLevel;
 
 void AdvanceTape(int64_t now);
 // The EAR level at the machine's present T-state.
 HOT_INLINE bool TapeEarLevel() {
     const int64_t now = MachineTstates();
-    if (now >= tapeNextChange) AdvanceTape(now);
-    return tapeLevel;
+    if (now >= tape.nextChange) AdvanceTape(now);
+    return tape.level;
 }
 
 // Inserting replaces the tape in the deck, stopped at its first block.
@@ -68,8 +97,10 @@ bool AppendTapeBlock(TapeBlock block);
 int32_t TapeCurrentBlock();
 
 // At each frame end: the motor follows the program's polling, the status strip follows the
-// motor, fast loading follows the motor, and what the deck has to tell the user is shown (a
-// tape that goes round without a signal, a full tape).
-void TapeEndOfFrame();
+// motor, and what the deck has to tell the user is shown (a tape that goes round without a
+// signal, a full tape).
+void DeckEndOfFrame();
+// The status strip shows the deck's state afresh (a deck put back as it was).
+void RefreshTapeStatus();
 // "Tape: block 3 of 7, playing", "Tape: at the end, 7 blocks", or empty with no tape.
 std::string TapeStatusText();

@@ -3,7 +3,6 @@
 #include "platform/atomic_file.h"
 #include "platform/platform.h"
 #include "platform/user_file.h"
-#include "snapshots/sna.h"
 #include "tape/pzx_format.h"
 #include "tape/pzx_reader.h"
 #include "tape/pzx_writer.h"
@@ -83,26 +82,26 @@ bool SaveTapeFile(const std::string& path) {
     std::string reason;
     const std::string ending = LowerEnding(path);
     if (ending == ".wav") {
-        if (!SaveTapeAsWav(tapeBlocks, path, reason)) {
+        if (!SaveTapeAsWav(TapeBlocks(), path, reason)) {
             currentPlatform->ShowMessage("The tape could not be saved as the recording '" + path +
                                              "': " + reason +
                                              ". Any file already there was left as it was.",
                                          MessageIcon::Exclamation);
             return false;
         }
-        tapeChanged = false;
-        tapeName = FileNameOnly(path);
+        tape.changed = false;
+        tape.name = FileNameOnly(path);
         return true;
     }
     if (ending == ".pzx") {
-        if (!PzxImage(tapeBlocks, image, reason)) {
+        if (!PzxImage(TapeBlocks(), image, reason)) {
             currentPlatform->ShowMessage("The tape cannot be saved as a PZX file: " + reason +
                                              ". Save it as a TZX file to keep every block.",
                                          MessageIcon::Exclamation);
             return false;
         }
     } else if (ending == ".tap") {
-        if (!TapImage(tapeBlocks, image, reason)) {
+        if (!TapImage(TapeBlocks(), image, reason)) {
             currentPlatform->ShowMessage(
                 "The tape cannot be saved as a TAP file: " + reason +
                     ", and a TAP file holds nothing else. Save it as a TZX file to keep every "
@@ -111,7 +110,7 @@ bool SaveTapeFile(const std::string& path) {
             return false;
         }
     } else {
-        image = TzxImage(tapeBlocks);
+        image = TzxImage(TapeBlocks());
     }
     if (!WriteFileAtomically(path, image, reason)) {
         currentPlatform->ShowMessage("The tape file '" + path + "' could not be saved: " + reason +
@@ -119,7 +118,7 @@ bool SaveTapeFile(const std::string& path) {
                                      MessageIcon::Exclamation);
         return false;
     }
-    tapeChanged = false;
-    tapeName = FileNameOnly(path);
+    tape.changed = false;
+    tape.name = FileNameOnly(path);
     return true;
 }

@@ -55,6 +55,8 @@ struct TapePlayer {
     int32_t callBlock = -1; // the call sequence being followed
     uint32_t callNext = 0;
     uint32_t idleMoves = 0; // since time last passed
+
+    bool operator==(const TapePlayer&) const = default;
 };
 
 // Puts the player at the start of a block, with a low level and no flow pending.

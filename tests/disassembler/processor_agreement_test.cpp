@@ -4,6 +4,7 @@
 // the repeating block instructions) and codes the processor reports as unknown are left out.
 #include "disassembler/disassembler.h"
 #include "processor/cpu_fixture.h"
+#include "spectrum/frame_loop.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +48,12 @@ TEST_F(ProcessorAgreement, OneStepCoversTheDisassembledBytes) {
         ClearRegisters();
         for (size_t i = 0; i < code.size(); ++i)
             WriteByte(uint32_t(0x8000 + i), code[i]);
-        cpuPC = 0x8000;
-        tstateCounter = -1000;
+        cpu.pc = 0x8000;
+        frameClock.tstateCounter = -1000;
         TestPlatform().Clear();
         StepInstruction();
         if (!TestPlatform().messages.empty()) continue; // an unknown code
-        EXPECT_EQ(cpuPC, 0x8000 + disassembly.length)
+        EXPECT_EQ(cpu.pc, 0x8000 + disassembly.length)
             << disassembly.Text() << " from " << std::hex << int(code[0]) << " " << int(code[1]);
         ++compared;
     }

@@ -1,15 +1,16 @@
 // The machine's sound through the real Qt audio path into a private PulseAudio server with
 // a null sink, recorded from the sink's monitor with parec and measured.
-#include "machine/models.h"
+#include "machine/memory.h"
 #include "platform/recording_platform.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
-#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "shell/audio_output.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/models.h"
+#include "spectrum/pacing.h"
 #include "support/private_sound_server.h"
 #include "support/sound_recording.h"
 
@@ -77,9 +78,9 @@ class SoundServerPlatform : public RecordingPlatform {
 void LoadProgram(const std::vector<uint8_t>& program) {
     for (size_t i = 0; i < program.size(); ++i)
         WriteByte(0x8000 + uint32_t(i), program[i]);
-    cpuPC = 0x8000;
-    cpuSP = 0xFF00;
-    cpuIFF1 = cpuIFF2 = false;
+    cpu.pc = 0x8000;
+    cpu.sp = 0xFF00;
+    cpu.iff1 = cpu.iff2 = false;
 }
 
 void RunFrames(SoundServerPlatform& platform, int frames) {
@@ -181,7 +182,7 @@ void AudioOutputTest::RecordRun(TonesRun& run) {
 
     AYInit(1773000.0, 22050);
     interruptDelay = 20;
-    SelectModel(0);
+    SelectModel(Model(0));
     LoadProgram(steadyLevelProgram);
     ASSERT_TRUE(OpenWaveOutput()) << (platform.messages.empty() ? "" : platform.messages[0].text);
     QueueFirstWaveBuffers();
@@ -203,10 +204,10 @@ void AudioOutputTest::RecordRun(TonesRun& run) {
     RunFrames(platform, beeperFrames);
     run.queueLevels = platform.queueLevels;
     run.sinkInputs = soundServer->SinkInputs();
-    run.beeperFrequency = 50.0 * tstatesPerFrame / (2 * (13 * beeperDelay + 32));
+    run.beeperFrequency = 50.0 * frameClock.tstatesPerFrame / (2 * (13 * beeperDelay + 32));
 
     // The AY steps by the samples the 128 takes a second: it sounds at the chip's pitch.
-    SelectModel(1);
+    SelectModel(Model(1));
     LoadProgram(AYToneProgram(tone, 13));
     RunFrames(platform, ayFrames);
     run.toneFrequency = 1773000.0 / (16 * tone);

@@ -2,9 +2,11 @@
 // screen, type a line and read the answer.
 #include "machine_state.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/pacing.h"
 #include "processor/registers.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/pacing.h"
+#include "spectrum/reset.h"
 #include "support/free_rom.h"
 #include "support/test_platform.h"
 #include "temp_folder.h"
@@ -41,7 +43,7 @@ class BootTest : public ::testing::Test {
         SetDisplaySize(256, 192);
         interruptDelay = 0;
         ResetMachine();
-        SelectModel(0);
+        SelectModel(Model(0));
         MarkAllDirty();
         ReleaseAllKeys();
         StartPacing(platform.Microseconds() + 20000);
@@ -49,7 +51,7 @@ class BootTest : public ::testing::Test {
 
     void TearDown() override {
         TestPlatform().onProcessEvents = nullptr;
-        exactHardware = false;
+        hardware.exact = false;
     }
 
     void RunFrames(int frames) {
@@ -71,7 +73,7 @@ class BootTest : public ::testing::Test {
     // The ROM's own character set, found where its CHARS system variable points (256 below
     // the space).
     std::array<uint8_t, 8> Glyph(int character) const {
-        uint16_t chars = uint16_t(memBanks[5][0x1C36] | memBanks[5][0x1C37] << 8);
+        uint16_t chars = uint16_t(memory.banks[5][0x1C36] | memory.banks[5][0x1C37] << 8);
         std::array<uint8_t, 8> glyph{};
         size_t offset = size_t(chars) + size_t(character) * 8;
         for (size_t i = 0; i < 8 && offset + i < rom.size(); ++i)
@@ -119,8 +121,8 @@ class BootTest : public ::testing::Test {
                 std::array<uint8_t, 8> cell{};
                 for (int y = 0; y < 8; ++y) {
                     const int line = row * 8 + y;
-                    cell[size_t(y)] = memBanks[5][(line & 0xC0) << 5 | (line & 7) << 8 |
-                                                  (line & 0x38) << 2 | column];
+                    cell[size_t(y)] = memory.banks[5][(line & 0xC0) << 5 | (line & 7) << 8 |
+                                                      (line & 0x38) << 2 | column];
                 }
                 char found = cell == std::array<uint8_t, 8>{} ? ' ' : '?';
                 for (int c = 33; c < 128 && found == '?'; ++c)
@@ -214,7 +216,7 @@ TEST_F(BootTest, FlashingTextSwapsInkAndPaperEveryTwentyFiveFrames) {
     RunFrames(10);
     ASSERT_EQ(ScreenText()[0].substr(0, 2), "42") << JoinedText();
     const int flashing = 1; // the 2, top line
-    ASSERT_TRUE(memBanks[5][0x1800 + flashing] & 0x80);
+    ASSERT_TRUE(memory.banks[5][0x1800 + flashing] & 0x80);
 
     struct Frame {
         int32_t number;
@@ -222,7 +224,9 @@ TEST_F(BootTest, FlashingTextSwapsInkAndPaperEveryTwentyFiveFrames) {
         std::vector<uint8_t> pixels;
     };
     std::vector<Frame> frames;
-    everyFrame = [&] { frames.push_back({frameCounter, flashInverted, CellPixels(flashing)}); };
+    everyFrame = [&] {
+        frames.push_back({frameClock.frameCounter, screen.flashInverted, CellPixels(flashing)});
+    };
     RunFrames(60);
     everyFrame = nullptr;
 
@@ -251,7 +255,7 @@ TEST_F(BootTest, FlashingTextSwapsInkAndPaperEveryTwentyFiveFrames) {
 // Exact hardware timing: contended memory, the interrupt while INT is active, the real bus
 // cycles. The ROM still boots and its interpreter runs a typed line.
 TEST_F(BootTest, BootsAndRunsALineWithExactHardwareTiming) {
-    exactHardware = true;
+    hardware.exact = true;
     RunFrames(150);
     EXPECT_NE(ScreenMemoryText().find("1981 Nine Tiles Networks Ltd"), std::string::npos)
         << ScreenMemoryText();

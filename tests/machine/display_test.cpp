@@ -21,7 +21,7 @@ std::set<Cell> MarkedCells() {
     std::set<Cell> cells;
     for (int line = 0; line < 192; ++line)
         for (int column = 0; column < 32; ++column)
-            if (screenDirty[line][column]) cells.insert({line, column});
+            if (screen.dirty[line][column]) cells.insert({line, column});
     return cells;
 }
 
@@ -29,14 +29,14 @@ bool LineMarksMatchCells() {
     for (int line = 0; line < 192; ++line) {
         bool any = false;
         for (int column = 0; column < 32; ++column)
-            any = any || screenDirty[line][column];
-        if (any != screenDirty[line][screenLineMark]) return false;
+            any = any || screen.dirty[line][column];
+        if (any != screen.dirty[line][screenLineMark]) return false;
     }
     return true;
 }
 
 uint8_t Pixel(int line, int x) {
-    return pixelBuffer[line * 256 + x];
+    return screen.pixelBuffer[line * 256 + x];
 }
 } // namespace
 
@@ -68,13 +68,13 @@ TEST_F(DisplayTest, ScreenWritesMarkTheirCells) {
          {{184, 31}, {185, 31}, {186, 31}, {187, 31}, {188, 31}, {189, 31}, {190, 31}, {191, 31}}},
     };
     for (const Case& c : cases) {
-        for (auto& line : screenDirty)
+        for (auto& line : screen.dirty)
             line.fill(false);
-        screenChanged = false;
+        screen.changed = false;
         WriteByte(c.address, 0xFF);
         EXPECT_EQ(MarkedCells(), c.cells) << std::hex << c.address;
         EXPECT_TRUE(LineMarksMatchCells()) << std::hex << c.address;
-        EXPECT_TRUE(screenChanged);
+        EXPECT_TRUE(screen.changed);
     }
 }
 
@@ -91,9 +91,9 @@ TEST_F(DisplayTest, AttributesGiveInkPaperBrightAndFlashPhase) {
                                                                        // does not matter
     };
     for (const Case& c : cases) {
-        memBanks[5][0x0000] = 0xA5; // line 0, column 0
-        memBanks[5][0x1800] = c.attribute;
-        flashInverted = c.flashPhase;
+        memory.banks[5][0x0000] = 0xA5; // line 0, column 0
+        memory.banks[5][0x1800] = c.attribute;
+        screen.flashInverted = c.flashPhase;
         MarkScreenWrite(0x4000);
         RefreshScreen();
         const uint8_t pattern[8] = {c.ink, c.paper, c.ink, c.paper, c.paper, c.ink, c.paper, c.ink};
@@ -107,10 +107,10 @@ TEST_F(DisplayTest, RefreshBlitsExactlyTheEnclosingRectangle) {
     displayScaleX = 2;
     displayScaleY = 3;
     // A cell inside the rectangle that is not marked keeps its old pixels.
-    pixelBuffer[50 * 256 + 10 * 8] = 13;
-    memBanks[5][screenAddrTable[50][10]] = 0xFF;
-    memBanks[5][0x1800 + 1 * 32 + 3] = 0x07; // character row 1
-    memBanks[5][screenAddrTable[10][3]] = 0x80;
+    screen.pixelBuffer[50 * 256 + 10 * 8] = 13;
+    memory.banks[5][screenAddrTable[50][10]] = 0xFF;
+    memory.banks[5][0x1800 + 1 * 32 + 3] = 0x07; // character row 1
+    memory.banks[5][screenAddrTable[10][3]] = 0x80;
     MarkScreenWrite(0x4000 + screenAddrTable[10][3]);
     MarkScreenWrite(0x4000 + screenAddrTable[100][20]);
     RefreshScreen();
@@ -128,7 +128,7 @@ TEST_F(DisplayTest, RefreshBlitsExactlyTheEnclosingRectangle) {
     EXPECT_EQ(platform.picture[10 * 256 + 24], 7);
     EXPECT_TRUE(MarkedCells().empty());
     EXPECT_TRUE(LineMarksMatchCells());
-    EXPECT_FALSE(screenChanged);
+    EXPECT_FALSE(screen.changed);
 
     // Nothing marked: no blit at all.
     RefreshScreen();
@@ -148,11 +148,11 @@ TEST_F(DisplayTest, RefreshDecodesEveryMarkedByteAndNoOther) {
     };
     RecordingPlatform& platform = TestPlatform();
     for (const Case& c : cases) {
-        pixelBuffer.fill(0xEE);
+        screen.pixelBuffer.fill(0xEE);
         platform.blits.clear();
         for (int column = 0; column < 32; ++column) {
-            memBanks[5][screenAddrTable[c.line][column]] = uint8_t(0x80 | column);
-            memBanks[5][0x1800 + (c.line / 8) * 32 + column] = uint8_t(column & 0x3F);
+            memory.banks[5][screenAddrTable[c.line][column]] = uint8_t(0x80 | column);
+            memory.banks[5][0x1800 + (c.line / 8) * 32 + column] = uint8_t(column & 0x3F);
         }
         for (int column : c.columns)
             MarkScreenWrite(0x4000 + screenAddrTable[c.line][column]);
@@ -178,12 +178,12 @@ TEST_F(DisplayTest, RefreshDecodesEveryMarkedByteAndNoOther) {
 }
 
 TEST_F(DisplayTest, FlashToggleMarksOnlyFlashingCellsOfTheShownBank) {
-    memBanks[5][0x1800 + 2 * 32 + 7] = 0x80; // ignored while bank 7 is shown
-    memBanks[7][0x1800 + 5 * 32 + 9] = 0x87;
-    memBanks[7][screenAddrTable[40][9]] = 0xF0;
-    screenBank = 7;
+    memory.banks[5][0x1800 + 2 * 32 + 7] = 0x80; // ignored while bank 7 is shown
+    memory.banks[7][0x1800 + 5 * 32 + 9] = 0x87;
+    memory.banks[7][screenAddrTable[40][9]] = 0xF0;
+    paging.screenBank = 7;
     ToggleFlash();
-    EXPECT_TRUE(flashInverted);
+    EXPECT_TRUE(screen.flashInverted);
     std::set<Cell> expected;
     for (int line = 40; line < 48; ++line)
         expected.insert({line, 9});
@@ -195,18 +195,18 @@ TEST_F(DisplayTest, FlashToggleMarksOnlyFlashingCellsOfTheShownBank) {
     EXPECT_EQ(Pixel(40, 79), 7);
 
     // Without flashing attributes only the phase changes.
-    screenBank = 5;
-    memBanks[5][0x1800 + 2 * 32 + 7] = 0x00;
+    paging.screenBank = 5;
+    memory.banks[5][0x1800 + 2 * 32 + 7] = 0x00;
     ToggleFlash();
-    EXPECT_FALSE(flashInverted);
+    EXPECT_FALSE(screen.flashInverted);
     EXPECT_TRUE(MarkedCells().empty());
-    EXPECT_FALSE(screenChanged);
+    EXPECT_FALSE(screen.changed);
 }
 
 TEST_F(DisplayTest, SecondScreenWritesMarkThroughTheScreenWindow) {
     const uint8_t map128[5] = {8, 5, 2, 7, 8};
-    std::memcpy(slotBank, map128, sizeof slotBank);
-    screenBank = 7;
+    std::memcpy(paging.slotBank, map128, sizeof paging.slotBank);
+    paging.screenBank = 7;
     WriteByte(0x4000, 0xFF); // bank 5 is not shown now
     EXPECT_TRUE(MarkedCells().empty());
     WriteByte(0xD800, 0x47);
@@ -215,13 +215,13 @@ TEST_F(DisplayTest, SecondScreenWritesMarkThroughTheScreenWindow) {
         expected.insert({line, 0});
     EXPECT_EQ(MarkedCells(), expected);
     // Bank 7 in slot 3 while bank 5 is shown: nothing to redraw.
-    screenBank = 5;
-    for (auto& line : screenDirty)
+    paging.screenBank = 5;
+    for (auto& line : screen.dirty)
         line.fill(false);
     WriteByte(0xC000, 0xFF);
     EXPECT_TRUE(MarkedCells().empty());
     // The shown bank paged into slot 3 is written through there too.
-    slotBank[3] = 5;
+    paging.slotBank[3] = 5;
     WriteByte(0xC000 + 0x0100 + 4, 0xFF);
     EXPECT_EQ(MarkedCells(), (std::set<Cell>{{1, 4}}));
 }
@@ -238,7 +238,7 @@ TEST_F(DisplayTest, DisplaySizeSetsScaleWindowPictureAndSettings) {
     EXPECT_EQ(platform.settings[std::make_tuple("Pelk", "Mirelt", "DisplayWidth")], "512");
     EXPECT_EQ(platform.settings[std::make_tuple("Pelk", "Mirelt", "DisplayHeight")], "384");
     EXPECT_EQ(MarkedCells().size(), 192u * 32);
-    EXPECT_TRUE(screenChanged);
+    EXPECT_TRUE(screen.changed);
 
     SetDisplaySize(768, 192);
     EXPECT_EQ(displayScaleX, 3);

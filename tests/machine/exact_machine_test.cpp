@@ -7,10 +7,12 @@
 #include "machine/ula_frame.h"
 #include "machine_state.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
+#include "sound/beeper.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>
@@ -27,31 +29,31 @@ class ExactMachineTest : public ::testing::Test {
         ResetMachineState();
         BuildParityTable();
         AYInit(1773000.0, 22050);
-        exactHardware = true;
+        hardware.exact = true;
     }
     void TearDown() override {
-        exactHardware = false;
+        hardware.exact = false;
         TestPlatform().onProcessEvents = nullptr;
-        SelectContention(0);
-        SelectUlaTiming(0);
-        last1FFD = 0;
-        ulaOutput = 0;
+        SelectContention(FactsOf(Model::Spectrum48K)->contention);
+        SelectUlaTiming(FactsOf(Model::Spectrum48K)->ulaTiming);
+        paging.last1FFD = 0;
+        ula.output = 0;
     }
 
     // The model as SelectModel leaves it, over empty memory (no ROM file is there to read).
     static void UseModel(int model) {
-        SelectModel(model);
-        std::memset(memBanks, 0, sizeof memBanks);
-        beeperLevel = beeperLevelBefore = 0;
+        SelectModel(Model(model));
+        std::memset(memory.banks, 0, sizeof memory.banks);
+        beeper.level = beeper.levelBefore = 0;
     }
 
     static void AtFrameTstate(int32_t frameTstate) {
-        tstateCounter = frameTstate - tstatesPerFrame;
+        frameClock.tstateCounter = frameTstate - frameClock.tstatesPerFrame;
     }
 
     static void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
         for (uint8_t byte : bytes)
-            memBanks[slotBank[address >> 14]][address++ & 0x3FFF] = byte;
+            memory.banks[paging.slotBank[address >> 14]][address++ & 0x3FFF] = byte;
     }
 };
 
@@ -145,29 +147,29 @@ TEST_F(ExactMachineTest, AnUnansweredPortReadsTheByteTheULAIsFetching) {
     };
     for (const Case& c : cases) {
         UseModel(c.model);
-        memBanks[5][0x0000] = 0xA1;
-        memBanks[5][0x1800] = 0x38;
-        memBanks[5][0x0001] = 0xB2;
-        memBanks[5][0x1801] = 0x47;
-        memBanks[5][0x0124] = 0xC3;
-        memBanks[5][0x1824] = 0x0D;
+        memory.banks[5][0x0000] = 0xA1;
+        memory.banks[5][0x1800] = 0x38;
+        memory.banks[5][0x0001] = 0xB2;
+        memory.banks[5][0x1801] = 0x47;
+        memory.banks[5][0x0124] = 0xC3;
+        memory.banks[5][0x1824] = 0x0D;
         AtFrameTstate(c.tstate);
         EXPECT_EQ(PortIn(c.port), c.expected)
             << "model " << c.model << " at " << c.tstate << " port " << std::hex << c.port;
     }
     // A model number that names no model keeps the timing it had.
-    SelectModel(7);
+    SelectModel(Model(7));
     AtFrameTstate(14364);
     EXPECT_EQ(PortIn(0x40FF), 0xA1);
 }
 
 TEST_F(ExactMachineTest, ThePlus3GateArrayShowsItsLastFetchOnItsOwnPortsUntilPagingIsLocked) {
     UseModel(3);
-    memBanks[5][0x0000] = 0xA0;
-    memBanks[5][0x1800] = 0x38;
-    memBanks[5][0x0001] = 0xB2;
-    memBanks[5][0x1801] = 0x46;
-    memBanks[5][0x1AFF] = 0x56;
+    memory.banks[5][0x0000] = 0xA0;
+    memory.banks[5][0x1800] = 0x38;
+    memory.banks[5][0x0001] = 0xB2;
+    memory.banks[5][0x1801] = 0x46;
+    memory.banks[5][0x1AFF] = 0x56;
     struct Case {
         int32_t tstate;
         uint16_t port;
@@ -184,7 +186,7 @@ TEST_F(ExactMachineTest, ThePlus3GateArrayShowsItsLastFetchOnItsOwnPortsUntilPag
         {14370, 0x0003, 0xFF},       // A1 set
         {14370, 0x00FF, 0xFF},
     };
-    memBanks[5][0x181F] = 0x56;
+    memory.banks[5][0x181F] = 0x56;
     for (const Case& c : cases) {
         AtFrameTstate(c.tstate);
         EXPECT_EQ(PortIn(c.port), c.expected) << c.tstate << " port " << std::hex << c.port;
@@ -213,16 +215,16 @@ TEST_F(ExactMachineTest, Plus3MapsFollowBoth7FFDAnd1FFD) {
             UseModel(model);
             PortOut(0x1FFD, uint8_t(c.value1FFD));
             PortOut(0x7FFD, uint8_t(c.value7FFD));
-            std::vector<uint8_t> slots(slotBank, slotBank + 4);
+            std::vector<uint8_t> slots(paging.slotBank, paging.slotBank + 4);
             EXPECT_EQ(slots, c.slots) << std::hex << c.value7FFD << " " << c.value1FFD;
-            EXPECT_EQ(slotBank[4], slotBank[0]);
-            EXPECT_EQ(last1FFD, c.value1FFD);
-            EXPECT_EQ(last7FFD, c.value7FFD);
+            EXPECT_EQ(paging.slotBank[4], paging.slotBank[0]);
+            EXPECT_EQ(paging.last1FFD, c.value1FFD);
+            EXPECT_EQ(paging.last7FFD, c.value7FFD);
             // The other order gives the same map.
             UseModel(model);
             PortOut(0x7FFD, uint8_t(c.value7FFD));
             PortOut(0x1FFD, uint8_t(c.value1FFD));
-            EXPECT_EQ(std::vector<uint8_t>(slotBank, slotBank + 4), c.slots);
+            EXPECT_EQ(std::vector<uint8_t>(paging.slotBank, paging.slotBank + 4), c.slots);
         }
     }
     // A new selection clears both registers: 0x1FFD alone then pages as after power-on.
@@ -230,16 +232,17 @@ TEST_F(ExactMachineTest, Plus3MapsFollowBoth7FFDAnd1FFD) {
     PortOut(0x7FFD, 0x17);
     UseModel(3);
     PortOut(0x1FFD, 0x04);
-    EXPECT_EQ(std::vector<uint8_t>(slotBank, slotBank + 4), (std::vector<uint8_t>{10, 5, 2, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(paging.slotBank, paging.slotBank + 4),
+              (std::vector<uint8_t>{10, 5, 2, 0}));
     // RAM paged at 0x0000 takes writes; the lock holds 0x1FFD too.
     UseModel(3);
     PortOut(0x1FFD, 0x01);
     WriteByte(0x0010, 0x99);
-    EXPECT_EQ(memBanks[0][0x0010], 0x99);
+    EXPECT_EQ(memory.banks[0][0x0010], 0x99);
     PortOut(0x7FFD, 0x20);
     PortOut(0x1FFD, 0x00);
-    EXPECT_EQ(slotBank[0], 0);
-    EXPECT_EQ(last1FFD, 0x01);
+    EXPECT_EQ(paging.slotBank[0], 0);
+    EXPECT_EQ(paging.last1FFD, 0x01);
 }
 
 TEST_F(ExactMachineTest, PagingPortsAnswerOnTheLinesEachModelDecodes) {
@@ -260,30 +263,30 @@ TEST_F(ExactMachineTest, PagingPortsAnswerOnTheLinesEachModelDecodes) {
     for (const Case& c : cases) {
         UseModel(c.model);
         PortOut(c.port, 0x07);
-        const bool paged7FFD = slotBank[3] == 7, paged1FFD = slotBank[0] == 4;
+        const bool paged7FFD = paging.slotBank[3] == 7, paged1FFD = paging.slotBank[0] == 4;
         EXPECT_EQ(paged7FFD, c.pages7FFD) << "model " << c.model << " port " << std::hex << c.port;
         EXPECT_EQ(paged1FFD, c.pages1FFD) << "model " << c.model << " port " << std::hex << c.port;
     }
 
     // The simplified machine answers 0x7FFD alone, and its lock silences the AY as well.
-    exactHardware = false;
+    hardware.exact = false;
     UseModel(1);
-    aySelected = 0;
+    ay.selected = 0;
     PortOut(0x3FFD, 0x07);
-    EXPECT_EQ(slotBank[3], 0);
+    EXPECT_EQ(paging.slotBank[3], 0);
     PortOut(0x7FFD, 0x20);
     PortOut(0xFFFD, 0x05);
-    EXPECT_EQ(aySelected, 0);
+    EXPECT_EQ(ay.selected, 0);
     // Exact, the lock holds paging only.
-    exactHardware = true;
+    hardware.exact = true;
     UseModel(1);
     PortOut(0x7FFD, 0x20);
     PortOut(0x7FFD, 0x07);
     PortOut(0xFFFD, 0x05);
     PortOut(0xBFFD, 0x42);
-    EXPECT_EQ(slotBank[3], 0);
-    EXPECT_EQ(aySelected, 5);
-    EXPECT_EQ(ayRegisters[5], 0x42 & 0x0F); // register 5 keeps four bits
+    EXPECT_EQ(paging.slotBank[3], 0);
+    EXPECT_EQ(ay.selected, 5);
+    EXPECT_EQ(ay.registers[5], 0x42 & 0x0F); // register 5 keeps four bits
 }
 
 TEST_F(ExactMachineTest, EarAndMicMixIntoTheBeeperAndEarReadsBackItsOwnOutput) {
@@ -296,7 +299,7 @@ TEST_F(ExactMachineTest, EarAndMicMixIntoTheBeeperAndEarReadsBackItsOwnOutput) {
         {0x00, 0, 0x00}, {0x08, 3, 0x00}, {0x10, 28, 0x40}, {0x18, 31, 0x40}, {0xE7, 0, 0x00}};
     for (const Case& c : cases) {
         PortOut(0x00FE, c.value);
-        EXPECT_EQ(beeperLevel, c.level) << int(c.value);
+        EXPECT_EQ(beeper.level, c.level) << int(c.value);
         EXPECT_EQ(PortIn(0x7FFE) & 0x40, c.bit6) << int(c.value);
     }
 }
@@ -310,15 +313,15 @@ TEST_F(ExactMachineTest, TheBeeperChangesAtItsPortCyclesTstateWithinTheInstructi
     for (const Case& c : std::vector<Case>{{3, 0}, {7, 0}, {8, 31}, {11, 31}}) {
         UseModel(0);
         Poke(0x8000, {0x3E, 0x18, 0xD3, 0xFE}); // ld a,0x18; out (0xFE),a
-        cpuPC = 0x8000;
+        cpu.pc = 0x8000;
         AtFrameTstate(1000);
         SoundTick(StepInstruction());
-        sampleTstates = tstatesPerSample - c.sampleDueAfter;
-        frameSampleCount = 0;
+        sampling.sampleTstates = sampling.tstatesPerSample - c.sampleDueAfter;
+        sampling.frameSampleCount = 0;
         SoundTick(StepInstruction());
-        ASSERT_EQ(frameSampleCount, 1);
-        EXPECT_EQ(frameSamples[0], c.expected) << c.sampleDueAfter;
-        EXPECT_EQ(beeperLevel, 31);
+        ASSERT_EQ(sampling.frameSampleCount, 1);
+        EXPECT_EQ(sampling.frameSamples[0], c.expected) << c.sampleDueAfter;
+        EXPECT_EQ(beeper.level, 31);
         PortOut(0x00FE, 0); // the next case starts silent
     }
 }
@@ -341,10 +344,10 @@ class TimingProgramTest : public ExactMachineTest {
         if (readsULA) code.insert(code.end(), {0xDB, 0xFE});
         code.insert(code.end(), {0xC3, uint8_t(loop), uint8_t(loop >> 8)});
         Poke(loop, code);
-        cpuPC = 0;
-        cpuI = 0;
-        cpuA = 0; // the port's high byte: uncontended ROM, then 0xBF from the read
-        cpuIFF1 = cpuIFF2 = cpuHalted = cpuAfterEI = false;
+        cpu.pc = 0;
+        cpu.i = 0;
+        cpu.a = 0; // the port's high byte: uncontended ROM, then 0xBF from the read
+        cpu.iff1 = cpu.iff2 = cpu.halted = cpu.afterEI = false;
     }
 
     uint16_t CountAfterFrames(int frames) {
@@ -411,7 +414,7 @@ TEST_F(TimingProgramTest, ContendedAndUncontendedLoopsRunTheTurnsThePublishedTim
     };
     for (const Case& c : cases) {
         UseModel(c.model);
-        if (c.bankAtC000 >= 0) slotBank[3] = uint8_t(c.bankAtC000);
+        if (c.bankAtC000 >= 0) paging.slotBank[3] = uint8_t(c.bankAtC000);
         Load(c.loop, c.readsULA);
         // The HALT after the start's 36 T-states refetches every 4 T-states; on both frame
         // lengths the second frame's interrupt is taken at its T-state 0.

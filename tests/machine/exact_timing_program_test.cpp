@@ -6,9 +6,11 @@
 #include "machine/ula_frame.h"
 #include "machine_state.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/reset.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>
@@ -111,18 +113,18 @@ class ExactTimingProgramTest : public ::testing::Test {
         };
     }
     void TearDown() override {
-        exactHardware = false;
+        hardware.exact = false;
         TestPlatform().onProcessEvents = nullptr;
-        SelectModel(0);
+        SelectModel(Model(0));
         machineStopRequested = false;
     }
 
     // Runs the program from base on a freshly reset model; returns the count it stored.
     int32_t Run(int32_t model, uint16_t base) {
         ResetMachine();
-        SelectModel(model);
-        std::memset(memBanks, 0, sizeof memBanks);
-        exactHardware = true;
+        SelectModel(Model(model));
+        std::memset(memory.banks, 0, sizeof memory.banks);
+        hardware.exact = true;
         auto poke = [](uint16_t address, const std::vector<uint8_t>& bytes) {
             for (uint8_t byte : bytes)
                 WriteByte(address++, byte);
@@ -130,7 +132,7 @@ class ExactTimingProgramTest : public ::testing::Test {
         poke(base, Program(base));
         poke(0x9200, handler);
         poke(0x90FF, {0x00, 0x92});
-        cpuPC = base;
+        cpu.pc = base;
         framesRun = 0;
         machineStopRequested = false;
         RunMachine();

@@ -1,13 +1,15 @@
 #include "machine/keyboard.h"
-#include "machine/ports.h"
 #include "machine/unpaced_keys.h"
 #include "machine_state.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "sound/ay_state.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/pacing.h"
+#include "spectrum/ports.h"
+#include "spectrum/reset.h"
 #include "support/test_platform.h"
 #include "temp_folder.h"
 
@@ -23,8 +25,8 @@ class FrameTest : public ::testing::Test {
         ResetMachineState();
         interruptDelay = 20;
         RestartPacing();
-        frameCounter = 0;
-        cpuIFF1 = cpuIFF2 = false;
+        frameClock.frameCounter = 0;
+        cpu.iff1 = cpu.iff2 = false;
     }
 };
 } // namespace
@@ -41,20 +43,20 @@ TEST_F(FrameTest, InterruptByModeAndFlipFlop) {
                                      {false, 2, 0, 0x8123, 0xFF00},  {true, 3, 0, 0x8123, 0xFF00},
                                      {true, 0xFF, 0, 0x8123, 0xFF00}};
     // The IM 2 vector at I * 256 + 255 straddles two ROM pages.
-    cpuI = 0x39;
-    memBanks[8][0x39FF] = 0x78;
-    memBanks[8][0x3A00] = 0x56;
+    cpu.i = 0x39;
+    memory.banks[8][0x39FF] = 0x78;
+    memory.banks[8][0x3A00] = 0x56;
     for (const Case& c : cases) {
-        cpuPC = 0x8123;
-        cpuSP = 0xFF00;
-        memBanks[2][0x3EFE] = memBanks[2][0x3EFF] = 0;
-        cpuIFF1 = cpuIFF2 = c.iff1;
-        cpuIM = c.mode;
+        cpu.pc = 0x8123;
+        cpu.sp = 0xFF00;
+        memory.banks[2][0x3EFE] = memory.banks[2][0x3EFF] = 0;
+        cpu.iff1 = cpu.iff2 = c.iff1;
+        cpu.im = c.mode;
         EXPECT_EQ(EndOfFrame(), c.tstates) << "IM " << int(c.mode);
-        EXPECT_EQ(cpuPC, c.pc) << "IM " << int(c.mode);
-        EXPECT_EQ(cpuSP, c.sp) << "IM " << int(c.mode);
-        EXPECT_EQ(cpuIFF1, c.iff1 && c.tstates == 0);
-        EXPECT_EQ(cpuIFF2, c.iff1 && c.tstates == 0);
+        EXPECT_EQ(cpu.pc, c.pc) << "IM " << int(c.mode);
+        EXPECT_EQ(cpu.sp, c.sp) << "IM " << int(c.mode);
+        EXPECT_EQ(cpu.iff1, c.iff1 && c.tstates == 0);
+        EXPECT_EQ(cpu.iff2, c.iff1 && c.tstates == 0);
         if (c.tstates) {
             EXPECT_EQ(ReadWord(0xFEFE), 0x8123);
         } else {
@@ -64,11 +66,11 @@ TEST_F(FrameTest, InterruptByModeAndFlipFlop) {
 }
 
 TEST_F(FrameTest, FlashPhaseFlipsEveryTwentyFifthFrame) {
-    frameCounter = 23;
+    frameClock.frameCounter = 23;
     std::vector<bool> phases;
     for (int frame = 24; frame <= 51; ++frame) {
         EndOfFrame();
-        phases.push_back(flashInverted);
+        phases.push_back(screen.flashInverted);
     }
     // Frames 24..51: toggles at 25 and 50 only.
     for (int frame = 24; frame <= 51; ++frame)
@@ -76,13 +78,13 @@ TEST_F(FrameTest, FlashPhaseFlipsEveryTwentyFifthFrame) {
 }
 
 TEST_F(FrameTest, FrameCountWrapsAtItsTop) {
-    frameCounter = std::numeric_limits<int32_t>::max();
+    frameClock.frameCounter = std::numeric_limits<int32_t>::max();
     EndOfFrame();
-    EXPECT_EQ(frameCounter, std::numeric_limits<int32_t>::min());
-    EXPECT_FALSE(flashInverted); // the lowest value is no multiple of 25
-    frameCounter = -26;
+    EXPECT_EQ(frameClock.frameCounter, std::numeric_limits<int32_t>::min());
+    EXPECT_FALSE(screen.flashInverted); // the lowest value is no multiple of 25
+    frameClock.frameCounter = -26;
     EndOfFrame();
-    EXPECT_TRUE(flashInverted);
+    EXPECT_TRUE(screen.flashInverted);
 }
 
 TEST_F(FrameTest, EachFrameRedrawsAndHandsOverItsSoundBeforeProcessingEvents) {
@@ -92,11 +94,11 @@ TEST_F(FrameTest, EachFrameRedrawsAndHandsOverItsSoundBeforeProcessingEvents) {
     platform.onProcessEvents = [&] {
         blitsSeen = platform.blits.size();
         buffersSeen = platform.waveWrites.size();
-        samplesSeen = frameSampleCount;
+        samplesSeen = sampling.frameSampleCount;
     };
     soundOpen = true;
     waveBufferIndex = 0;
-    frameSampleCount = 100;
+    sampling.frameSampleCount = 100;
     WriteByte(0x4000, 0xFF);
     EndOfFrame();
     soundOpen = false;
@@ -173,40 +175,40 @@ TEST_F(FrameTest, ResetClearsTheProcessorAndSelectsTheStoredModel) {
     platform.programFolder = folder.path;
     SetAF(0x1234);
     SetBC(0x5678);
-    cpuDE = cpuHL = cpuIX = cpuIY = cpuSP = cpuPC = 0x9ABC;
-    cpuAltAF = cpuAltBC = cpuAltDE = cpuAltHL = 0xFFFF;
-    cpuI = 0x3F;
-    cpuRLow = 0x1234;
-    cpuRHigh = 0;
-    cpuIFF1 = cpuIFF2 = true;
-    cpuIM = 2;
-    frameCounter = 77;
-    memBanks[1][0x1000] = 0x42;
+    cpu.de = cpu.hl = cpu.ix = cpu.iy = cpu.sp = cpu.pc = 0x9ABC;
+    cpu.altAF = cpu.altBC = cpu.altDE = cpu.altHL = 0xFFFF;
+    cpu.i = 0x3F;
+    cpu.rLow = 0x1234;
+    cpu.rHigh = 0;
+    cpu.iff1 = cpu.iff2 = true;
+    cpu.im = 2;
+    frameClock.frameCounter = 77;
+    memory.banks[1][0x1000] = 0x42;
 
     ResetMachine();
     EXPECT_EQ(GetAF(), 0);
     EXPECT_EQ(GetBC(), 0);
-    EXPECT_EQ(cpuDE | cpuHL | cpuIX | cpuIY | cpuSP | cpuPC, 0);
-    EXPECT_EQ(cpuAltAF | cpuAltBC | cpuAltDE | cpuAltHL, 0);
-    EXPECT_EQ(cpuI, 0);
+    EXPECT_EQ(cpu.de | cpu.hl | cpu.ix | cpu.iy | cpu.sp | cpu.pc, 0);
+    EXPECT_EQ(cpu.altAF | cpu.altBC | cpu.altDE | cpu.altHL, 0);
+    EXPECT_EQ(cpu.i, 0);
     EXPECT_EQ(GetR(), 0x80);
-    EXPECT_FALSE(cpuIFF1);
-    EXPECT_FALSE(cpuIFF2);
-    EXPECT_EQ(cpuIM, 0);
-    EXPECT_EQ(frameCounter, 77);
-    EXPECT_EQ(memBanks[1][0x1000], 0x42) << "reset does not clear RAM";
-    EXPECT_EQ(currentModel, 1);
-    EXPECT_EQ(tstatesPerFrame, 70908);
+    EXPECT_FALSE(cpu.iff1);
+    EXPECT_FALSE(cpu.iff2);
+    EXPECT_EQ(cpu.im, 0);
+    EXPECT_EQ(frameClock.frameCounter, 77);
+    EXPECT_EQ(memory.banks[1][0x1000], 0x42) << "reset does not clear RAM";
+    EXPECT_EQ(hardware.model, Model(1));
+    EXPECT_EQ(frameClock.tstatesPerFrame, 70908);
     EXPECT_EQ(platform.statusText, "ZX Spectrum 128");
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_EQ(platform.caption, "Mirelt");
     // The AY steps at the rate the 128 samples at: 50 frames of 70908 T-states a second, a
     // sample every 160.
-    EXPECT_EQ(aySampleRate, 22159);
+    EXPECT_EQ(ay.sampleRate, 22159);
 
-    frameCounter = 77;
+    frameClock.frameCounter = 77;
     EndOfFrame();
-    EXPECT_EQ(frameCounter, 78);
+    EXPECT_EQ(frameClock.frameCounter, 78);
 }
 
 // Unpaced, a held key lasts a few frames, so that typing gives one character; a new key-down
@@ -219,7 +221,7 @@ TEST_F(FrameTest, UnpacedFramesCutAHeldKeyPressShort) {
     auto aHeldFor = [&](int frames) {
         int held = 0;
         for (int frame = 0; frame < frames; ++frame) {
-            held += (keyRows[1] & letterA) == 0;
+            held += (keyboard.rows[1] & letterA) == 0;
             EndOfFrame();
         }
         return held;

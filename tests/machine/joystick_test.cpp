@@ -1,7 +1,7 @@
 #include "machine/joystick.h"
-#include "machine/ports.h"
 #include "machine_state.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
+#include "spectrum/ports.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ class JoystickTest : public ::testing::Test {
     void TearDown() override {
         ReleaseJoystick();
         SelectJoystick(joystickNone);
-        exactHardware = false;
+        hardware.exact = false;
     }
 };
 
@@ -71,25 +71,25 @@ TEST_F(JoystickTest, InputsCombine) {
 
 // The joystick's keys add to the keyboard's; switching the joystick off lets them go.
 TEST_F(JoystickTest, KeysAddToTheKeyboardAndGoWithTheJoystick) {
-    keyRows[4] = 0xFD; // 9 held on the keyboard
+    keyboard.rows[4] = 0xFD; // 9 held on the keyboard
     SelectJoystick(joystickSinclair1);
     SetJoystickInput(joystickFromKeys, joystickFire);
     EXPECT_EQ(PortIn(row4) & 0x1F, 0x1C);
     SelectJoystick(joystickNone);
     EXPECT_EQ(PortIn(row4) & 0x1F, 0x1D);
     SelectJoystick(99); // a stored value out of range
-    EXPECT_EQ(joystickType, joystickNone);
+    EXPECT_EQ(joystick.type, joystickNone);
 }
 
 // In exact timing the interface answers on every port with A5 low, and others as before.
 TEST_F(JoystickTest, ExactTimingDecodesA5) {
-    exactHardware = true;
+    hardware.exact = true;
     SelectJoystick(joystickKempston);
     SetJoystickInput(joystickFromKeys, joystickDown);
     EXPECT_EQ(PortIn(0x001F), joystickDown);
     EXPECT_EQ(PortIn(0xFFDF), joystickDown);
     SelectJoystick(joystickNone);
-    exactHardware = false;
+    hardware.exact = false;
     EXPECT_EQ(PortIn(0x001F), 0);
 }
 } // namespace

@@ -51,9 +51,9 @@ TEST_F(KeyboardTest, PlainKeysPressAndReleaseTheirSpectrumKey) {
     };
     for (const Case& c : cases) {
         KeyEventThenFrame(true, c.code, noShift);
-        EXPECT_EQ(keyRows, Pressed({c.key})) << "key code " << c.code;
+        EXPECT_EQ(keyboard.rows, Pressed({c.key})) << "key code " << c.code;
         KeyEventThenFrame(false, c.code, noShift);
-        EXPECT_EQ(keyRows, Pressed({})) << "key code " << c.code;
+        EXPECT_EQ(keyboard.rows, Pressed({})) << "key code " << c.code;
     }
 }
 
@@ -66,9 +66,9 @@ TEST_F(KeyboardTest, CursorKeysAndBackspaceBringCapsShiftOnTheWayDownOnly) {
         {8, {4, 0x01}}, {37, {3, 0x10}}, {38, {4, 0x08}}, {39, {4, 0x04}}, {40, {4, 0x10}}};
     for (const Case& c : cases) {
         KeyEventThenFrame(true, c.code, noShift);
-        EXPECT_EQ(keyRows, Pressed({caps, c.key})) << "key code " << c.code;
+        EXPECT_EQ(keyboard.rows, Pressed({caps, c.key})) << "key code " << c.code;
         KeyEventThenFrame(false, c.code, shift); // PC Shift still held: CAPS SHIFT stays
-        EXPECT_EQ(keyRows, Pressed({caps})) << "key code " << c.code;
+        EXPECT_EQ(keyboard.rows, Pressed({caps})) << "key code " << c.code;
         KeyEventThenFrame(false, 16, noShift);
     }
 }
@@ -82,11 +82,11 @@ TEST_F(KeyboardTest, KeypadOperatorsBringSymbolShiftOnTheWayDownOnly) {
         {106, {7, 0x10}}, {107, {6, 0x04}}, {109, {6, 0x08}}, {110, {7, 0x04}}, {111, {0, 0x10}}};
     for (const Case& c : cases) {
         KeyEventThenFrame(true, c.code, noShift);
-        EXPECT_EQ(keyRows, Pressed({symbol, c.key})) << "key code " << c.code;
+        EXPECT_EQ(keyboard.rows, Pressed({symbol, c.key})) << "key code " << c.code;
         KeyEventThenFrame(false, c.code, ctrl);
-        EXPECT_EQ(keyRows, Pressed({symbol})) << "key code " << c.code;
+        EXPECT_EQ(keyboard.rows, Pressed({symbol})) << "key code " << c.code;
         KeyEventThenFrame(false, c.code, noShift);
-        EXPECT_EQ(keyRows, Pressed({})) << "key code " << c.code;
+        EXPECT_EQ(keyboard.rows, Pressed({})) << "key code " << c.code;
     }
 }
 
@@ -102,35 +102,35 @@ TEST_F(KeyboardTest, PunctuationKeysChooseBySymbolShiftAndPCShift) {
     };
     for (const Case& c : cases) {
         KeyEventThenFrame(true, c.code, noShift);
-        EXPECT_EQ(keyRows, Pressed({symbol, c.plain})) << "key code " << c.code;
+        EXPECT_EQ(keyboard.rows, Pressed({symbol, c.plain})) << "key code " << c.code;
         KeyEventThenFrame(false, c.code, ctrl); // SYMBOL SHIFT goes even while Ctrl is held
-        EXPECT_EQ(keyRows, Pressed({})) << "key code " << c.code;
+        EXPECT_EQ(keyboard.rows, Pressed({})) << "key code " << c.code;
 
         KeyEventThenFrame(true, c.code, shift); // CAPS SHIFT released although PC Shift is held
-        EXPECT_EQ(keyRows, Pressed({symbol, c.shifted})) << "key code " << c.code;
+        EXPECT_EQ(keyboard.rows, Pressed({symbol, c.shifted})) << "key code " << c.code;
         KeyEventThenFrame(false, c.code, shift);
-        EXPECT_EQ(keyRows, Pressed({caps})) << "key code " << c.code;
+        EXPECT_EQ(keyboard.rows, Pressed({caps})) << "key code " << c.code;
         KeyEventThenFrame(false, 16, noShift);
     }
 }
 
 TEST_F(KeyboardTest, ModifierKeysAndUnlistedKeys) {
     KeyEventThenFrame(true, 16, shift);
-    EXPECT_EQ(keyRows, Pressed({caps}));
+    EXPECT_EQ(keyboard.rows, Pressed({caps}));
     KeyEventThenFrame(true, 17, shift | ctrl);
-    EXPECT_EQ(keyRows, Pressed({caps, symbol}));
+    EXPECT_EQ(keyboard.rows, Pressed({caps, symbol}));
     KeyEventThenFrame(false, 16, ctrl);
-    EXPECT_EQ(keyRows, Pressed({symbol}));
+    EXPECT_EQ(keyboard.rows, Pressed({symbol}));
     KeyEventThenFrame(false, 17, noShift);
-    EXPECT_EQ(keyRows, Pressed({}));
+    EXPECT_EQ(keyboard.rows, Pressed({}));
 
     const std::vector<uint16_t> unlisted = {9,   27,  33,  34,  35,  36,  45,  46,  112,
                                             188, 190, 191, 219, 221, 222, 108, 300, 0xFFFF};
     for (uint16_t code : unlisted) {
         KeyEventThenFrame(true, code, noShift);
-        EXPECT_EQ(keyRows, Pressed({})) << "key code " << code;
+        EXPECT_EQ(keyboard.rows, Pressed({})) << "key code " << code;
         KeyEventThenFrame(true, code, shift);
-        EXPECT_EQ(keyRows, Pressed({caps})) << "key code " << code;
+        EXPECT_EQ(keyboard.rows, Pressed({caps})) << "key code " << code;
         KeyEventThenFrame(false, code, noShift);
     }
 }
@@ -138,35 +138,35 @@ TEST_F(KeyboardTest, ModifierKeysAndUnlistedKeys) {
 TEST_F(KeyboardTest, CtrlDoesNotTurnLowKeyCodesIntoOtherKeys) {
     // Ctrl+Enter stays ENTER (with SYMBOL SHIFT); it must not become keypad minus.
     KeyEventThenFrame(true, 13, ctrl);
-    EXPECT_EQ(keyRows, Pressed({symbol, {6, 0x01}}));
+    EXPECT_EQ(keyboard.rows, Pressed({symbol, {6, 0x01}}));
     // Ctrl released first: the Enter key-up still finds and releases ENTER.
     KeyEventThenFrame(false, 17, noShift);
     KeyEventThenFrame(false, 13, noShift);
-    EXPECT_EQ(keyRows, Pressed({}));
+    EXPECT_EQ(keyboard.rows, Pressed({}));
 
     KeyEventThenFrame(true, 32, ctrl); // SYMBOL SHIFT + SPACE, the BREAK of many programs
-    EXPECT_EQ(keyRows, Pressed({symbol, {7, 0x01}}));
+    EXPECT_EQ(keyboard.rows, Pressed({symbol, {7, 0x01}}));
 }
 
 TEST_F(KeyboardTest, HeldCursorKeyAndPlainKeyTogether) {
     KeyEventThenFrame(true, 37, noShift); // Left: CAPS SHIFT + 5
     KeyEventThenFrame(true, 'A', noShift);
-    EXPECT_EQ(keyRows, Pressed({{3, 0x10}, {1, 0x01}}));
+    EXPECT_EQ(keyboard.rows, Pressed({{3, 0x10}, {1, 0x01}}));
     KeyEventThenFrame(true, 37, noShift); // the repeat presses CAPS SHIFT again
-    EXPECT_EQ(keyRows, Pressed({caps, {3, 0x10}, {1, 0x01}}));
+    EXPECT_EQ(keyboard.rows, Pressed({caps, {3, 0x10}, {1, 0x01}}));
 }
 
 TEST_F(KeyboardTest, KeysOfOneHalfRowAreIndependent) {
     KeyEventThenFrame(true, 'Q', noShift);
     KeyEventThenFrame(true, 'E', noShift);
-    EXPECT_EQ(keyRows, Pressed({{2, 0x01}, {2, 0x04}}));
+    EXPECT_EQ(keyboard.rows, Pressed({{2, 0x01}, {2, 0x04}}));
     EXPECT_EQ(PortIn(0xFBFE), 0xFA);
     KeyEventThenFrame(false, 'Q', noShift);
-    EXPECT_EQ(keyRows, Pressed({{2, 0x04}}));
+    EXPECT_EQ(keyboard.rows, Pressed({{2, 0x04}}));
 
     KeyEventThenFrame(true, 'Z', shift);
     ReleaseAllKeys();
-    EXPECT_EQ(keyRows, Pressed({}));
+    EXPECT_EQ(keyboard.rows, Pressed({}));
     for (int line = 0; line < 8; ++line)
         EXPECT_EQ(PortIn(uint16_t(~(0x100 << line) & 0xFFFE)), 255);
 }
@@ -177,9 +177,9 @@ TEST_F(KeyboardTest, EveryKeyStateLastsTheMachineAFrame) {
     // Pressed and released between two frames: the machine still has the press for a frame.
     ApplyKeyEvent(true, 'Q', noShift);
     ApplyKeyEvent(false, 'Q', noShift);
-    EXPECT_EQ(keyRows, q);
+    EXPECT_EQ(keyboard.rows, q);
     KeyboardFrameEnd();
-    EXPECT_EQ(keyRows, Pressed({}));
+    EXPECT_EQ(keyboard.rows, Pressed({}));
     // Keys pressed and let go one after the other between two frames come as they were
     // typed, a frame each: W, then W and E, then E, then none.
     KeyboardFrameEnd();
@@ -188,10 +188,10 @@ TEST_F(KeyboardTest, EveryKeyStateLastsTheMachineAFrame) {
     ApplyKeyEvent(false, 'W', noShift);
     ApplyKeyEvent(false, 'E', noShift);
     for (const Rows& rows : {w, we, e, Pressed({})}) {
-        EXPECT_EQ(keyRows, rows);
+        EXPECT_EQ(keyboard.rows, rows);
         KeyboardFrameEnd();
     }
-    EXPECT_EQ(keyRows, Pressed({}));
+    EXPECT_EQ(keyboard.rows, Pressed({}));
 }
 
 // The ROM takes a key seen again within four frames of going up for the same keystroke still
@@ -204,18 +204,18 @@ TEST_F(KeyboardTest, AKeyLetGoStaysUpForFourFramesBeforeItGoesDownAgain) {
     ApplyKeyEvent(true, 'Q', noShift);
     ApplyKeyEvent(true, 'W', noShift);
     for (int frame = 0; frame < 4; ++frame) {
-        EXPECT_EQ(keyRows, Pressed({})) << "frame " << frame;
+        EXPECT_EQ(keyboard.rows, Pressed({})) << "frame " << frame;
         KeyboardFrameEnd();
     }
-    EXPECT_EQ(keyRows, q);
+    EXPECT_EQ(keyboard.rows, q);
     KeyboardFrameEnd();
-    EXPECT_EQ(keyRows, qw);
+    EXPECT_EQ(keyboard.rows, qw);
 
     ReleaseAllKeys();
     KeyEventThenFrame(true, 16, shift);
     KeyEventThenFrame(false, 16, noShift);
     ApplyKeyEvent(true, 16, shift);
-    EXPECT_EQ(keyRows, Pressed({caps}));
+    EXPECT_EQ(keyboard.rows, Pressed({caps}));
 }
 
 // Taps of one key queued faster than the ROM can count them: each still comes as a press of
@@ -228,8 +228,9 @@ TEST_F(KeyboardTest, AKeyHammeredFasterThanTheRomCountsDoesNotFallEverFurtherBeh
     }
     int presses = 0, frames = 0;
     bool down = false;
-    for (; frames < 200 && (frames == 0 || keyRows != Pressed({}) || presses < taps); ++frames) {
-        const bool now = !(keyRows[2] & 0x01);
+    for (; frames < 200 && (frames == 0 || keyboard.rows != Pressed({}) || presses < taps);
+         ++frames) {
+        const bool now = !(keyboard.rows[2] & 0x01);
         presses += now && !down;
         down = now;
         KeyboardFrameEnd();
@@ -245,9 +246,9 @@ TEST_F(KeyboardTest, ASymbolTypedRightAfterShiftWaitsForCapsShiftToGoUp) {
     constexpr Key p{5, 0x01}, z{0, 0x02};
     ApplyKeyEvent(true, 16, shift);
     ApplyTypedKeyEvent(true, 222, U'"', shift);
-    EXPECT_EQ(keyRows, Pressed({caps}));
+    EXPECT_EQ(keyboard.rows, Pressed({caps}));
     KeyboardFrameEnd();
-    EXPECT_EQ(keyRows, Pressed({symbol, p}));
+    EXPECT_EQ(keyboard.rows, Pressed({symbol, p}));
     ApplyTypedKeyEvent(false, 222, 0, shift);
     ApplyKeyEvent(false, 16, noShift);
     for (int frame = 0; frame < 3; ++frame)
@@ -255,19 +256,19 @@ TEST_F(KeyboardTest, ASymbolTypedRightAfterShiftWaitsForCapsShiftToGoUp) {
     // The listed punctuation keys likewise: Shift+; is the colon, SYMBOL SHIFT + Z.
     ApplyKeyEvent(true, 16, shift);
     ApplyKeyEvent(true, 186, shift);
-    EXPECT_EQ(keyRows, Pressed({caps}));
+    EXPECT_EQ(keyboard.rows, Pressed({caps}));
     KeyboardFrameEnd();
-    EXPECT_EQ(keyRows, Pressed({symbol, z}));
+    EXPECT_EQ(keyboard.rows, Pressed({symbol, z}));
 }
 
 TEST_F(KeyboardTest, LiftingAllKeysLetsAPressNotYetSeenHaveItsFrame) {
     KeyEventThenFrame(true, 'Q', noShift);
     ApplyKeyEvent(true, 'W', shift);
     LiftAllKeys();
-    EXPECT_EQ(keyRows, Pressed({caps, {2, 0x03}}));
+    EXPECT_EQ(keyboard.rows, Pressed({caps, {2, 0x03}}));
     KeyboardFrameEnd();
-    EXPECT_EQ(keyRows, Pressed({}));
+    EXPECT_EQ(keyboard.rows, Pressed({}));
     // Nothing comes back: the PC key-ups that went elsewhere are not needed.
     KeyboardFrameEnd();
-    EXPECT_EQ(keyRows, Pressed({}));
+    EXPECT_EQ(keyboard.rows, Pressed({}));
 }

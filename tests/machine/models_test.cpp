@@ -1,5 +1,6 @@
 #include "machine_state.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
+#include "spectrum/reset.h"
 #include "support/test_platform.h"
 #include "temp_folder.h"
 
@@ -22,7 +23,7 @@ class ModelsTest : public ::testing::Test {
     }
 
     bool BankHolds(int bank, const std::vector<uint8_t>& image) {
-        return std::equal(image.begin(), image.begin() + 16384, memBanks[bank]);
+        return std::equal(image.begin(), image.begin() + 16384, memory.banks[bank]);
     }
 
     std::vector<std::string> MessageTexts() {
@@ -39,7 +40,7 @@ class ModelsTest : public ::testing::Test {
 
 std::array<uint8_t, 5> Slots() {
     std::array<uint8_t, 5> slots;
-    std::memcpy(slots.data(), slotBank, sizeof slotBank);
+    std::memcpy(slots.data(), paging.slotBank, sizeof paging.slotBank);
     return slots;
 }
 } // namespace
@@ -49,10 +50,12 @@ TEST(ModelsStartTest, TimingAndMapStartAsThe48KBeforeAnySelection) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            SelectModel(7); // an edited EmulatedModel setting
-            bool ok = currentModel == 7 && tstatesPerFrame == 69888 && tstatesPerSample == 158 &&
-                      !pagingEnabled && screenBank == 5 && slotBank[0] == 8 && slotBank[1] == 5 &&
-                      slotBank[2] == 1 && slotBank[3] == 2 && slotBank[4] == 8 &&
+            SelectModel(Model(7)); // an edited EmulatedModel setting
+            bool ok = hardware.model == Model(7) && frameClock.tstatesPerFrame == 69888 &&
+                      sampling.tstatesPerSample == 158 && !paging.enabled &&
+                      paging.screenBank == 5 && paging.slotBank[0] == 8 &&
+                      paging.slotBank[1] == 5 && paging.slotBank[2] == 1 &&
+                      paging.slotBank[3] == 2 && paging.slotBank[4] == 8 &&
                       TestPlatform().statusText.empty() && TestPlatform().messages.empty();
             std::exit(ok ? 0 : 1);
         },
@@ -75,41 +78,41 @@ TEST_F(ModelsTest, EachModelSetsTimingMapAndName) {
         {4, 70908, 160, true, {8, 5, 2, 0, 8}, "ZX Spectrum +3"},
     };
     for (const Case& c : cases) {
-        screenBank = 7;
-        last7FFD = 0x3F;
-        SelectModel(c.model);
-        EXPECT_EQ(currentModel, c.model);
-        EXPECT_EQ(tstatesPerFrame, c.frame) << c.name;
-        EXPECT_EQ(tstatesPerSample, c.sample) << c.name;
-        EXPECT_EQ(pagingEnabled, c.paging) << c.name;
+        paging.screenBank = 7;
+        paging.last7FFD = 0x3F;
+        SelectModel(Model(c.model));
+        EXPECT_EQ(hardware.model, Model(c.model));
+        EXPECT_EQ(frameClock.tstatesPerFrame, c.frame) << c.name;
+        EXPECT_EQ(sampling.tstatesPerSample, c.sample) << c.name;
+        EXPECT_EQ(paging.enabled, c.paging) << c.name;
         EXPECT_EQ(Slots(), c.slots) << c.name;
-        EXPECT_EQ(screenBank, 5);
-        EXPECT_EQ(last7FFD, 0x3F) << "selection leaves the paging value alone";
+        EXPECT_EQ(paging.screenBank, 5);
+        EXPECT_EQ(paging.last7FFD, 0x3F) << "selection leaves the paging value alone";
         EXPECT_EQ(TestPlatform().statusText, c.name);
     }
 
     // An unknown model changes nothing but the number and the status text.
-    SelectModel(7);
-    EXPECT_EQ(currentModel, 7);
-    EXPECT_EQ(tstatesPerFrame, 70908);
+    SelectModel(Model(7));
+    EXPECT_EQ(hardware.model, Model(7));
+    EXPECT_EQ(frameClock.tstatesPerFrame, 70908);
     EXPECT_EQ(Slots(), (std::array<uint8_t, 5>{8, 5, 2, 0, 8}));
     EXPECT_TRUE(TestPlatform().statusText.empty());
-    SelectModel(-1);
-    EXPECT_EQ(currentModel, -1);
-    EXPECT_TRUE(pagingEnabled);
+    SelectModel(Model(-1));
+    EXPECT_EQ(hardware.model, Model(-1));
+    EXPECT_TRUE(paging.enabled);
 }
 
 TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndTheFailedOnesShareOneMessage) {
     folder.Write("plus2a_3.rom", RomImage(3));
     folder.Write("plus2a_1.rom", RomImage(1, 20000)); // longer: only the first 16 KB count
     folder.Write("plus2a_0.rom", RomImage(0));
-    std::memset(memBanks[10], 0x55, 16384);
-    SelectModel(3);
+    std::memset(memory.banks[10], 0x55, 16384);
+    SelectModel(Model(3));
     EXPECT_TRUE(BankHolds(11, RomImage(3)));
     EXPECT_TRUE(BankHolds(9, RomImage(1)));
     EXPECT_TRUE(BankHolds(8, RomImage(0)));
-    EXPECT_EQ(memBanks[10][0], 0x55);
-    EXPECT_EQ(currentModel, 3) << "a snapshot's model is selected even without its ROMs";
+    EXPECT_EQ(memory.banks[10][0], 0x55);
+    EXPECT_EQ(hardware.model, Model(3)) << "a snapshot's model is selected even without its ROMs";
     EXPECT_EQ(MessageTexts(),
               std::vector<std::string>{
                   "Mirelt looks for the ROM image of the ZX Spectrum +2A in\n" + folder.path +
@@ -121,7 +124,7 @@ TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndTheFailedOnesShareOneMessage) {
     // Going back to the 48K reloads bank 8 only; bank 9 keeps ROM 1.
     TestPlatform().messages.clear();
     folder.Write("spectrum.rom", RomImage(48));
-    SelectModel(0);
+    SelectModel(Model(0));
     EXPECT_TRUE(BankHolds(8, RomImage(48)));
     EXPECT_TRUE(BankHolds(9, RomImage(1)));
     EXPECT_TRUE(MessageTexts().empty());
@@ -129,7 +132,7 @@ TEST_F(ModelsTest, ROMFilesLoadInTableOrderAndTheFailedOnesShareOneMessage) {
     // A file that is there but no image is named with the reason.
     TestPlatform().messages.clear();
     folder.Write("zx128_0.rom", RomImage(0, 100));
-    SelectModel(1);
+    SelectModel(Model(1));
     ASSERT_EQ(MessageTexts().size(), 1u);
     EXPECT_NE(MessageTexts()[0].find("these are missing or cannot be used:\n\nzx128_0.rom (it is "
                                      "100 bytes long; a ROM image has 16384)\nzx128_1.rom\n\n"),
@@ -157,12 +160,12 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
             folder.Write(name, RomImage(1));
         TestPlatform().settings[{"Pelk", "Mirelt", "EmulatedModel"}] = std::to_string(c.model);
         TestPlatform().messages.clear();
-        exactHardware = true; // the exact map of a +2A/+3 must not stay behind either
+        hardware.exact = true; // the exact map of a +2A/+3 must not stay behind either
         ResetMachine();
-        exactHardware = false;
-        EXPECT_EQ(currentModel, 0);
-        EXPECT_EQ(tstatesPerFrame, 69888);
-        EXPECT_FALSE(pagingEnabled);
+        hardware.exact = false;
+        EXPECT_EQ(hardware.model, Model(0));
+        EXPECT_EQ(frameClock.tstatesPerFrame, 69888);
+        EXPECT_FALSE(paging.enabled);
         EXPECT_EQ(Slots(), (std::array<uint8_t, 5>{8, 5, 1, 2, 8}));
         EXPECT_TRUE(BankHolds(8, RomImage(48)));
         EXPECT_EQ(TestPlatform().statusText, "ZX Spectrum 48K");
@@ -171,13 +174,14 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
         std::string list;
         for (const std::string& name : c.missing)
             list += "\n" + name;
-        EXPECT_NE(texts[0].find(ModelName(c.model) + " in\n" + folder.path + "\nand "),
+        EXPECT_NE(texts[0].find(ModelName(Model(c.model)) + " in\n" + folder.path + "\nand "),
                   std::string::npos)
             << texts[0];
         EXPECT_NE(texts[0].find(":\n" + list + "\n\nThe ZX Spectrum 48K runs instead.\n\n"),
                   std::string::npos)
             << texts[0];
-        EXPECT_EQ(ReadModelSetting(), c.model) << "the choice is kept for when the files are there";
+        EXPECT_EQ(ReadModelSetting(), Model(c.model))
+            << "the choice is kept for when the files are there";
         for (const std::string& name : c.present)
             std::filesystem::remove(folder.File(name));
     }
@@ -186,7 +190,7 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
     std::filesystem::remove(folder.File("spectrum.rom"));
     TestPlatform().messages.clear();
     ResetMachine();
-    EXPECT_EQ(currentModel, 0);
+    EXPECT_EQ(hardware.model, Model(0));
     ASSERT_EQ(MessageTexts().size(), 1u);
     EXPECT_NE(MessageTexts()[0].find("plus3_3.rom\n\nThe ZX Spectrum 48K runs instead. Its own ROM "
                                      "image is missing as well:\n\nspectrum.rom\n\n"),
@@ -207,7 +211,7 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
     TestPlatform().settings[{"Pelk", "Mirelt", "EmulatedModel"}] = "4";
     TestPlatform().messages.clear();
     ResetMachine();
-    EXPECT_EQ(currentModel, 4);
+    EXPECT_EQ(hardware.model, Model(4));
     EXPECT_EQ(TestPlatform().statusText, "ZX Spectrum +3");
     EXPECT_TRUE(MessageTexts().empty());
 }
@@ -215,7 +219,7 @@ TEST_F(ModelsTest, AResetIntoAModelWithoutItsROMsRunsThe48KAndSaysSoOnce) {
 // The Open command's own messages for a file that is no ROM image; the machine is not touched.
 TEST_F(ModelsTest, UnreadableROMFilesLeaveTheBankAsItWas) {
     alarm(20); // a FIFO opened the ordinary way would wait for ever
-    std::memset(memBanks[8], 0x77, 16384);
+    std::memset(memory.banks[8], 0x77, 16384);
     folder.Write("empty.rom", {});
     folder.Write("short.rom", RomImage(9, 16383));
     folder.Write("long.rom", RomImage(9, 65537));
@@ -223,7 +227,7 @@ TEST_F(ModelsTest, UnreadableROMFilesLeaveTheBankAsItWas) {
     std::filesystem::create_symlink(folder.File("loop.rom"), folder.File("loop.rom"));
     ASSERT_EQ(mkfifo(folder.File("pipe.rom").c_str(), 0600), 0);
 
-    cpuPC = 0x1234;
+    cpu.pc = 0x1234;
     for (const char* name : {"empty.rom", "short.rom", "long.rom", "folder.rom", "loop.rom",
                              "pipe.rom", "missing.rom"}) {
         EXPECT_FALSE(OpenROMImage(folder.File(name)));
@@ -231,7 +235,7 @@ TEST_F(ModelsTest, UnreadableROMFilesLeaveTheBankAsItWas) {
     }
     EXPECT_FALSE(OpenROMImage("/dev/zero"));
     alarm(0);
-    EXPECT_EQ(cpuPC, 0x1234);
+    EXPECT_EQ(cpu.pc, 0x1234);
     const std::string unreadable = "An error ocurred whilst reading the ROM image file: ";
     const std::string unopened = "Unable to open ROM image file: ";
     EXPECT_EQ(MessageTexts(),
@@ -249,7 +253,8 @@ TEST_F(ModelsTest, UnreadableROMFilesLeaveTheBankAsItWas) {
                   unopened + folder.File("pipe.rom") + "\n\nIt is a pipe (FIFO), not a file.",
                   "The ROM image file '" + folder.File("missing.rom") + "' could not be found.",
                   unopened + "/dev/zero\n\nIt is a device, not a file."}));
-    EXPECT_TRUE(std::all_of(memBanks[8], memBanks[8] + 16384, [](uint8_t b) { return b == 0x77; }));
+    EXPECT_TRUE(
+        std::all_of(memory.banks[8], memory.banks[8] + 16384, [](uint8_t b) { return b == 0x77; }));
 
     // Four ROMs in one file: the first is the image.
     folder.Write("plus3.rom", RomImage(3, 65536));
@@ -265,7 +270,7 @@ TEST_F(ModelsTest, AnOpenedROMImageRunsOnThe48KWithoutReadingTheModelsFiles) {
     folder.Write("own.rom", RomImage(7));
     UseMachine128();
     EXPECT_TRUE(OpenROMImage(folder.File("own.rom")));
-    EXPECT_EQ(currentModel, 0);
+    EXPECT_EQ(hardware.model, Model(0));
     EXPECT_TRUE(BankHolds(8, RomImage(7)));
     EXPECT_EQ(TestPlatform().statusText, "ZX Spectrum 48K");
     EXPECT_TRUE(MessageTexts().empty()) << "neither the +2A's nor the 48K's files are missed";
@@ -273,8 +278,8 @@ TEST_F(ModelsTest, AnOpenedROMImageRunsOnThe48KWithoutReadingTheModelsFiles) {
 
 TEST_F(ModelsTest, SaveWritesThePagedInROMWhole) {
     UseMachine128();
-    std::memcpy(memBanks[8], RomImage(0).data(), 16384);
-    std::memcpy(memBanks[9], RomImage(1).data(), 16384);
+    std::memcpy(memory.banks[8], RomImage(0).data(), 16384);
+    std::memcpy(memory.banks[9], RomImage(1).data(), 16384);
     PortOut(0x7FFD, 0x10); // ROM 1 paged in
     folder.Write("saved.rom", std::vector<uint8_t>(30000, 0xEE));
     namespace fs = std::filesystem;
@@ -292,7 +297,7 @@ TEST_F(ModelsTest, SaveWritesThePagedInROMWhole) {
 }
 
 TEST_F(ModelsTest, SaveThroughASymbolicLinkWritesTheFileItNames) {
-    std::memcpy(memBanks[8], RomImage(4).data(), 16384);
+    std::memcpy(memory.banks[8], RomImage(4).data(), 16384);
     std::filesystem::create_directory(folder.File("roms"));
     folder.Write("roms/real.rom", RomImage(1));
     std::filesystem::create_symlink("roms/real.rom", folder.File("current.rom"));
@@ -344,8 +349,8 @@ TEST_F(ModelsTest, AnIncompleteSetGivesWayToTheFreeROMsWhole) {
             folder.Write(name, RomImage(1));
         TestPlatform().messages.clear();
         TestPlatform().statusNotices.clear();
-        SelectModel(c.model);
-        EXPECT_EQ(currentModel, c.model);
+        SelectModel(Model(c.model));
+        EXPECT_EQ(hardware.model, Model(c.model));
         EXPECT_TRUE(TestPlatform().messages.empty());
         for (int bank : c.startupBanks)
             EXPECT_TRUE(BankHolds(bank, startup)) << bank;

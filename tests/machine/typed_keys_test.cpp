@@ -1,7 +1,7 @@
 // Keys the mapping tables leave out type the character the PC's layout gives them.
 #include "machine/keyboard.h"
-#include "machine/ports.h"
 #include "machine_state.h"
+#include "spectrum/ports.h"
 
 #include <gtest/gtest.h>
 
@@ -56,11 +56,11 @@ TEST_F(TypedKeysTest, PunctuationTypesItsSymbolShiftCombination) {
     for (const Case& c : cases) {
         ReleaseAllKeys();
         ApplyTypedKeyEvent(true, c.keyCode, c.character, c.shiftState);
-        EXPECT_EQ(keyRows, c.rows) << c.keyCode << " " << uint32_t(c.character);
+        EXPECT_EQ(keyboard.rows, c.rows) << c.keyCode << " " << uint32_t(c.character);
         ApplyTypedKeyEvent(false, c.keyCode, 0, c.shiftState);
         KeyboardFrameEnd();
         // Shift, still held, is CAPS SHIFT again.
-        EXPECT_EQ(keyRows, Held(c.shiftState & shift, false)) << c.keyCode;
+        EXPECT_EQ(keyboard.rows, Held(c.shiftState & shift, false)) << c.keyCode;
     }
 }
 
@@ -96,17 +96,17 @@ TEST_F(TypedKeysTest, ShiftedDigitsTypeThePcSymbolsWhenChosen) {
         {'2', '2', noShift, Held(false, false, 3, 0x02)},
         {'2', '@', shiftCtrl, Held(true, true, 3, 0x02)},
     };
-    keyPcSymbolsOnShiftedDigits = true;
+    keyboard.pcSymbolsOnShiftedDigits = true;
     for (const Case& c : cases) {
         ReleaseAllKeys();
         ApplyTypedKeyEvent(true, c.keyCode, c.character, c.shiftState);
-        EXPECT_EQ(keyRows, c.rows) << c.keyCode << " " << uint32_t(c.character);
+        EXPECT_EQ(keyboard.rows, c.rows) << c.keyCode << " " << uint32_t(c.character);
         ApplyTypedKeyEvent(false, c.keyCode, 0, c.shiftState);
         KeyboardFrameEnd();
-        EXPECT_EQ(keyRows, Held(c.shiftState & shift, c.shiftState & shiftStateCtrl))
+        EXPECT_EQ(keyboard.rows, Held(c.shiftState & shift, c.shiftState & shiftStateCtrl))
             << c.keyCode << " " << uint32_t(c.character);
     }
-    keyPcSymbolsOnShiftedDigits = false;
+    keyboard.pcSymbolsOnShiftedDigits = false;
 }
 
 // Shift let go before the key: the symbol stays typed until the key goes up, and CAPS SHIFT
@@ -115,13 +115,13 @@ TEST_F(TypedKeysTest, ShiftChangesWhileTheKeyIsDown) {
     ApplyTypedKeyEvent(true, 16, 0, shift); // Shift down
     ApplyTypedKeyEvent(true, 222, '"', shift);
     KeyboardFrameEnd();
-    EXPECT_EQ(keyRows, Held(false, true, 5, 0x01));
+    EXPECT_EQ(keyboard.rows, Held(false, true, 5, 0x01));
     ApplyTypedKeyEvent(false, 16, 0, noShift);
     KeyboardFrameEnd();
-    EXPECT_EQ(keyRows, Held(false, true, 5, 0x01));
+    EXPECT_EQ(keyboard.rows, Held(false, true, 5, 0x01));
     ApplyTypedKeyEvent(true, 16, 0, shift);
     ApplyTypedKeyEvent(false, 222, 0, shift);
     KeyboardFrameEnd();
-    EXPECT_EQ(keyRows, Held(true, false));
+    EXPECT_EQ(keyboard.rows, Held(true, false));
 }
 } // namespace

@@ -6,7 +6,8 @@
 #include "machine/ula_frame.h"
 #include "machine_state.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
 #include "support/test_platform.h"
 #include "tape/tape_deck.h"
 
@@ -21,21 +22,21 @@ class UlaFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetMachineState();
-        exactHardware = true;
+        hardware.exact = true;
     }
     void TearDown() override {
-        exactHardware = false;
-        SelectUlaTiming(0);
+        hardware.exact = false;
+        SelectUlaTiming(FactsOf(Model::Spectrum48K)->ulaTiming);
         ApplyDisplayLayout();
     }
 
     // The model's timing, contention and memory map without reading its ROM files.
     static void UseModel(int model) {
-        tstatesPerFrame = model == 0 ? 69888 : 70908;
+        frameClock.tstatesPerFrame = model == 0 ? 69888 : 70908;
         if (model != 0) UseMachine128();
-        currentModel = model;
-        SelectUlaTiming(model);
-        SelectContention(model);
+        hardware.model = Model(model);
+        SelectUlaTiming(FactsOf(Model(model))->ulaTiming);
+        SelectContention(FactsOf(Model(model))->contention);
     }
 
     // A whole frame drawn in one border colour, so the next frame starts from a known picture.
@@ -46,12 +47,12 @@ class UlaFrameTest : public ::testing::Test {
     }
 
     static void OutAt(int32_t frameTstate, uint16_t port, uint8_t value) {
-        tstateCounter = frameTstate - tstatesPerFrame;
+        frameClock.tstateCounter = frameTstate - frameClock.tstatesPerFrame;
         PortOut(port, value);
     }
 
     static void WriteAt(int32_t frameTstate, uint16_t address, uint8_t value) {
-        tstateCounter = frameTstate - tstatesPerFrame;
+        frameClock.tstateCounter = frameTstate - frameClock.tstatesPerFrame;
         WriteByteSeenByULA(address, value);
     }
 
@@ -175,9 +176,9 @@ TEST_F(UlaFrameTest, AScreenByteWrittenBeforeTheULAReadsItShowsFromThatLineOn) {
         UseModel(c.model);
         const int column = c.address & 0x1F;
         for (int i = 0; i < 0x1800; ++i)
-            memBanks[5][i] = 0xF0;
+            memory.banks[5][i] = 0xF0;
         for (int i = 0x1800; i < 0x1B00; ++i)
-            memBanks[5][i] = 0x08; // black ink on blue paper
+            memory.banks[5][i] = 0x08; // black ink on blue paper
         DrawQuietFrame(0);
         // Attributes turn ink red; the bitmap turns its right half ink.
         const uint8_t value = c.address >= 0x5800 ? 0x0A : 0x0F;
@@ -207,8 +208,8 @@ TEST_F(UlaFrameTest, AScreenByteWrittenBeforeTheULAReadsItShowsFromThatLineOn) {
 TEST_F(UlaFrameTest, TheScreenSwitchTakesEffectAtItsTstate) {
     UseModel(1);
     for (int i = 0; i < 0x1B00; ++i) {
-        memBanks[5][i] = i < 0x1800 ? 0x00 : 0x08; // all blue paper
-        memBanks[7][i] = i < 0x1800 ? 0x00 : 0x10; // all red paper
+        memory.banks[5][i] = i < 0x1800 ? 0x00 : 0x08; // all blue paper
+        memory.banks[7][i] = i < 0x1800 ? 0x00 : 0x10; // all red paper
     }
     DrawQuietFrame(0);
     // During line 50, between the reads of groups 3 and 4.
@@ -250,9 +251,9 @@ TEST_F(UlaFrameTest, OnlyWhatChangedIsDrawnAndBlittedOncePerFrame) {
 }
 
 TEST_F(UlaFrameTest, FlashChangesPhaseEverySixteenFrames) {
-    memBanks[5][0] = 0xFF;      // line 0, column 0: all ink
-    memBanks[5][0x1800] = 0x81; // flashing blue ink on black paper
-    frameCounter = 0;
+    memory.banks[5][0] = 0xFF;      // line 0, column 0: all ink
+    memory.banks[5][0x1800] = 0x81; // flashing blue ink on black paper
+    frameClock.frameCounter = 0;
     DrawQuietFrame(0);
     std::vector<uint8_t> shown;
     for (int frame = 1; frame <= 48; ++frame) {
@@ -284,7 +285,7 @@ TEST_F(UlaFrameTest, TheWindowShowsTheFrameInExactModeAndThePictureOnTheBorderOt
     OutAt(20100, 0xFE, 3);
     EXPECT_EQ(platform.backgroundChanges, backgroundChanges);
 
-    exactHardware = false;
+    hardware.exact = false;
     RefreshScreen();
     EXPECT_EQ(platform.BackgroundColour(), borderColours[3]);
     EXPECT_EQ(platform.clientWidth, 536);
@@ -298,10 +299,10 @@ TEST_F(UlaFrameTest, TheWindowShowsTheFrameInExactModeAndThePictureOnTheBorderOt
 
     // Back in exact mode the frame is drawn whole again, though the simplified display took
     // the marks of what was written meanwhile.
-    memBanks[5][0x1800] = 0x10;
+    memory.banks[5][0x1800] = 0x10;
     MarkScreenWrite(0x5800);
     RefreshScreen();
-    exactHardware = true;
+    hardware.exact = true;
     OutAt(30000, 0xFE, 4); // draws the frame's first 70 lines before the window switches
     RefreshScreen();
     EXPECT_EQ(Pixel(24, 32), 2);
@@ -359,9 +360,9 @@ class TimedProgram {
         Emit({0x76}, 4); // HALT: the rest of the frame
         for (size_t i = 0; i < code.size(); ++i)
             WriteByte(uint32_t(0x8000 + i), code[i]);
-        cpuPC = 0x8000;
-        cpuI = 0;
-        tstateCounter = -tstatesPerFrame;
+        cpu.pc = 0x8000;
+        cpu.i = 0;
+        frameClock.tstateCounter = -frameClock.tstatesPerFrame;
     }
 
   private:
@@ -377,11 +378,11 @@ class TimedProgram {
 
 // One frame as RunMachine runs it in exact mode, its end included.
 void RunExactFrame() {
-    while (tstateCounter < 0)
+    while (frameClock.tstateCounter < 0)
         StepInstruction();
     EndOfFrame();
-    tstateCounter -= tstatesPerFrame;
-    tstateFrameBase += tstatesPerFrame;
+    frameClock.tstateCounter -= frameClock.tstatesPerFrame;
+    frameClock.tstateFrameBase += frameClock.tstatesPerFrame;
 }
 } // namespace
 
@@ -428,11 +429,11 @@ TEST_F(UlaFrameTest, AProgramsBorderWritesLandOnThePixelsTheULATimingsPredict) {
 TEST_F(UlaFrameTest, AMulticolourRoutineGivesEachLineOfACharacterRowItsOwnColours) {
     for (const int model : {0, 1}) {
         UseModel(model);
-        const int32_t line = ulaTiming.lineTstates, firstPixel = ulaTiming.firstPixelTstate;
+        const int32_t line = ula.timing.lineTstates, firstPixel = ula.timing.firstPixelTstate;
         for (int i = 0; i < 0x1800; ++i)
-            memBanks[5][i] = 0x00; // all paper
+            memory.banks[5][i] = 0x00; // all paper
         for (int i = 0x1800; i < 0x1B00; ++i)
-            memBanks[5][i] = 0x38; // white paper
+            memory.banks[5][i] = 0x38; // white paper
         DrawQuietFrame(0);
         // Each line's paper for columns 0..3 of the top character row is written in the
         // retrace before the line, 132 T-states after the previous line's first fetch.
@@ -481,8 +482,8 @@ TEST_F(UlaFrameTest, ATapePlayedInRealTimeStripesTheBorderAsALoaderFollowsIt) {
     tone.pilotPulses = 20000;
     InsertTape({tone}, "tone");
     DrawQuietFrame(0);
-    cpuPC = 0x8000;
-    tstateCounter = -tstatesPerFrame;
+    cpu.pc = 0x8000;
+    frameClock.tstateCounter = -frameClock.tstatesPerFrame;
     PlayTape();
     RunExactFrame();
     RunExactFrame();
@@ -511,10 +512,10 @@ TEST_F(UlaFrameTest, AProgramSwitchingTheScreenInARetraceShowsTheOtherBankFromTh
     for (const int model : {1, 4}) {
         UseModel(model);
         for (int i = 0; i < 0x1B00; ++i) {
-            memBanks[5][i] = i < 0x1800 ? 0x00 : 0x08; // all blue paper
-            memBanks[7][i] = i < 0x1800 ? 0x00 : 0x10; // all red paper
+            memory.banks[5][i] = i < 0x1800 ? 0x00 : 0x08; // all blue paper
+            memory.banks[7][i] = i < 0x1800 ? 0x00 : 0x10; // all red paper
         }
-        screenBank = 5;
+        paging.screenBank = 5;
         DrawQuietFrame(0);
         TimedProgram program;
         // In the retrace after picture line 50.

@@ -1,7 +1,7 @@
 #include "machine/display.h"
-#include "machine/models.h"
 #include "platform/settings.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
+#include "spectrum/models.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +101,7 @@ TEST(SettingReaderTest, EveryKeyReadsAbsurdValuesIntoItsRange) {
           {"12.5", 12},
           {"1e9", 1000}}},
         {"EmulatedModel",
-         ReadModelSetting,
+         [] { return int32_t(ReadModelSetting()); },
          {0, 1, 2, 3, 4},
          {{"4", 4}, {"2.4", 2}, {"5", 0}, {"7", 0}, {"-1", 0}, {"+2", 2}, {"128", 0}, {"", 0}}},
         {"SoundEnabled",

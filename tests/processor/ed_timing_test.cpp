@@ -1,6 +1,7 @@
 // T-states of every ED opcode, the reported and the silent undefined codes.
 #include "exact_mode.h"
 #include "prefixed_fixture.h"
+#include "spectrum/frame_loop.h"
 
 #include <string>
 
@@ -40,11 +41,11 @@ class EdTimingTest : public PrefixedTest {
     // Registers that keep every instruction inside RAM and make the block forms repeat.
     static void PrepareOperands() {
         SetBC(0x0202);
-        cpuDE = 0xA000;
-        cpuHL = 0x9000;
-        cpuA = 0x55; // differs from the zero bytes CPIR compares with
-        cpuSP = 0xC100;
-        Poke(cpuSP, {0x34, 0x12});
+        cpu.de = 0xA000;
+        cpu.hl = 0x9000;
+        cpu.a = 0x55; // differs from the zero bytes CPIR compares with
+        cpu.sp = 0xC100;
+        Poke(cpu.sp, {0x34, 0x12});
     }
 };
 
@@ -55,13 +56,13 @@ TEST_F(EdTimingTest, EveryOpcodeTakesThePublishedTStates) {
         Place({0xED, uint8_t(op), 0x00, 0xC0});
         int32_t t = StepInstruction();
         EXPECT_EQ(t, edTStates[op]) << "ED " << std::hex << op;
-        EXPECT_EQ(cpuRLow, op == 0x4F ? cpuA : 2u) << "ED " << std::hex << op; // LD R,A
+        EXPECT_EQ(cpu.rLow, op == 0x4F ? cpu.a : 2u) << "ED " << std::hex << op; // LD R,A
 
         uint16_t expectedPC = origin + 2;
         if ((op & 0xC7) == 0x43) expectedPC = origin + 4; // LD (nn),rr and LD rr,(nn)
         if ((op & 0xC7) == 0x45) expectedPC = 0x1234;     // RETN, RETI
         if (IsRepeatingBlock(op)) expectedPC = origin;    // rewound onto the ED byte
-        EXPECT_EQ(cpuPC, expectedPC) << "ED " << std::hex << op;
+        EXPECT_EQ(cpu.pc, expectedPC) << "ED " << std::hex << op;
     }
 }
 
@@ -73,7 +74,7 @@ TEST_F(EdTimingTest, BlockRepeatsTakeSixteenOnTheLastStep) {
         SetBC(countsB ? 0x01FE : 0x0001);
         Place({0xED, uint8_t(op)});
         EXPECT_EQ(StepInstruction(), 16) << "ED " << std::hex << op;
-        EXPECT_EQ(cpuPC, origin + 2) << "ED " << std::hex << op;
+        EXPECT_EQ(cpu.pc, origin + 2) << "ED " << std::hex << op;
     }
 }
 
@@ -114,25 +115,25 @@ TEST_F(EdTimingTest, ExactModeTakesThePublishedTStatesAndRunsUndefinedCodesSilen
         TestPlatform().Clear();
         PrepareOperands();
         Place({0xED, uint8_t(op), 0x00, 0xC0});
-        const int32_t before = tstateCounter;
+        const int32_t before = frameClock.tstateCounter;
         const int32_t t = StepInstruction();
         EXPECT_EQ(t, edTStates[op] == 0 ? 8 : edTStates[op]) << "ED " << std::hex << op;
-        EXPECT_EQ(tstateCounter - before, t) << "ED " << std::hex << op;
+        EXPECT_EQ(frameClock.tstateCounter - before, t) << "ED " << std::hex << op;
         EXPECT_TRUE(TestPlatform().messages.empty()) << "ED " << std::hex << op;
         if (IsReportedED(op)) {
-            EXPECT_EQ(cpuPC, origin + 2) << "ED " << std::hex << op;
+            EXPECT_EQ(cpu.pc, origin + 2) << "ED " << std::hex << op;
         }
     }
 }
 
 TEST_F(EdTimingTest, ReportShowsTheAddressAfterBothBytesWrappingAtTheTop) {
     Poke(0xFFFF, {0xED});
-    memBanks[8][0] = 0x77;
-    cpuPC = 0xFFFF;
+    memory.banks[8][0] = 0x77;
+    cpu.pc = 0xFFFF;
     EXPECT_EQ(StepInstruction(), 8);
     ASSERT_EQ(TestPlatform().messages.size(), 1u);
     EXPECT_EQ(TestPlatform().messages[0].text, "Unknown ED instruction 119 at 1");
-    EXPECT_EQ(cpuPC, 1);
+    EXPECT_EQ(cpu.pc, 1);
 }
 
 } // namespace

@@ -3,28 +3,28 @@
 // contention unless the test fills the tables; everything goes back to the simplified machine
 // when the scope ends.
 #include "machine/contention.h"
-#include "processor/frame.h"
 #include "processor/registers.h"
+#include "spectrum/frame.h"
 
 class ExactModeScope {
   public:
     ExactModeScope() {
         Clear();
-        exactHardware = true;
+        hardware.exact = true;
     }
     ~ExactModeScope() {
         Clear();
-        exactHardware = false;
+        hardware.exact = false;
     }
     ExactModeScope(const ExactModeScope&) = delete;
     ExactModeScope& operator=(const ExactModeScope&) = delete;
 
     static void Clear() {
-        cpuWZ = 0;
-        cpuQ = 0;
-        cpuQIsF = false;
-        cpuAfterEI = false;
-        cpuHalted = false;
+        cpu.wz = 0;
+        cpu.q = 0;
+        cpu.qIsF = false;
+        cpu.afterEI = false;
+        cpu.halted = false;
         ulaContentionDelay.fill(0);
         bankContended.fill(false);
         contentionMemoryCyclesOnly = false;

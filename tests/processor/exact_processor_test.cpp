@@ -2,9 +2,11 @@
 // its bus cycles, the interrupt, and contention applied cycle by cycle.
 #include "cpu_fixture.h"
 #include "exact_mode.h"
-#include "machine/ports.h"
-#include "processor/frame.h"
+#include "machine/keyboard.h"
 #include "snapshots/snapshot_registers.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/ports.h"
 #include "support/test_platform.h"
 
 #include <functional>
@@ -46,9 +48,9 @@ const std::vector<Case>& Cases() {
         {"BIT 0,(HL): bits 5 and 3 from MEMPTR",
          {0xCB, 0x46},
          [] {
-             cpuHL = 0x9000;
+             cpu.hl = 0x9000;
              WriteByte(0x9000, 0x01);
-             cpuWZ = 0x2800;
+             cpu.wz = 0x2800;
          },
          12,
          0x8002,
@@ -57,7 +59,7 @@ const std::vector<Case>& Cases() {
          nullptr},
         {"BIT 7,(IX+d): bits 5 and 3 from the address",
          {0xDD, 0xCB, 0x10, 0x7E},
-         [] { cpuIX = 0x27F0; },
+         [] { cpu.ix = 0x27F0; },
          20,
          0x8004,
          0x7C,
@@ -67,7 +69,7 @@ const std::vector<Case>& Cases() {
          {0x37},
          [] {
              SetFlagsByte(0x28);
-             cpuQ = 0;
+             cpu.q = 0;
          },
          4,
          0x8001,
@@ -78,8 +80,8 @@ const std::vector<Case>& Cases() {
          {0x37},
          [] {
              SetFlagsByte(0x28);
-             cpuQ = 0x28;
-             cpuA = 0x08;
+             cpu.q = 0x28;
+             cpu.a = 0x08;
          },
          4,
          0x8001,
@@ -90,7 +92,7 @@ const std::vector<Case>& Cases() {
          {0x3F},
          [] {
              SetFlagsByte(0x09);
-             cpuA = 0x20;
+             cpu.a = 0x20;
          },
          4,
          0x8001,
@@ -100,9 +102,9 @@ const std::vector<Case>& Cases() {
         {"LDI: bits 5 and 3 are bits 1 and 3 of A plus the byte",
          {0xED, 0xA0},
          [] {
-             cpuA = 0x20;
-             cpuHL = 0x9000;
-             cpuDE = 0xA000;
+             cpu.a = 0x20;
+             cpu.hl = 0x9000;
+             cpu.de = 0xA000;
              SetBC(2);
              WriteByte(0x9000, 0x0A);
          },
@@ -117,22 +119,22 @@ const std::vector<Case>& Cases() {
         {"LDIR repeating: bits 5 and 3 from PC, MEMPTR PC + 1",
          {0xED, 0xB0},
          [] {
-             cpuPC = 0x6800;
-             cpuHL = 0x9000;
-             cpuDE = 0xA000;
+             cpu.pc = 0x6800;
+             cpu.hl = 0x9000;
+             cpu.de = 0xA000;
              SetBC(2);
          },
          21,
          0x6800,
          0x2C,
          0x6801,
-         [] { EXPECT_EQ(cpuHL, 0x9001); }},
+         [] { EXPECT_EQ(cpu.hl, 0x9001); }},
         {"LDIR last step",
          {0xED, 0xB0},
          [] {
-             cpuPC = 0x6800;
-             cpuHL = 0x9000;
-             cpuDE = 0xA000;
+             cpu.pc = 0x6800;
+             cpu.hl = 0x9000;
+             cpu.de = 0xA000;
              SetBC(1);
          },
          16,
@@ -143,11 +145,11 @@ const std::vector<Case>& Cases() {
         {"CPI: bits 5 and 3 from A - byte - H, MEMPTR + 1",
          {0xED, 0xA1},
          [] {
-             cpuA = 0x10;
-             cpuHL = 0x9000;
+             cpu.a = 0x10;
+             cpu.hl = 0x9000;
              SetBC(1);
              WriteByte(0x9000, 0x01);
-             cpuWZ = 0x1234;
+             cpu.wz = 0x1234;
          },
          16,
          0x8002,
@@ -157,9 +159,9 @@ const std::vector<Case>& Cases() {
         {"CPDR repeating: bits 5 and 3 from PC",
          {0xED, 0xB9},
          [] {
-             cpuPC = 0x6800;
-             cpuA = 0x10;
-             cpuHL = 0x9000;
+             cpu.pc = 0x6800;
+             cpu.a = 0x10;
+             cpu.hl = 0x9000;
              SetBC(2);
              WriteByte(0x9000, 0x01);
          },
@@ -167,11 +169,11 @@ const std::vector<Case>& Cases() {
          0x6800,
          0x3E,
          0x6801,
-         [] { EXPECT_EQ(cpuHL, 0x8FFF); }},
+         [] { EXPECT_EQ(cpu.hl, 0x8FFF); }},
         {"OUTI: N from the byte, H, C and P/V from byte + L",
          {0xED, 0xA3},
          [] {
-             cpuHL = 0x9000;
+             cpu.hl = 0x9000;
              SetBC(0x0211);
              WriteByte(0x9000, 0x80);
          },
@@ -179,12 +181,12 @@ const std::vector<Case>& Cases() {
          0x8002,
          0x06,
          0x0112,
-         [] { EXPECT_EQ(cpuB, 1); }},
+         [] { EXPECT_EQ(cpu.b, 1); }},
         {"OTIR repeating with carry: P/V and H from B - 1",
          {0xED, 0xB3},
          [] {
-             cpuPC = 0x6800;
-             cpuHL = 0x9010;
+             cpu.pc = 0x6800;
+             cpu.hl = 0x9010;
              SetBC(0x0311);
              WriteByte(0x9010, 0xF0);
          },
@@ -196,8 +198,8 @@ const std::vector<Case>& Cases() {
         {"OTIR repeating without carry: P/V from B",
          {0xED, 0xB3},
          [] {
-             cpuPC = 0x6800;
-             cpuHL = 0x9000;
+             cpu.pc = 0x6800;
+             cpu.hl = 0x9000;
              SetBC(0x0311);
              WriteByte(0x9000, 0x10);
          },
@@ -209,8 +211,8 @@ const std::vector<Case>& Cases() {
         {"OTDR repeating with carry, byte below 0x80: H and P/V from B + 1",
          {0xED, 0xBB},
          [] {
-             cpuPC = 0x6800;
-             cpuHL = 0x90F0;
+             cpu.pc = 0x6800;
+             cpu.hl = 0x90F0;
              SetBC(0x1011);
              WriteByte(0x90F0, 0x7F);
          },
@@ -218,55 +220,55 @@ const std::vector<Case>& Cases() {
          0x6800,
          0x3D,
          0x0F10,
-         [] { EXPECT_EQ(cpuHL, 0x90EF); }},
+         [] { EXPECT_EQ(cpu.hl, 0x90EF); }},
         // The keyboard port with no key down reads bit 7 and the low three bits set.
         {"INIR repeating with carry",
          {0xED, 0xB2},
          [] {
-             cpuPC = 0x6800;
-             cpuHL = 0x9000;
+             cpu.pc = 0x6800;
+             cpu.hl = 0x9000;
              SetBC(0x02FE);
-             keyRows.fill(0xFF);
+             keyboard.rows.fill(0xFF);
          },
          21,
          0x6800,
          0x2B,
          0x02FF,
-         [] { EXPECT_EQ(cpuHL, 0x9001); }},
+         [] { EXPECT_EQ(cpu.hl, 0x9001); }},
         {"IND: carry from byte + C - 1, MEMPTR BC - 1",
          {0xED, 0xAA},
          [] {
-             cpuHL = 0x9000;
+             cpu.hl = 0x9000;
              SetBC(0x01FE);
-             keyRows.fill(0xFF);
+             keyboard.rows.fill(0xFF);
          },
          16,
          0x8002,
          0x53,
          0x01FD,
-         [] { EXPECT_EQ(cpuHL, 0x8FFF); }},
+         [] { EXPECT_EQ(cpu.hl, 0x8FFF); }},
         {"INC IXh in 8 T-states",
          {0xDD, 0x24},
-         [] { cpuIX = 0x12FF; },
+         [] { cpu.ix = 0x12FF; },
          8,
          0x8002,
          0x00,
          -1,
-         [] { EXPECT_EQ(cpuIX, 0x13FF); }},
+         [] { EXPECT_EQ(cpu.ix, 0x13FF); }},
         {"ADD A,IYl in 8 T-states",
          {0xFD, 0x85},
          [] {
-             cpuA = 1;
-             cpuIY = 0x0002;
+             cpu.a = 1;
+             cpu.iy = 0x0002;
          },
          8,
          0x8002,
          0x00,
          -1,
-         [] { EXPECT_EQ(cpuA, 3); }},
+         [] { EXPECT_EQ(cpu.a, 3); }},
         {"CALL reads its operand before the push overwrites it",
          {0xCD, 0x34, 0x12},
-         [] { cpuSP = 0x8003; },
+         [] { cpu.sp = 0x8003; },
          17,
          0x1234,
          -1,
@@ -282,26 +284,26 @@ const std::vector<Case>& Cases() {
          nullptr},
         {"DD before CP n runs it after 4 T-states",
          {0xDD, 0xFE, 0x05},
-         [] { cpuA = 5; },
+         [] { cpu.a = 5; },
          11,
          0x8003,
          0x42,
          -1,
-         [] { EXPECT_EQ(cpuRLow, 2u); }},
+         [] { EXPECT_EQ(cpu.rLow, 2u); }},
         {"DD before EX DE,HL leaves IX alone",
          {0xDD, 0xEB},
          [] {
-             cpuHL = 0x1111;
-             cpuDE = 0x2222;
-             cpuIX = 0x3333;
+             cpu.hl = 0x1111;
+             cpu.de = 0x2222;
+             cpu.ix = 0x3333;
          },
          8,
          0x8002,
          -1,
          -1,
          [] {
-             EXPECT_EQ(cpuHL, 0x2222);
-             EXPECT_EQ(cpuIX, 0x3333);
+             EXPECT_EQ(cpu.hl, 0x2222);
+             EXPECT_EQ(cpu.ix, 0x3333);
          }},
         {"HALT fetches itself again",
          {0x76},
@@ -311,14 +313,14 @@ const std::vector<Case>& Cases() {
          -1,
          -1,
          [] {
-             EXPECT_EQ(cpuRLow, 1u);
-             EXPECT_TRUE(cpuHalted);
+             EXPECT_EQ(cpu.rLow, 1u);
+             EXPECT_TRUE(cpu.halted);
          }},
         {"LD A,(nn): MEMPTR nn + 1", {0x3A, 0xFF, 0x90}, nullptr, 13, 0x8003, -1, 0x9100, nullptr},
         {"LD (BC),A: MEMPTR A and the low byte of BC + 1",
          {0x02},
          [] {
-             cpuA = 0x56;
+             cpu.a = 0x56;
              SetBC(0x90FF);
          },
          7,
@@ -328,7 +330,7 @@ const std::vector<Case>& Cases() {
          nullptr},
         {"ADD HL,BC: MEMPTR HL + 1",
          {0x09},
-         [] { cpuHL = 0x1FFF; },
+         [] { cpu.hl = 0x1FFF; },
          11,
          0x8001,
          -1,
@@ -338,10 +340,10 @@ const std::vector<Case>& Cases() {
         {"EX (SP),HL: MEMPTR the new HL",
          {0xE3},
          [] {
-             cpuSP = 0x9000;
+             cpu.sp = 0x9000;
              WriteByte(0x9000, 0x34);
              WriteByte(0x9001, 0x12);
-             cpuHL = 0x5678;
+             cpu.hl = 0x5678;
          },
          19,
          0x8001,
@@ -350,7 +352,7 @@ const std::vector<Case>& Cases() {
          [] { EXPECT_EQ(ReadByte(0x9001), 0x56); }},
         {"OUT (n),A: MEMPTR A and n + 1, wrapping in the low byte",
          {0xD3, 0xFF},
-         [] { cpuA = 0x12; },
+         [] { cpu.a = 0x12; },
          11,
          0x8002,
          -1,
@@ -358,7 +360,7 @@ const std::vector<Case>& Cases() {
          nullptr},
         {"IN A,(n): MEMPTR A * 256 + n + 1",
          {0xDB, 0xFF},
-         [] { cpuA = 0x12; },
+         [] { cpu.a = 0x12; },
          11,
          0x8002,
          -1,
@@ -367,9 +369,9 @@ const std::vector<Case>& Cases() {
         {"RLD: MEMPTR HL + 1",
          {0xED, 0x6F},
          [] {
-             cpuHL = 0x9000;
+             cpu.hl = 0x9000;
              WriteByte(0x9000, 0x12);
-             cpuA = 0x34;
+             cpu.a = 0x34;
          },
          18,
          0x8002,
@@ -377,11 +379,11 @@ const std::vector<Case>& Cases() {
          0x9001,
          [] {
              EXPECT_EQ(ReadByte(0x9000), 0x24);
-             EXPECT_EQ(cpuA, 0x31);
+             EXPECT_EQ(cpu.a, 0x31);
          }},
         {"LD r,(IX+d): MEMPTR IX + d",
          {0xDD, 0x7E, 0xFF},
-         [] { cpuIX = 0x9000; },
+         [] { cpu.ix = 0x9000; },
          19,
          0x8003,
          -1,
@@ -396,18 +398,18 @@ TEST_F(ExactProcessorTest, InstructionsLeaveTheChipsFlagsMemptrAndTstates) {
         SCOPED_TRACE(c.name);
         SetUp();
         if (c.start) c.start();
-        Poke(cpuPC, c.code);
-        const int32_t before = tstateCounter;
+        Poke(cpu.pc, c.code);
+        const int32_t before = frameClock.tstateCounter;
         EXPECT_EQ(StepInstruction(), c.tstates);
-        EXPECT_EQ(tstateCounter - before, c.tstates);
+        EXPECT_EQ(frameClock.tstateCounter - before, c.tstates);
         if (c.pc >= 0) {
-            EXPECT_EQ(cpuPC, c.pc);
+            EXPECT_EQ(cpu.pc, c.pc);
         }
         if (c.f >= 0) {
             EXPECT_EQ(GetFlagsByte(), c.f);
         }
         if (c.wz >= 0) {
-            EXPECT_EQ(cpuWZ, c.wz);
+            EXPECT_EQ(cpu.wz, c.wz);
         }
         if (c.check) c.check();
     }
@@ -439,7 +441,7 @@ TEST_F(ExactProcessorTest, UndefinedEdCodesRunAsNoOperationsWithoutAMessage) {
         TestPlatform().Clear();
         Poke(0x8000, {0xED, op});
         EXPECT_EQ(StepInstruction(), 8);
-        EXPECT_EQ(cpuPC, 0x8002);
+        EXPECT_EQ(cpu.pc, 0x8002);
         EXPECT_TRUE(TestPlatform().messages.empty());
     }
 }
@@ -449,16 +451,18 @@ class ExactInterruptTest : public ExactProcessorTest {
   protected:
     void SetUp() override {
         ExactProcessorTest::SetUp();
-        currentModel = 0;
-        tstatesPerFrame = 69888;
-        cpuIFF1 = cpuIFF2 = true;
-        cpuIM = 1;
+        hardware.model = Model(0);
+        frameClock.tstatesPerFrame = 69888;
+        cpu.iff1 = cpu.iff2 = true;
+        cpu.im = 1;
     }
     void TearDown() override {
-        currentModel = 0;
-        tstatesPerFrame = 69888;
+        hardware.model = Model(0);
+        frameClock.tstatesPerFrame = 69888;
     }
-    static void AtFrameTstate(int32_t t) { tstateCounter = t - tstatesPerFrame; }
+    static void AtFrameTstate(int32_t t) {
+        frameClock.tstateCounter = t - frameClock.tstatesPerFrame;
+    }
 };
 
 TEST_F(ExactInterruptTest, EachModeTakesItsAcceptanceTstatesAndLeavesIffClear) {
@@ -470,19 +474,20 @@ TEST_F(ExactInterruptTest, EachModeTakesItsAcceptanceTstatesAndLeavesIffClear) {
     for (auto [im, tstates, pc] : {Mode{0, 13, 0x0038}, Mode{1, 13, 0x0038}, Mode{2, 19, 0x1234}}) {
         SCOPED_TRACE(testing::Message() << "IM " << int(im));
         SetUp();
-        cpuIM = im;
-        cpuI = 0x90;
+        cpu.im = im;
+        cpu.i = 0x90;
         Poke(0x90FF, {0x34, 0x12});
         AtFrameTstate(0);
         EXPECT_EQ(StepExactBoundary(), tstates);
-        EXPECT_EQ(tstateCounter + tstatesPerFrame, tstates); // added to the frame
-        EXPECT_EQ(cpuPC, pc);
-        EXPECT_EQ(cpuWZ, pc);
-        EXPECT_EQ(cpuSP, 0xEFFE);
+        EXPECT_EQ(frameClock.tstateCounter + frameClock.tstatesPerFrame,
+                  tstates); // added to the frame
+        EXPECT_EQ(cpu.pc, pc);
+        EXPECT_EQ(cpu.wz, pc);
+        EXPECT_EQ(cpu.sp, 0xEFFE);
         EXPECT_EQ(ReadByte(0xEFFE), 0x00);
         EXPECT_EQ(ReadByte(0xEFFF), 0x80);
-        EXPECT_FALSE(cpuIFF1 || cpuIFF2);
-        EXPECT_EQ(cpuRLow, 1u);
+        EXPECT_FALSE(cpu.iff1 || cpu.iff2);
+        EXPECT_EQ(cpu.rLow, 1u);
     }
 }
 
@@ -502,53 +507,54 @@ TEST_F(ExactInterruptTest, IntIsSeenOnlyWhileActiveAndWithIff1Set) {
         SCOPED_TRACE(testing::Message()
                      << "model " << w.model << " T " << w.t << " IFF1 " << w.iff1);
         SetUp();
-        currentModel = w.model;
-        tstatesPerFrame = w.frameTstates;
-        cpuIFF1 = w.iff1;
+        hardware.model = Model(w.model);
+        frameClock.tstatesPerFrame = w.frameTstates;
+        cpu.iff1 = w.iff1;
         AtFrameTstate(w.t);
         StepExactBoundary();
-        EXPECT_EQ(cpuPC, w.accepted ? 0x0038 : 0x8001); // else the NOP at 0x8000 ran
+        EXPECT_EQ(cpu.pc, w.accepted ? 0x0038 : 0x8001); // else the NOP at 0x8000 ran
     }
 }
 
 TEST_F(ExactInterruptTest, EiHoldsTheInterruptOffForOneInstruction) {
-    cpuIFF1 = cpuIFF2 = false;
+    cpu.iff1 = cpu.iff2 = false;
     Poke(0x8000, {0xFB, 0xFB, 0x00, 0x00}); // EI, EI, NOP
     AtFrameTstate(0);
     EXPECT_EQ(StepExactBoundary(), 4);
     EXPECT_EQ(StepExactBoundary(), 4); // still one after an EI
     EXPECT_EQ(StepExactBoundary(), 4);
-    EXPECT_EQ(cpuPC, 0x8003);
+    EXPECT_EQ(cpu.pc, 0x8003);
     EXPECT_EQ(StepExactBoundary(), 13);
     EXPECT_EQ(ReadByte(0xEFFE), 0x03);
 }
 
 TEST_F(ExactInterruptTest, HaltRefetchesUntilTheInterruptThenReturnsPastIt) {
-    cpuIFF1 = cpuIFF2 = false;
+    cpu.iff1 = cpu.iff2 = false;
     Poke(0x8000, {0xFB, 0x76}); // EI, HALT
-    AtFrameTstate(tstatesPerFrame - 20);
+    AtFrameTstate(frameClock.tstatesPerFrame - 20);
     int32_t steps = 0;
-    while (tstateCounter < 0) {
+    while (frameClock.tstateCounter < 0) {
         StepExactBoundary();
         ++steps;
     }
-    tstateCounter -= tstatesPerFrame; // the next frame, as the frame loop starts it
-    EXPECT_EQ(cpuPC, 0x8001);
+    frameClock.tstateCounter -=
+        frameClock.tstatesPerFrame; // the next frame, as the frame loop starts it
+    EXPECT_EQ(cpu.pc, 0x8001);
     EXPECT_EQ(StepExactBoundary(), 13);
     // EI, HALT fetched at -16, -12, -8 and -4, then the interrupt at the frame's start.
     EXPECT_EQ(steps, 1 + 4);
-    EXPECT_EQ(cpuRLow, 1u + 4u + 1u);
-    EXPECT_EQ(cpuPC, 0x0038);
+    EXPECT_EQ(cpu.rLow, 1u + 4u + 1u);
+    EXPECT_EQ(cpu.pc, 0x0038);
     EXPECT_EQ(ReadByte(0xEFFE), 0x02); // the address after the HALT
     EXPECT_EQ(ReadByte(0xEFFF), 0x80);
-    EXPECT_FALSE(cpuHalted);
+    EXPECT_FALSE(cpu.halted);
 }
 
 // A register set from a snapshot owes nothing to the HALT or EI before it.
 TEST_F(ExactInterruptTest, ASnapshotLoadedWhileHaltedResumesAtItsOwnPC) {
     Poke(0x8000, {0x76});
     StepInstruction(); // halted on 0x8000
-    cpuAfterEI = true;
+    cpu.afterEI = true;
     SnapshotRegisters registers;
     registers.pc = 0x9000;
     registers.sp = 0xF000;
@@ -585,18 +591,18 @@ TEST_F(ExactInterruptTest, AChangeOfModeAtTheFrameEndKeepsTheInterrupt) {
         Poke(0x8000, {0x76});
         if (c.halted) {
             StepInstruction(); // waits on 0x8000
-            ASSERT_TRUE(cpuHalted);
+            ASSERT_TRUE(cpu.halted);
         }
-        exactHardware = c.from;
-        TestPlatform().onProcessEvents = [&] { exactHardware = !c.from; };
-        tstateCounter = 2;
+        hardware.exact = c.from;
+        TestPlatform().onProcessEvents = [&] { hardware.exact = !c.from; };
+        frameClock.tstateCounter = 2;
         EXPECT_EQ(EndOfFrame(), c.returned);
-        EXPECT_EQ(tstateCounter, 2 + c.counterAdded);
-        EXPECT_EQ(cpuPC, 0x0038);
+        EXPECT_EQ(frameClock.tstateCounter, 2 + c.counterAdded);
+        EXPECT_EQ(cpu.pc, 0x0038);
         EXPECT_EQ(ReadByte(0xEFFE), c.pushedLow);
-        EXPECT_FALSE(cpuHalted);
+        EXPECT_FALSE(cpu.halted);
         TestPlatform().onProcessEvents = nullptr;
-        exactHardware = true;
+        hardware.exact = true;
     }
     interruptDelay = delayBefore;
 }
@@ -623,25 +629,25 @@ TEST_F(ExactContentionTest, EachCycleShapeIsHeldWhereTheChipPutsAContendedAddres
     };
     const Shape shapes[] = {
         {"NOP, pc:4", 0x4000, {0x00}, nullptr, 5, 5},
-        {"LD A,(HL), pc:4 hl:3", 0x8000, {0x7E}, [] { cpuHL = 0x4000; }, 8, 8},
-        {"INC (HL), pc:4 hl:3 hl:1 hl:3", 0x8000, {0x34}, [] { cpuHL = 0x4000; }, 14, 13},
-        {"INC BC, pc:4 IR:1 x2", 0x8000, {0x03}, [] { cpuI = 0x40; }, 8, 6},
-        {"ADD HL,BC, pc:4 IR:1 x7", 0x8000, {0x09}, [] { cpuI = 0x40; }, 18, 11},
+        {"LD A,(HL), pc:4 hl:3", 0x8000, {0x7E}, [] { cpu.hl = 0x4000; }, 8, 8},
+        {"INC (HL), pc:4 hl:3 hl:1 hl:3", 0x8000, {0x34}, [] { cpu.hl = 0x4000; }, 14, 13},
+        {"INC BC, pc:4 IR:1 x2", 0x8000, {0x03}, [] { cpu.i = 0x40; }, 8, 6},
+        {"ADD HL,BC, pc:4 IR:1 x7", 0x8000, {0x09}, [] { cpu.i = 0x40; }, 18, 11},
         {"JR, pc:4 pc+1:3 pc+1:1 x5", 0x4000, {0x18, 0x00}, nullptr, 19, 14},
-        {"PUSH BC, pc:4 IR:1 sp-1:3 sp-2:3", 0x8000, {0xC5}, [] { cpuSP = 0x4002; }, 13, 13},
+        {"PUSH BC, pc:4 IR:1 sp-1:3 sp-2:3", 0x8000, {0xC5}, [] { cpu.sp = 0x4002; }, 13, 13},
         {"CALL nn, pc:4 pc+1:3 pc+2:3 pc+2:1 sp-1:3 sp-2:3",
          0x7FF0,
          {0xCD, 0x00, 0x90},
          nullptr,
          21,
          20},
-        {"RET, pc:4 sp:3 sp+1:3", 0x8000, {0xC9}, [] { cpuSP = 0x4000; }, 12, 12},
+        {"RET, pc:4 sp:3 sp+1:3", 0x8000, {0xC9}, [] { cpu.sp = 0x4000; }, 12, 12},
         {"LDIR repeating, de:3 de:1 x2 de:1 x5",
          0x8000,
          {0xED, 0xB0},
          [] {
-             cpuHL = 0x9000;
-             cpuDE = 0x4000;
+             cpu.hl = 0x9000;
+             cpu.de = 0x4000;
              SetBC(2);
          },
          29,
@@ -650,36 +656,36 @@ TEST_F(ExactContentionTest, EachCycleShapeIsHeldWhereTheChipPutsAContendedAddres
          0x8000,
          {0xED, 0xB1},
          [] {
-             cpuHL = 0x4000;
+             cpu.hl = 0x4000;
              SetBC(2);
-             cpuA = 1;
+             cpu.a = 1;
          },
          32,
          22},
         {"DD CB d BIT, pc:4 pc+1:4 pc+2:3 pc+3:3 pc+3:1 x2 ii+n:3 ii+n:1",
          0x4000,
          {0xDD, 0xCB, 0x00, 0x46},
-         [] { cpuIX = 0x9000; },
+         [] { cpu.ix = 0x9000; },
          26,
          24},
         {"LD (IX+d),n, ii+n:3 only",
          0x8000,
          {0xDD, 0x36, 0x00, 0x00},
-         [] { cpuIX = 0x4000; },
+         [] { cpu.ix = 0x4000; },
          20,
          20},
         {"EX (SP),HL, sp:3 sp+1:3 sp+1:1 sp+1:3 sp:3 sp:1 x2",
          0x8000,
          {0xE3},
-         [] { cpuSP = 0x4000; },
+         [] { cpu.sp = 0x4000; },
          26,
          23},
         {"OUTI, pc:4 pc+1:4 IR:1 hl:3 IO",
          0x8000,
          {0xED, 0xA3},
          [] {
-             cpuI = 0x40;
-             cpuHL = 0x4000;
+             cpu.i = 0x40;
+             cpu.hl = 0x4000;
              SetBC(0x0201);
          },
          18,
@@ -691,7 +697,7 @@ TEST_F(ExactContentionTest, EachCycleShapeIsHeldWhereTheChipPutsAContendedAddres
             SetUp();
             ulaContentionDelay.fill(1);
             contentionMemoryCyclesOnly = memoryCyclesOnly;
-            cpuPC = s.pc;
+            cpu.pc = s.pc;
             if (s.start) s.start();
             Poke(s.pc, s.code);
             EXPECT_EQ(StepInstruction(), memoryCyclesOnly ? s.memoryCyclesOnlyTstates : s.tstates);
@@ -712,7 +718,7 @@ TEST_F(ExactContentionTest, PortCyclesFollowTheFourPatterns) {
         SCOPED_TRACE(testing::Message() << std::hex << int(high) << int(low));
         SetUp();
         ulaContentionDelay.fill(1);
-        cpuA = high;
+        cpu.a = high;
         Poke(0x8000, {0xD3, low}); // OUT (n),A
         EXPECT_EQ(StepInstruction(), 11 + held);
     }
@@ -739,10 +745,10 @@ TEST_F(ExactContentionTest, TheHoldIsTakenAtTheCyclesOwnTstate) {
         for (int line = 0; line < 192; ++line)
             for (int t = 0; t < 128; ++t)
                 ulaContentionDelay[14335 + line * 224 + t] = pattern[t % 8];
-        cpuHL = 0x4000;
+        cpu.hl = 0x4000;
         Poke(s.pc, {uint8_t(s.pc == 0x8000 ? 0x7E : 0x00)});
-        cpuPC = s.pc;
-        tstateCounter = s.frameTstate - tstatesPerFrame;
+        cpu.pc = s.pc;
+        frameClock.tstateCounter = s.frameTstate - frameClock.tstatesPerFrame;
         EXPECT_EQ(StepInstruction(), s.tstates);
     }
 }

@@ -1,5 +1,7 @@
-#include "machine/ports.h"
+#include "machine/keyboard.h"
 #include "processor/flags.h"
+#include "spectrum/bus.h"
+#include "spectrum/ports.h"
 #include "support/machine_48k.h"
 
 #include <gtest/gtest.h>
@@ -69,11 +71,11 @@ TEST_F(FlagsTest, AccumulatorArithmeticAndLogic) {
         {"OpOr", OpOr, 0x80, 0x00, 0x01, 0x81, 0x84},
     };
     for (const AccumulatorCase& c : cases) {
-        cpuA = c.a;
+        cpu.a = c.a;
         SetFlagsByte(c.flagsIn);
         c.op(c.n);
         SCOPED_TRACE(testing::Message() << c.helper << " a=" << int(c.a) << " n=" << int(c.n));
-        EXPECT_EQ(cpuA, c.aOut);
+        EXPECT_EQ(cpu.a, c.aOut);
         EXPECT_EQ(GetFlagsByte(), c.flagsOut);
     }
 }
@@ -91,12 +93,12 @@ TEST_F(FlagsTest, AccumulatorAdjustmentsAndRotates) {
         {"OpRra", OpRra, 0x01, 0x01, 0x80, 0x01},   {"OpRra", OpRra, 0x50, 0x00, 0x28, 0x28},
     };
     for (const NoOperandCase& c : cases) {
-        cpuA = c.a;
+        cpu.a = c.a;
         SetFlagsByte(c.flagsIn);
         c.op();
         SCOPED_TRACE(testing::Message()
                      << c.helper << " a=" << int(c.a) << " f=" << int(c.flagsIn));
-        EXPECT_EQ(cpuA, c.aOut);
+        EXPECT_EQ(cpu.a, c.aOut);
         EXPECT_EQ(GetFlagsByte(), c.flagsOut);
     }
 }
@@ -165,62 +167,62 @@ TEST_F(FlagsTest, BitTakesFiveAndThreeFromTheValue) {
 }
 
 TEST_F(FlagsTest, DigitRotatesWriteMemoryAndSetFlagsFromA) {
-    cpuHL = 0x8000;
-    memBanks[1][0] = 0x34;
-    cpuA = 0x12;
+    cpu.hl = 0x8000;
+    memory.banks[1][0] = 0x34;
+    cpu.a = 0x12;
     SetFlagsByte(0x01);
-    RotateDigits<false>(true);
-    EXPECT_EQ(memBanks[1][0], 0x42);
-    EXPECT_EQ(cpuA, 0x13);
+    RotateDigits<SimplifiedBus>(true);
+    EXPECT_EQ(memory.banks[1][0], 0x42);
+    EXPECT_EQ(cpu.a, 0x13);
     EXPECT_EQ(GetFlagsByte(), 0x01);
 
-    memBanks[1][0] = 0x34;
-    cpuA = 0x12;
+    memory.banks[1][0] = 0x34;
+    cpu.a = 0x12;
     SetFlagsByte(0x00);
-    RotateDigits<false>(false);
-    EXPECT_EQ(memBanks[1][0], 0x23);
-    EXPECT_EQ(cpuA, 0x14);
+    RotateDigits<SimplifiedBus>(false);
+    EXPECT_EQ(memory.banks[1][0], 0x23);
+    EXPECT_EQ(cpu.a, 0x14);
     EXPECT_EQ(GetFlagsByte(), 0x04);
 
     // Below 0x4000 the byte stays as it was, A still changes.
-    cpuHL = 0x0000;
-    memBanks[8][0] = 0x34;
-    cpuA = 0x12;
-    RotateDigits<false>(true);
-    EXPECT_EQ(memBanks[8][0], 0x34);
-    EXPECT_EQ(cpuA, 0x13);
+    cpu.hl = 0x0000;
+    memory.banks[8][0] = 0x34;
+    cpu.a = 0x12;
+    RotateDigits<SimplifiedBus>(true);
+    EXPECT_EQ(memory.banks[8][0], 0x34);
+    EXPECT_EQ(cpu.a, 0x13);
 }
 
 TEST_F(FlagsTest, LoadsFromIAndRAndPortReadThroughC) {
-    cpuI = 0x28;
-    cpuIFF2 = true;
+    cpu.i = 0x28;
+    cpu.iff2 = true;
     SetFlagsByte(0x13);
     OpLdAI();
-    EXPECT_EQ(cpuA, 0x28);
+    EXPECT_EQ(cpu.a, 0x28);
     EXPECT_EQ(GetFlagsByte(), 0x2D);
 
-    cpuI = 0;
-    cpuIFF2 = false;
+    cpu.i = 0;
+    cpu.iff2 = false;
     SetFlagsByte(0x00);
     OpLdAI();
     EXPECT_EQ(GetFlagsByte(), 0x40);
 
-    cpuRLow = 0x1FF;
-    cpuRHigh = 0x80;
-    cpuIFF2 = true;
+    cpu.rLow = 0x1FF;
+    cpu.rHigh = 0x80;
+    cpu.iff2 = true;
     SetFlagsByte(0x00);
     OpLdAR();
-    EXPECT_EQ(cpuRLow, 0x7Fu);
-    EXPECT_EQ(cpuA, 0xFF);
+    EXPECT_EQ(cpu.rLow, 0x7Fu);
+    EXPECT_EQ(cpu.a, 0xFF);
     EXPECT_EQ(GetFlagsByte(), 0xAC);
 
-    keyRows.fill(0xFF);
-    keyRows[0] = 0xA8;
+    keyboard.rows.fill(0xFF);
+    keyboard.rows[0] = 0xA8;
     SetBC(0xFEFE);
     SetFlagsByte(0x01);
-    EXPECT_EQ(OpInC(), 0xA8);
+    EXPECT_EQ(OpInC<SimplifiedBus>(), 0xA8);
     EXPECT_EQ(GetFlagsByte(), 0xA9); // S, 5, 3; three bits set: odd parity
-    keyRows[0] = 0xFF;
+    keyboard.rows[0] = 0xFF;
 }
 
 // Every operand pair against the carry-chain form of the same rules: the half carry is bit 4
@@ -238,23 +240,23 @@ TEST_F(FlagsTest, EightBitArithmeticAgreesWithTheCarryChainForEveryOperand) {
                     uint8_t((d & 0xA8) | (d == 0 ? 0x40 : 0) | ((a ^ n ^ d) & 0x10) |
                             (((a ^ n) & (a ^ d) & 0x80) ? 0x04 : 0) | 0x02 | (difference < 0));
 
-                cpuA = uint8_t(a);
+                cpu.a = uint8_t(a);
                 SetFlagsByte(uint8_t(carry));
                 OpAdc(uint8_t(n));
-                ASSERT_EQ(cpuA, s) << a << " + " << n << " + " << carry;
+                ASSERT_EQ(cpu.a, s) << a << " + " << n << " + " << carry;
                 ASSERT_EQ(GetFlagsByte(), addFlags) << a << " + " << n << " + " << carry;
 
-                cpuA = uint8_t(a);
+                cpu.a = uint8_t(a);
                 SetFlagsByte(uint8_t(carry));
                 OpSbc(uint8_t(n));
-                ASSERT_EQ(cpuA, d) << a << " - " << n << " - " << carry;
+                ASSERT_EQ(cpu.a, d) << a << " - " << n << " - " << carry;
                 ASSERT_EQ(GetFlagsByte(), subFlags) << a << " - " << n << " - " << carry;
 
                 if (carry) continue;
-                cpuA = uint8_t(a);
+                cpu.a = uint8_t(a);
                 SetFlagsByte(0xFF);
                 OpCp(uint8_t(n));
-                ASSERT_EQ(cpuA, a);
+                ASSERT_EQ(cpu.a, a);
                 ASSERT_EQ(GetFlagsByte(), uint8_t((subFlags & ~0x28) | (n & 0x28)))
                     << a << " " << n;
             }
@@ -265,19 +267,19 @@ TEST_F(FlagsTest, DaaCorrectsEveryDecimalSumAndDifference) {
     auto bcd = [](int v) { return uint8_t(v / 10 * 16 + v % 10); };
     for (int x = 0; x < 100; ++x)
         for (int y = 0; y < 100; ++y) {
-            cpuA = bcd(x);
+            cpu.a = bcd(x);
             OpAdd(bcd(y));
             OpDaa();
-            ASSERT_EQ(cpuA, bcd((x + y) % 100)) << x << " + " << y;
-            ASSERT_EQ(flagC, x + y >= 100) << x << " + " << y;
-            ASSERT_EQ(flagZ, (x + y) % 100 == 0);
-            ASSERT_FALSE(flagN);
+            ASSERT_EQ(cpu.a, bcd((x + y) % 100)) << x << " + " << y;
+            ASSERT_EQ(cpu.flagC, x + y >= 100) << x << " + " << y;
+            ASSERT_EQ(cpu.flagZ, (x + y) % 100 == 0);
+            ASSERT_FALSE(cpu.flagN);
 
-            cpuA = bcd(x);
+            cpu.a = bcd(x);
             OpSub(bcd(y));
             OpDaa();
-            ASSERT_EQ(cpuA, bcd((x - y + 100) % 100)) << x << " - " << y;
-            ASSERT_EQ(flagC, x < y) << x << " - " << y;
-            ASSERT_TRUE(flagN);
+            ASSERT_EQ(cpu.a, bcd((x - y + 100) % 100)) << x << " - " << y;
+            ASSERT_EQ(cpu.flagC, x < y) << x << " - " << y;
+            ASSERT_TRUE(cpu.flagN);
         }
 }

@@ -1,5 +1,6 @@
 // DD CB d op / FD CB d op: the operation on (IX+d) and the copy into a real register.
 #include "prefixed_fixture.h"
+#include "spectrum/frame_loop.h"
 
 namespace {
 
@@ -8,13 +9,13 @@ class IndexedBitTest : public PrefixedTest {
     static constexpr uint16_t target = 0x9A25; // IX + 5
 
     static void Prepare(uint8_t value) {
-        cpuA = 0x0A;
-        cpuB = 0x0B;
-        cpuC = 0x0C;
-        cpuDE = 0x0D0E;
-        cpuHL = 0x4142;
-        cpuIX = 0x9A20;
-        cpuIY = 0x7720;
+        cpu.a = 0x0A;
+        cpu.b = 0x0B;
+        cpu.c = 0x0C;
+        cpu.de = 0x0D0E;
+        cpu.hl = 0x4142;
+        cpu.ix = 0x9A20;
+        cpu.iy = 0x7720;
         Poke(target, {value});
     }
     static int32_t RunIndexedBit(uint8_t prefix, uint8_t op) {
@@ -32,14 +33,14 @@ TEST_F(IndexedBitTest, ShiftGroupSelectsTheOperation) {
     for (const Case& c : cases) {
         SetUp();
         Prepare(0xC5);
-        flagC = false;
+        cpu.flagC = false;
         RunIndexedBit(0xDD, c.op);
         EXPECT_EQ(Peek(target), c.first) << "DD CB 05 " << std::hex << int(c.op);
-        EXPECT_TRUE(flagC);
+        EXPECT_TRUE(cpu.flagC);
 
         SetUp();
         Prepare(0x45);
-        flagC = true;
+        cpu.flagC = true;
         RunIndexedBit(0xDD, c.op);
         EXPECT_EQ(Peek(target), c.second) << "DD CB 05 " << std::hex << int(c.op);
     }
@@ -55,15 +56,15 @@ TEST_F(IndexedBitTest, LowBitsCopyTheResultIntoTheRealRegister) {
             uint8_t op = uint8_t(group | reg);
             EXPECT_EQ(RunIndexedBit(0xDD, op), 23);
             EXPECT_EQ(Peek(target), result) << "DD CB 05 " << std::hex << int(op);
-            const uint8_t got[] = {cpuB, cpuC, GetD(), GetE(), GetH(), GetL(), 0, cpuA};
+            const uint8_t got[] = {cpu.b, cpu.c, GetD(), GetE(), GetH(), GetL(), 0, cpu.a};
             const uint8_t kept[] = {0x0B, 0x0C, 0x0D, 0x0E, 0x41, 0x42, 0, 0x0A};
             for (int j = 0; j < 8; ++j) {
                 if (j == 6) continue;
                 EXPECT_EQ(got[j], j == reg ? result : kept[j])
                     << "DD CB 05 " << std::hex << int(op) << " register " << j;
             }
-            EXPECT_EQ(cpuIX, 0x9A20); // H and L are never the index halves
-            EXPECT_EQ(cpuIY, 0x7720);
+            EXPECT_EQ(cpu.ix, 0x9A20); // H and L are never the index halves
+            EXPECT_EQ(cpu.iy, 0x7720);
         }
     }
 }
@@ -85,14 +86,14 @@ TEST_F(IndexedBitTest, BitTestsChangeOnlyTheFlagsWhateverTheLowBits) {
     SetUp();
     Prepare(0x01);
     RunIndexedBit(0xDD, 0x46); // BIT 0
-    EXPECT_TRUE(!flagZ && !flag5 && !flag3 && flagH);
+    EXPECT_TRUE(!cpu.flagZ && !cpu.flag5 && !cpu.flag3 && cpu.flagH);
 }
 
 TEST_F(IndexedBitTest, ResAndSetLeaveTheFlags) {
     Prepare(0xFF);
     SetFlagsByte(0x55);
     RunIndexedBit(0xDD, 0x80); // RES 0 with the copy into B
-    EXPECT_EQ(cpuB, 0xFE);
+    EXPECT_EQ(cpu.b, 0xFE);
     EXPECT_EQ(Peek(target), 0xFE);
     EXPECT_EQ(GetFlagsByte(), 0x55);
 }
@@ -102,27 +103,27 @@ TEST_F(IndexedBitTest, IyFormSetsABitAndCopiesIntoA) {
     Poke(0x7725, {0x40});
     RunIndexedBit(0xFD, 0xC7); // SET 0,(IY+5) with the copy into A
     EXPECT_EQ(Peek(0x7725), 0x41);
-    EXPECT_EQ(cpuA, 0x41);
+    EXPECT_EQ(cpu.a, 0x41);
     EXPECT_EQ(Peek(target), 0x00);
-    EXPECT_EQ(cpuIY, 0x7720);
+    EXPECT_EQ(cpu.iy, 0x7720);
 }
 
 TEST_F(IndexedBitTest, RomTargetStillFeedsTheRegisterAndFlags) {
     Prepare(0x00);
-    cpuIX = 0x1000;
-    memBanks[8][0x1005] = 0x80;
+    cpu.ix = 0x1000;
+    memory.banks[8][0x1005] = 0x80;
     RunIndexedBit(0xDD, 0x00); // RLC (IX+5) with the copy into B
-    EXPECT_EQ(memBanks[8][0x1005], 0x80);
-    EXPECT_EQ(cpuB, 0x01);
-    EXPECT_TRUE(flagC && !flagZ && !flagS && !flagPV);
+    EXPECT_EQ(memory.banks[8][0x1005], 0x80);
+    EXPECT_EQ(cpu.b, 0x01);
+    EXPECT_TRUE(cpu.flagC && !cpu.flagZ && !cpu.flagS && !cpu.flagPV);
 }
 
 TEST_F(IndexedBitTest, SllIntoHChangesTheRealH) {
     Prepare(0x10);
     RunIndexedBit(0xDD, 0x34);
-    EXPECT_EQ(cpuHL, 0x2142);
+    EXPECT_EQ(cpu.hl, 0x2142);
     EXPECT_EQ(Peek(target), 0x21);
-    EXPECT_EQ(cpuIX, 0x9A20);
+    EXPECT_EQ(cpu.ix, 0x9A20);
 }
 
 } // namespace

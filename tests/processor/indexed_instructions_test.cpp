@@ -1,5 +1,6 @@
 // DD/FD instructions: which register or half each form touches, the (IX+d) addressing.
 #include "prefixed_fixture.h"
+#include "spectrum/frame_loop.h"
 
 namespace {
 
@@ -7,13 +8,13 @@ class IndexedInstructionTest : public PrefixedTest {
   protected:
     // Distinct values everywhere, so that a wrong operand or destination shows.
     static void SetDistinctRegisters() {
-        cpuA = 0x0A;
-        cpuB = 0x0B;
-        cpuC = 0x0C;
-        cpuDE = 0x0D0E;
-        cpuHL = 0x4142;
-        cpuIX = 0x9A20;
-        cpuIY = 0x7777;
+        cpu.a = 0x0A;
+        cpu.b = 0x0B;
+        cpu.c = 0x0C;
+        cpu.de = 0x0D0E;
+        cpu.hl = 0x4142;
+        cpu.ix = 0x9A20;
+        cpu.iy = 0x7777;
     }
 };
 
@@ -84,16 +85,16 @@ TEST_F(IndexedInstructionTest, ArithmeticTakesIXhIXlOrTheIndexedByte) {
     };
     for (const Case& c : cases) {
         SetUp();
-        cpuA = 0x31;
-        cpuIX = 0x1003;
-        cpuHL = 0x9999;
-        memBanks[8][0x1008] = 0x05; // (IX+5) lies in ROM, which reads like RAM
-        flagC = true;
+        cpu.a = 0x31;
+        cpu.ix = 0x1003;
+        cpu.hl = 0x9999;
+        memory.banks[8][0x1008] = 0x05; // (IX+5) lies in ROM, which reads like RAM
+        cpu.flagC = true;
         Place({0xDD, c.op, 0x05});
         StepInstruction();
-        EXPECT_EQ(cpuA, c.a) << "DD " << std::hex << int(c.op);
-        EXPECT_EQ(cpuPC, origin + ((c.op & 7) == 6 ? 3 : 2)) << "DD " << std::hex << int(c.op);
-        EXPECT_EQ(cpuIX, 0x1003);
+        EXPECT_EQ(cpu.a, c.a) << "DD " << std::hex << int(c.op);
+        EXPECT_EQ(cpu.pc, origin + ((c.op & 7) == 6 ? 3 : 2)) << "DD " << std::hex << int(c.op);
+        EXPECT_EQ(cpu.ix, 0x1003);
     }
 }
 
@@ -102,13 +103,13 @@ TEST_F(IndexedInstructionTest, IndexedLoadsUseTheRealHAndL) {
     Poke(0x9A1F, {0x66});
     Place({0xDD, 0x66, 0xFF, 0xDD, 0x74, 0x02, 0xDD, 0x6E, 0x00, 0xDD, 0x75, 0x03});
     EXPECT_EQ(StepInstruction(), 19); // LD H,(IX-1)
-    EXPECT_EQ(cpuHL, 0x6642);
-    EXPECT_EQ(cpuIX, 0x9A20);
+    EXPECT_EQ(cpu.hl, 0x6642);
+    EXPECT_EQ(cpu.ix, 0x9A20);
     EXPECT_EQ(StepInstruction(), 19); // LD (IX+2),H
     EXPECT_EQ(Peek(0x9A22), 0x66);
     Poke(0x9A20, {0x13});
     EXPECT_EQ(StepInstruction(), 19); // LD L,(IX+0)
-    EXPECT_EQ(cpuHL, 0x6613);
+    EXPECT_EQ(cpu.hl, 0x6613);
     EXPECT_EQ(StepInstruction(), 19); // LD (IX+3),L
     EXPECT_EQ(Peek(0x9A23), 0x13);
 }
@@ -125,52 +126,52 @@ TEST_F(IndexedInstructionTest, IndexedLoadsAndStoresForEveryRegister) {
         StepInstruction();
         // The loaded register is stored back one byte further on.
         EXPECT_EQ(Peek(0x9A31), 0xEE) << "DD " << std::hex << int(loads[i]);
-        const uint8_t regs[] = {cpuB, cpuC, GetD(), GetE(), GetH(), GetL(), cpuA};
+        const uint8_t regs[] = {cpu.b, cpu.c, GetD(), GetE(), GetH(), GetL(), cpu.a};
         for (int j = 0; j < 7; ++j)
             EXPECT_EQ(regs[j] == 0xEE, i == j) << "DD " << std::hex << int(loads[i]) << " " << j;
     }
 }
 
 TEST_F(IndexedInstructionTest, LoadImmediateReadsDisplacementFirst) {
-    cpuIX = 0x9000;
+    cpu.ix = 0x9000;
     Place({0xDD, 0x36, 0x05, 0xAB});
     EXPECT_EQ(StepInstruction(), 19);
     EXPECT_EQ(Peek(0x9005), 0xAB);
-    EXPECT_EQ(cpuPC, origin + 4);
+    EXPECT_EQ(cpu.pc, origin + 4);
 }
 
 TEST_F(IndexedInstructionTest, DisplacementIsSignedAndWraps) {
-    cpuIX = 0x9000;
+    cpu.ix = 0x9000;
     Poke(0x8FFF, {0x41});
     Place({0xDD, 0x34, 0xFF});
     EXPECT_EQ(StepInstruction(), 23);
     EXPECT_EQ(Peek(0x8FFF), 0x42);
 
     // IX = 0xFFFF with d = 1 is 0x0000: read from ROM, write dropped, flags from the result.
-    cpuIX = 0xFFFF;
-    memBanks[8][0] = 0x80;
+    cpu.ix = 0xFFFF;
+    memory.banks[8][0] = 0x80;
     Place({0xDD, 0x35, 0x01});
     EXPECT_EQ(StepInstruction(), 23);
-    EXPECT_EQ(memBanks[8][0], 0x80);
-    EXPECT_TRUE(flagPV && flagH && flagN && !flagS);
+    EXPECT_EQ(memory.banks[8][0], 0x80);
+    EXPECT_TRUE(cpu.flagPV && cpu.flagH && cpu.flagN && !cpu.flagS);
 }
 
 TEST_F(IndexedInstructionTest, IncrementsKeepTheirFlagRules) {
-    cpuIX = 0xFFFF;
+    cpu.ix = 0xFFFF;
     SetFlagsByte(0x01);
     Place({0xDD, 0x23, 0xDD, 0x24, 0xDD, 0x2D, 0xDD, 0x2B});
     EXPECT_EQ(StepInstruction(), 10); // INC IX: no flag changes
-    EXPECT_EQ(cpuIX, 0x0000);
+    EXPECT_EQ(cpu.ix, 0x0000);
     EXPECT_EQ(GetFlagsByte(), 0x01);
     EXPECT_EQ(StepInstruction(), 9); // INC IXh keeps carry
-    EXPECT_EQ(cpuIX, 0x0100);
-    EXPECT_TRUE(flagC && !flagZ);
+    EXPECT_EQ(cpu.ix, 0x0100);
+    EXPECT_TRUE(cpu.flagC && !cpu.flagZ);
     EXPECT_EQ(StepInstruction(), 9); // DEC IXl
-    EXPECT_EQ(cpuIX, 0x01FF);
-    EXPECT_TRUE(flagC && flagN && flagS && flagH);
+    EXPECT_EQ(cpu.ix, 0x01FF);
+    EXPECT_TRUE(cpu.flagC && cpu.flagN && cpu.flagS && cpu.flagH);
     uint8_t flags = GetFlagsByte();
     EXPECT_EQ(StepInstruction(), 10); // DEC IX
-    EXPECT_EQ(cpuIX, 0x01FE);
+    EXPECT_EQ(cpu.ix, 0x01FE);
     EXPECT_EQ(GetFlagsByte(), flags);
 }
 
@@ -183,17 +184,17 @@ TEST_F(IndexedInstructionTest, AddIndexTakesEachPair) {
         SetUp();
         SetDistinctRegisters();
         SetBC(0x0001);
-        cpuSP = 0x0010;
+        cpu.sp = 0x0010;
         Place({0xDD, c.op});
         EXPECT_EQ(StepInstruction(), 15);
-        EXPECT_EQ(cpuIX, c.ix) << "DD " << std::hex << int(c.op);
-        EXPECT_EQ(cpuHL, 0x4142);
-        EXPECT_EQ(flagC, c.op == 0x29);
+        EXPECT_EQ(cpu.ix, c.ix) << "DD " << std::hex << int(c.op);
+        EXPECT_EQ(cpu.hl, 0x4142);
+        EXPECT_EQ(cpu.flagC, c.op == 0x29);
     }
 }
 
 TEST_F(IndexedInstructionTest, WordLoadsStackAndJumps) {
-    cpuSP = 0xC000;
+    cpu.sp = 0xC000;
     Poke(0xB000, {0x78, 0x56});
     Place({0xFD, 0x21, 0x34, 0x12, // LD IY,0x1234
            0xFD, 0x22, 0x00, 0xB1, // LD (0xB100),IY
@@ -206,28 +207,28 @@ TEST_F(IndexedInstructionTest, WordLoadsStackAndJumps) {
            0xFD, 0xE9});           // JP (IY)
     Poke(0xC000, {0x11, 0x22});
     EXPECT_EQ(StepInstruction(), 14);
-    EXPECT_EQ(cpuIY, 0x1234);
-    EXPECT_EQ(cpuIX, 0x0000);
+    EXPECT_EQ(cpu.iy, 0x1234);
+    EXPECT_EQ(cpu.ix, 0x0000);
     EXPECT_EQ(StepInstruction(), 20);
     EXPECT_EQ(Peek(0xB100), 0x34);
     EXPECT_EQ(Peek(0xB101), 0x12);
     EXPECT_EQ(StepInstruction(), 20);
-    EXPECT_EQ(cpuIY, 0x5678);
+    EXPECT_EQ(cpu.iy, 0x5678);
     EXPECT_EQ(StepInstruction(), 15);
-    EXPECT_EQ(cpuSP, 0xBFFE);
+    EXPECT_EQ(cpu.sp, 0xBFFE);
     EXPECT_EQ(StepInstruction(), 14);
-    EXPECT_EQ(cpuIX, 0x5678);
-    EXPECT_EQ(cpuSP, 0xC000);
+    EXPECT_EQ(cpu.ix, 0x5678);
+    EXPECT_EQ(cpu.sp, 0xC000);
     EXPECT_EQ(StepInstruction(), 14);
     EXPECT_EQ(StepInstruction(), 23);
-    EXPECT_EQ(cpuIX, 0x2211);
+    EXPECT_EQ(cpu.ix, 0x2211);
     EXPECT_EQ(Peek(0xC000), 0xCD);
     EXPECT_EQ(Peek(0xC001), 0xAB);
     EXPECT_EQ(StepInstruction(), 10);
-    EXPECT_EQ(cpuSP, 0x2211);
+    EXPECT_EQ(cpu.sp, 0x2211);
     EXPECT_EQ(StepInstruction(), 8);
-    EXPECT_EQ(cpuPC, 0x5678);
-    EXPECT_EQ(cpuHL, 0x0000);
+    EXPECT_EQ(cpu.pc, 0x5678);
+    EXPECT_EQ(cpu.hl, 0x0000);
 }
 
 } // namespace

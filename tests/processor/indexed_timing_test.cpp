@@ -1,6 +1,7 @@
 // T-states of every DD/FD and DD CB opcode; the prefix-alone set and the reported codes.
 #include "exact_mode.h"
 #include "prefixed_fixture.h"
+#include "spectrum/frame_loop.h"
 
 #include <string>
 
@@ -35,9 +36,9 @@ bool IsReportedIndexed(int op) {
 class IndexedTimingTest : public PrefixedTest {
   protected:
     static void PrepareOperands() {
-        cpuIX = 0x9000;
-        cpuSP = 0xC100;
-        Poke(cpuSP, {0x34, 0x12});
+        cpu.ix = 0x9000;
+        cpu.sp = 0xC100;
+        Poke(cpu.sp, {0x34, 0x12});
     }
 };
 
@@ -58,8 +59,8 @@ TEST_F(IndexedTimingTest, IndexedBitOpsTakeTwentyForBitAndTwentyThreeOtherwise) 
         Place({0xDD, 0xCB, 0x05, uint8_t(op)});
         int32_t expected = (op >= 0x40 && op <= 0x7F) ? 20 : 23;
         EXPECT_EQ(StepInstruction(), expected) << "DD CB 05 " << std::hex << op;
-        EXPECT_EQ(cpuPC, origin + 4);
-        EXPECT_EQ(cpuRLow, 2u); // neither d nor the last byte is counted
+        EXPECT_EQ(cpu.pc, origin + 4);
+        EXPECT_EQ(cpu.rLow, 2u); // neither d nor the last byte is counted
     }
 }
 
@@ -70,7 +71,7 @@ TEST_F(IndexedTimingTest, PrefixAloneHandsTheByteBackUntouched) {
         ++count;
         SetUp();
         PrepareOperands();
-        cpuIY = 0x1111;
+        cpu.iy = 0x1111;
         Place({0xDD, uint8_t(op), 0x01, 0xC0});
         CpuState before = CpuState::Capture();
         EXPECT_EQ(StepInstruction(), 4);
@@ -124,7 +125,7 @@ TEST_F(IndexedTimingTest, ExactModeTimesEveryOpcodeAndRunsTheOnesThePrefixLeaves
             SetUp();
             PrepareOperands();
             Poke(origin, {0x00, uint8_t(op), 0x01, 0xC0, 0x00});
-            cpuPC = origin + 1;
+            cpu.pc = origin + 1;
             aloneTStates = StepInstruction();
             aloneState = CpuState::Capture();
         }
@@ -150,20 +151,20 @@ TEST_F(IndexedTimingTest, ExactModeLetsTheLastOfSeveralPrefixesDecide) {
     ExactModeScope exact;
     Place({0xDD, 0xFD, 0x21, 0x34, 0x12}); // LD IY,0x1234
     EXPECT_EQ(StepInstruction(), 18);
-    EXPECT_EQ(cpuIY, 0x1234);
-    EXPECT_EQ(cpuIX, 0);
-    EXPECT_EQ(cpuPC, origin + 5);
-    EXPECT_EQ(cpuRLow, 3u);
+    EXPECT_EQ(cpu.iy, 0x1234);
+    EXPECT_EQ(cpu.ix, 0);
+    EXPECT_EQ(cpu.pc, origin + 5);
+    EXPECT_EQ(cpu.rLow, 3u);
 }
 
 TEST_F(IndexedTimingTest, FdFdReportsTheSecondPrefix) {
-    cpuIY = 0x4444;
+    cpu.iy = 0x4444;
     Place({0xFD, 0xFD, 0x00});
     EXPECT_EQ(StepInstruction(), 0);
     ASSERT_EQ(TestPlatform().messages.size(), 1u);
     EXPECT_EQ(TestPlatform().messages[0].text, "Unknown ID instruction 253 at 32770");
-    EXPECT_EQ(cpuIY, 0x4444);
-    EXPECT_EQ(cpuPC, origin + 2);
+    EXPECT_EQ(cpu.iy, 0x4444);
+    EXPECT_EQ(cpu.pc, origin + 2);
 }
 
 } // namespace

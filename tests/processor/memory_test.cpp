@@ -1,4 +1,5 @@
-#include "processor/memory.h"
+#include "machine/memory.h"
+#include "spectrum/bus.h"
 #include "support/machine_48k.h"
 
 #include <gtest/gtest.h>
@@ -13,65 +14,65 @@ class MemoryTest : public ::testing::Test {
 } // namespace
 
 TEST_F(MemoryTest, WordAccessAtTopWrapsIntoTheFirstSlot) {
-    memBanks[2][0x3FFF] = 0x34;
-    memBanks[8][0] = 0x12;
+    memory.banks[2][0x3FFF] = 0x34;
+    memory.banks[8][0] = 0x12;
     EXPECT_EQ(ReadWord(0xFFFF), 0x1234);
 
     WriteWord(0xFFFF, 0xABCD);
-    EXPECT_EQ(memBanks[2][0x3FFF], 0xCD);
-    EXPECT_EQ(memBanks[8][0], 0x12);
+    EXPECT_EQ(memory.banks[2][0x3FFF], 0xCD);
+    EXPECT_EQ(memory.banks[8][0], 0x12);
 
-    cpuSP = 0x0001;
-    PushWord(0x5566);
-    EXPECT_EQ(cpuSP, 0xFFFF);
-    EXPECT_EQ(memBanks[2][0x3FFF], 0x66);
+    cpu.sp = 0x0001;
+    PushWord<SimplifiedBus>(0x5566);
+    EXPECT_EQ(cpu.sp, 0xFFFF);
+    EXPECT_EQ(memory.banks[2][0x3FFF], 0x66);
 
-    cpuSP = 0xFFFF;
-    EXPECT_EQ(PopWord(), 0x1266);
-    EXPECT_EQ(cpuSP, 0x0001);
+    cpu.sp = 0xFFFF;
+    EXPECT_EQ(PopWord<SimplifiedBus>(), 0x1266);
+    EXPECT_EQ(cpu.sp, 0x0001);
 
-    cpuPC = 0xFFFF;
-    EXPECT_EQ(FetchByte(), 0x66);
-    EXPECT_EQ(cpuPC, 0x0000);
-    cpuPC = 0xFFFF;
-    FetchWord();
-    EXPECT_EQ(cpuPC, 0x0001);
+    cpu.pc = 0xFFFF;
+    EXPECT_EQ(FetchByte<SimplifiedBus>(), 0x66);
+    EXPECT_EQ(cpu.pc, 0x0000);
+    cpu.pc = 0xFFFF;
+    FetchWord<SimplifiedBus>();
+    EXPECT_EQ(cpu.pc, 0x0001);
 }
 
 TEST_F(MemoryTest, FirstSixteenKilobytesAreReadOnly) {
     for (uint32_t address : {0x0000u, 0x1234u, 0x3FFFu})
         WriteByte(address, 0xFF);
     for (int i = 0; i < 16384; ++i)
-        ASSERT_EQ(memBanks[8][i], 0);
+        ASSERT_EQ(memory.banks[8][i], 0);
 }
 
 // The +2A/+3 all-RAM maps: RAM at 0x0000, and the shown bank 7 possibly at 0x4000.
 TEST_F(MemoryTest, AllRAMMapsWriteSlotZeroAndMarkTheShownBankWhereverItSits) {
     auto clearMarks = [] {
-        for (auto& line : screenDirty)
+        for (auto& line : screen.dirty)
             line.fill(false);
     };
     auto anyMark = [] {
-        for (const auto& line : screenDirty)
+        for (const auto& line : screen.dirty)
             for (bool mark : line)
                 if (mark) return true;
         return false;
     };
     const uint8_t map[5] = {4, 7, 6, 3, 4};
-    std::memcpy(slotBank, map, sizeof slotBank);
-    screenBank = 5;
+    std::memcpy(paging.slotBank, map, sizeof paging.slotBank);
+    paging.screenBank = 5;
     clearMarks();
     WriteByte(0x1ABC, 0x22);
     WriteWord(0xFFFF, 0x3344); // high byte wraps into the RAM at 0x0000
     WriteByte(0x4000, 0x55);   // bank 7, not shown
-    EXPECT_EQ(memBanks[4][0], 0x33);
-    EXPECT_EQ(memBanks[4][0x1ABC], 0x22);
-    EXPECT_EQ(memBanks[7][0], 0x55);
+    EXPECT_EQ(memory.banks[4][0], 0x33);
+    EXPECT_EQ(memory.banks[4][0x1ABC], 0x22);
+    EXPECT_EQ(memory.banks[7][0], 0x55);
     EXPECT_FALSE(anyMark());
 
-    screenBank = 7;
+    paging.screenBank = 7;
     WriteByte(0x4000, 0x66);
-    EXPECT_TRUE(screenDirty[0][0]);
+    EXPECT_TRUE(screen.dirty[0][0]);
     clearMarks();
     WriteByte(0xC000, 0x77); // bank 3 at the top while 7 is shown
     EXPECT_FALSE(anyMark());
@@ -83,7 +84,8 @@ TEST(RegistersTest, FlagsByteRoundTripsEveryValue) {
         ASSERT_EQ(GetFlagsByte(), f);
     }
     SetFlagsByte(0x28);
-    EXPECT_TRUE(flag5 && flag3 && !flagS && !flagZ && !flagH && !flagPV && !flagN && !flagC);
+    EXPECT_TRUE(cpu.flag5 && cpu.flag3 && !cpu.flagS && !cpu.flagZ && !cpu.flagH && !cpu.flagPV &&
+                !cpu.flagN && !cpu.flagC);
 }
 
 TEST(RegistersTest, ParityTableAndIndexedAddress) {
@@ -93,19 +95,19 @@ TEST(RegistersTest, ParityTableAndIndexedAddress) {
     for (int i : {0x01, 0x07, 0x80})
         EXPECT_FALSE(parityTable[i]) << i;
 
-    slotBank[1] = 5;
-    memBanks[5][0] = 0x20;
-    cpuPC = 0x4000;
-    cpuIndex = 0xFFF0;
-    EXPECT_EQ(IndexedAddress(), 0x0010);
-    memBanks[5][1] = 0x80;
-    cpuIndex = 0x0000;
-    EXPECT_EQ(IndexedAddress(), 0xFF80);
+    paging.slotBank[1] = 5;
+    memory.banks[5][0] = 0x20;
+    cpu.pc = 0x4000;
+    cpu.index = 0xFFF0;
+    EXPECT_EQ(IndexedAddress<SimplifiedBus>(), 0x0010);
+    memory.banks[5][1] = 0x80;
+    cpu.index = 0x0000;
+    EXPECT_EQ(IndexedAddress<SimplifiedBus>(), 0xFF80);
 }
 
 TEST(RegistersTest, RefreshCounterKeepsBitSeven) {
-    cpuRHigh = 0x80;
-    cpuRLow = 0x7F;
-    ++cpuRLow;
+    cpu.rHigh = 0x80;
+    cpu.rLow = 0x7F;
+    ++cpu.rLow;
     EXPECT_EQ(GetR(), 0x80);
 }

@@ -1,4 +1,5 @@
 #include "cpu_fixture.h"
+#include "spectrum/frame_loop.h"
 
 #include "processor/flags.h"
 
@@ -11,15 +12,15 @@ class OperandWiringTest : public CpuTest {
     std::array<uint8_t, 8> initial = {0x11, 0x22, 0x33, 0x44, 0x90, 0x66, 0xA7, 0x88};
 
     void Load(const std::array<uint8_t, 8>& r) {
-        cpuB = r[0];
-        cpuC = r[1];
-        cpuDE = uint16_t(r[2] << 8 | r[3]);
-        cpuHL = uint16_t(r[4] << 8 | r[5]);
+        cpu.b = r[0];
+        cpu.c = r[1];
+        cpu.de = uint16_t(r[2] << 8 | r[3]);
+        cpu.hl = uint16_t(r[4] << 8 | r[5]);
         Poke(address, {r[6]});
-        cpuA = r[7];
+        cpu.a = r[7];
     }
     std::array<uint8_t, 8> Operands() const {
-        return {cpuB, cpuC, GetD(), GetE(), GetH(), GetL(), ReadByte(address), cpuA};
+        return {cpu.b, cpu.c, GetD(), GetE(), GetH(), GetL(), ReadByte(address), cpu.a};
     }
     // Runs the bytes at 0x8000 from the initial operands and the given flags.
     void Run(std::initializer_list<uint8_t> bytes, uint8_t flags) {
@@ -60,9 +61,9 @@ TEST_F(OperandWiringTest, AccumulatorGroupTakesTheNamedOperand) {
             Run({uint8_t(op)}, flags);
             Expect(
                 [&](std::array<uint8_t, 8>& r) {
-                    cpuA = r[7];
+                    cpu.a = r[7];
                     helpers[(op >> 3) & 7](r[op & 7]);
-                    r[7] = cpuA;
+                    r[7] = cpu.a;
                 },
                 flags, "ALU", op);
         }

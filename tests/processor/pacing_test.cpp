@@ -1,9 +1,10 @@
 // Pacing against a fake clock: frame ends on an absolute schedule, the sound device's clock
 // trimming the period, and stalls and speed changes starting the schedule afresh.
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/pacing.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/pacing.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>

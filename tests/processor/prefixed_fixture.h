@@ -1,6 +1,7 @@
 #pragma once
 // A 48K memory map with RAM from 0x4000 and a known register state, for the prefixed groups,
 // which the tests drive through the main loop's StepInstruction.
+#include "spectrum/frame_loop.h"
 #include "support/machine_48k.h"
 #include "support/test_platform.h"
 
@@ -14,9 +15,9 @@ struct CpuState {
     uint8_t f;
 
     static CpuState Capture() {
-        return {cpuA,     cpuB,     cpuC,    cpuI,    cpuRHigh, cpuIM,         cpuDE,
-                cpuHL,    cpuSP,    cpuPC,   cpuIX,   cpuIY,    cpuAltAF,      cpuAltBC,
-                cpuAltDE, cpuAltHL, cpuRLow, cpuIFF1, cpuIFF2,  GetFlagsByte()};
+        return {cpu.a,     cpu.b,     cpu.c,    cpu.i,    cpu.rHigh, cpu.im,        cpu.de,
+                cpu.hl,    cpu.sp,    cpu.pc,   cpu.ix,   cpu.iy,    cpu.altAF,     cpu.altBC,
+                cpu.altDE, cpu.altHL, cpu.rLow, cpu.iff1, cpu.iff2,  GetFlagsByte()};
     }
     bool operator==(const CpuState&) const = default;
 };
@@ -34,8 +35,8 @@ class PrefixedTest : public Machine48KTest {
 
     void SetUp() override {
         Machine48KTest::SetUp();
-        cpuPC = 0;
-        tstateCounter = -1000000; // far from a frame end
+        cpu.pc = 0;
+        frameClock.tstateCounter = -1000000; // far from a frame end
     }
 
     static uint8_t Peek(uint16_t address) { return ReadByte(address); }
@@ -43,6 +44,6 @@ class PrefixedTest : public Machine48KTest {
     // Places an instruction at origin and points PC at it.
     static void Place(std::initializer_list<uint8_t> bytes) {
         Poke(origin, bytes);
-        cpuPC = origin;
+        cpu.pc = origin;
     }
 };

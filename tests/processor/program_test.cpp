@@ -1,4 +1,5 @@
 #include "cpu_fixture.h"
+#include "spectrum/frame_loop.h"
 
 // A small program run end to end: a bubble sort, a sum and rotating-XOR checksum, an 8 x 8 bit
 // shift-and-add multiply and a BCD addition.
@@ -84,14 +85,14 @@ TEST_F(ProgramTest, SortChecksumMultiplyAndBcd) {
     Poke(0x8060, checksumRoutine);
     Poke(0x8080, multiplyRoutine);
     Poke(0x9000, {0x37, 0x05, 0xC2, 0x05, 0x80, 0x7F, 0x10, 0xFF});
-    cpuPC = 0x8000;
-    tstateCounter = -1000000;
+    cpu.pc = 0x8000;
+    frameClock.tstateCounter = -1000000;
     int steps = 0;
-    while (cpuPC != 0x802C && steps < 10000) {
+    while (cpu.pc != 0x802C && steps < 10000) {
         StepInstruction();
         ++steps;
     }
-    ASSERT_EQ(cpuPC, 0x802C);
+    ASSERT_EQ(cpu.pc, 0x802C);
 
     const uint8_t sorted[8] = {0x05, 0x05, 0x10, 0x37, 0x7F, 0x80, 0xC2, 0xFF};
     for (int i = 0; i < 8; ++i)
@@ -100,11 +101,11 @@ TEST_F(ProgramTest, SortChecksumMultiplyAndBcd) {
     EXPECT_EQ(ReadByte(0x9011), 0x62); // rotating XOR
     EXPECT_EQ(ReadWord(0x9012), 143);  // 13 * 11
     EXPECT_EQ(ReadByte(0x9014), 0x83); // BCD 45 + 38
-    EXPECT_EQ(cpuA, 0x83);
+    EXPECT_EQ(cpu.a, 0x83);
     EXPECT_EQ(GetFlagsByte(), 0x90);
     EXPECT_EQ(GetBC(), 0x0011);
-    EXPECT_EQ(cpuDE, 0x000B);
-    EXPECT_EQ(cpuHL, 0x008F);
-    EXPECT_EQ(cpuSP, 0xF000);
-    EXPECT_EQ(cpuRLow, uint32_t(steps + 8)); // one per opcode byte: eight RLC A
+    EXPECT_EQ(cpu.de, 0x000B);
+    EXPECT_EQ(cpu.hl, 0x008F);
+    EXPECT_EQ(cpu.sp, 0xF000);
+    EXPECT_EQ(cpu.rLow, uint32_t(steps + 8)); // one per opcode byte: eight RLC A
 }

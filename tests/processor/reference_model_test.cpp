@@ -1,9 +1,11 @@
 // The flag helpers against a plain model written from the flag rules, over every operand and
 // every incoming flag state; and every opcode of every group run from scrambled states to check
 // the flags it must leave alone, the refresh count and where PC ends up.
-#include "machine/ports.h"
 #include "prefixed_fixture.h"
 #include "processor/flags.h"
+#include "spectrum/bus.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/ports.h"
 
 #include <cstring>
 #include <random>
@@ -169,22 +171,22 @@ TEST_F(ReferenceModelTest, ByteHelpersMatchTheModelForEveryOperandAndFlagState) 
                 ASSERT_EQ((Outcome{r, flags}), ModelShift(kind, v, f)) << "shift " << kind;
             }
             for (int kind = 0; kind < 7; ++kind) {
-                cpuA = uint8_t(v);
+                cpu.a = uint8_t(v);
                 uint8_t flags = FlagsAfter(f, accumulator[kind]);
-                ASSERT_EQ((Outcome{cpuA, flags}), ModelAccumulator(kind, v, f)) << "acc " << kind;
+                ASSERT_EQ((Outcome{cpu.a, flags}), ModelAccumulator(kind, v, f)) << "acc " << kind;
             }
-            cpuA = uint8_t(v);
+            cpu.a = uint8_t(v);
             uint8_t flags = FlagsAfter(f, OpDaa);
-            ASSERT_EQ((Outcome{cpuA, flags}), ModelDaa(v, f));
+            ASSERT_EQ((Outcome{cpu.a, flags}), ModelDaa(v, f));
             for (int b = 0; b < 8; ++b) {
                 flags = FlagsAfter(f, [&] { OpBit(uint8_t(1 << b), uint8_t(v)); });
                 ASSERT_EQ(flags, ModelBit(1u << b, v, f).flags) << "bit " << b;
             }
             // Here fi serves as the second operand; the incoming flags are all set.
             for (int kind = 0; kind < 3; ++kind) {
-                cpuA = uint8_t(v);
+                cpu.a = uint8_t(v);
                 flags = FlagsAfter(0xFF, [&] { logic[kind](uint8_t(fi)); });
-                ASSERT_EQ((Outcome{cpuA, flags}), ModelLogic(kind, v, fi)) << "logic " << kind;
+                ASSERT_EQ((Outcome{cpu.a, flags}), ModelLogic(kind, v, fi)) << "logic " << kind;
             }
         }
 }
@@ -214,19 +216,19 @@ TEST_F(ReferenceModelTest, WordHelpersMatchTheModel) {
 }
 
 TEST_F(ReferenceModelTest, DigitRotatesMatchTheModelForEveryPair) {
-    cpuHL = 0x9000;
+    cpu.hl = 0x9000;
     for (unsigned a = 0; a < 256; ++a)
         for (unsigned m = 0; m < 256; ++m)
             for (bool left : {false, true}) {
                 Poke(0x9000, {uint8_t(m)});
-                cpuA = uint8_t(a);
-                uint8_t flags =
-                    FlagsAfter(uint8_t(0xFF ^ (a & 0x01)), [&] { RotateDigits<false>(left); });
+                cpu.a = uint8_t(a);
+                uint8_t flags = FlagsAfter(uint8_t(0xFF ^ (a & 0x01)),
+                                           [&] { RotateDigits<SimplifiedBus>(left); });
                 unsigned memory =
                     left ? ((m << 4) | (a & 0x0F)) & 0xFF : ((a << 4) | (m >> 4)) & 0xFF;
                 unsigned newA = (a & 0xF0) | (left ? m >> 4 : m & 0x0F);
                 ASSERT_EQ(Peek(0x9000), memory) << a << " " << m << " " << left;
-                ASSERT_EQ(cpuA, newA) << a << " " << m << " " << left;
+                ASSERT_EQ(cpu.a, newA) << a << " " << m << " " << left;
                 ASSERT_EQ(flags, uint8_t(Sz53(newA) | Bit(Even(newA), PV) | ((a & 0x01) ^ 1)))
                     << a << " " << m << " " << left;
             }
@@ -317,20 +319,20 @@ class OpcodeSweepTest : public PrefixedTest {
     // Random registers and RAM; C addresses the keyboard port so that no output pages memory.
     void Scramble(uint8_t flags) {
         SetUp();
-        tstateCounter = -1000; // a HALT runs 250 steps
+        frameClock.tstateCounter = -1000; // a HALT runs 250 steps
         for (int bank : {5, 1, 2})
-            for (size_t offset = 0; offset < sizeof memBanks[bank]; offset += 4) {
+            for (size_t offset = 0; offset < sizeof memory.banks[bank]; offset += 4) {
                 uint32_t word = random();
-                std::memcpy(&memBanks[bank][offset], &word, 4);
+                std::memcpy(&memory.banks[bank][offset], &word, 4);
             }
-        cpuA = uint8_t(random());
+        cpu.a = uint8_t(random());
         SetBC(uint16_t(random() << 8 | 0xFE));
-        cpuDE = uint16_t(random());
-        cpuHL = uint16_t(random());
-        cpuIX = uint16_t(random());
-        cpuIY = uint16_t(random());
-        cpuSP = 0xC100;
-        cpuAltAF = uint16_t(random() << 8 | flags); // EX AF,AF' then brings the same F back
+        cpu.de = uint16_t(random());
+        cpu.hl = uint16_t(random());
+        cpu.ix = uint16_t(random());
+        cpu.iy = uint16_t(random());
+        cpu.sp = 0xC100;
+        cpu.altAF = uint16_t(random() << 8 | flags); // EX AF,AF' then brings the same F back
         SetFlagsByte(flags);
     }
     // Places the bytes at origin, runs one step and checks the flags outside changeable.
@@ -369,10 +371,10 @@ TEST_F(OpcodeSweepTest, UnprefixedOpcodesEndOnTheNextInstruction) {
         if (op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD) continue;
         for (bool flagsSet : {false, true}) {
             Scramble(flagsSet ? 0xFF : 0x00);
-            Poke(cpuSP, {0x00, 0xA0});
+            Poke(cpu.sp, {0x00, 0xA0});
             Place({uint8_t(op), 0x00, 0x90});
-            uint16_t hl = cpuHL;
-            uint32_t refresh = cpuRLow;
+            uint16_t hl = cpu.hl;
+            uint32_t refresh = cpu.rLow;
             StepInstruction();
 
             uint16_t expected = uint16_t(origin + LengthOfUnprefixed(op));
@@ -397,8 +399,8 @@ TEST_F(OpcodeSweepTest, UnprefixedOpcodesEndOnTheNextInstruction) {
             if (op == 0xC3 || op == 0xCD) expected = 0x9000;
             if (op == 0xC9) expected = 0xA000;
             if (op == 0xE9) expected = hl;
-            EXPECT_EQ(cpuPC, expected) << std::hex << op << " flags " << flagsSet;
-            EXPECT_EQ(cpuRLow - refresh, op == 0x76 ? 250u : 1u) << std::hex << op;
+            EXPECT_EQ(cpu.pc, expected) << std::hex << op << " flags " << flagsSet;
+            EXPECT_EQ(cpu.rLow - refresh, op == 0x76 ? 250u : 1u) << std::hex << op;
         }
     }
 }
@@ -407,12 +409,12 @@ TEST_F(OpcodeSweepTest, IndexedOpcodesEndOnTheNextInstruction) {
     for (int op = 0; op < 256; ++op) {
         if (op == 0xCB) continue;
         Scramble(0x00);
-        Poke(cpuSP, {0x00, 0xA0});
+        Poke(cpu.sp, {0x00, 0xA0});
         Place({0xDD, uint8_t(op), 0x00, 0x90});
-        uint16_t ix = cpuIX;
+        uint16_t ix = cpu.ix;
         int32_t t = StepInstruction();
         uint16_t expected = t == 4 ? uint16_t(origin + 1) : uint16_t(origin + LengthOfIndexed(op));
         if (op == 0xE9) expected = ix;
-        EXPECT_EQ(cpuPC, expected) << "DD " << std::hex << op;
+        EXPECT_EQ(cpu.pc, expected) << "DD " << std::hex << op;
     }
 }

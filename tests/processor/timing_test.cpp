@@ -1,5 +1,6 @@
 #include "cpu_fixture.h"
 #include "exact_mode.h"
+#include "spectrum/frame_loop.h"
 
 // Published T-states of the unprefixed and CB groups. The unprefixed table is run twice: with
 // every flag clear and B = 2 (NZ, NC, PO and P conditions and DJNZ taken), and with every flag
@@ -60,13 +61,13 @@ class TimingTest : public CpuTest {
         SetUp();
         Poke(0x8000, bytes);
         SetFlagsByte(flags);
-        cpuB = b;
-        cpuHL = cpuDE = 0x9000;
-        tstateCounter = -4;
-        uint32_t refreshBefore = cpuRLow;
+        cpu.b = b;
+        cpu.hl = cpu.de = 0x9000;
+        frameClock.tstateCounter = -4;
+        uint32_t refreshBefore = cpu.rLow;
         int32_t t = StepInstruction();
-        EXPECT_EQ(tstateCounter, -4 + t);
-        refreshSteps = cpuRLow - refreshBefore;
+        EXPECT_EQ(frameClock.tstateCounter, -4 + t);
+        refreshSteps = cpu.rLow - refreshBefore;
         return t;
     }
     uint32_t refreshSteps = 0;
@@ -91,7 +92,7 @@ TEST_F(TimingTest, CbOpcodesTakeThePublishedTstatesAndTwoRefreshCycles) {
         SCOPED_TRACE(testing::Message() << "CB " << std::hex << op);
         EXPECT_EQ(Run({0xCB, uint8_t(op)}, 0x00, 0), cbTstates[op]);
         EXPECT_EQ(refreshSteps, 2u);
-        EXPECT_EQ(cpuPC, 0x8002);
+        EXPECT_EQ(cpu.pc, 0x8002);
     }
 }
 

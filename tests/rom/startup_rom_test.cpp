@@ -6,14 +6,16 @@
 #include "machine/temp_folder.h"
 #include "platform/settings.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/auto_load.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/pacing.h"
+#include "spectrum/reset.h"
 #include "support/free_128k_roms.h"
 #include "support/test_platform.h"
-#include "tape/auto_load.h"
 #include "tape/tape_builder.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_file.h"
@@ -66,7 +68,7 @@ class StartupRomTest : public ::testing::Test {
         TestPlatform().onProcessEvents = nullptr;
         EjectTape();
         if (soundOpen) CloseWaveOutput();
-        exactHardware = false;
+        hardware.exact = false;
     }
 
     // Power on: the model's free ROMs in the program folder and the model stored, as the program
@@ -78,7 +80,7 @@ class StartupRomTest : public ::testing::Test {
         BuildParityTable();
         SetDisplaySize(256, 192);
         interruptDelay = 0;
-        exactHardware = machine.exact;
+        hardware.exact = machine.exact;
         ResetMachine();
         MarkAllDirty();
         ReleaseAllKeys();
@@ -112,8 +114,9 @@ class StartupRomTest : public ::testing::Test {
                     bool same = true;
                     for (int y = 0; y < 8 && same; ++y) {
                         const int pixelLine = row * 8 + y;
-                        same = memBanks[bank][(pixelLine & 0xC0) << 5 | (pixelLine & 7) << 8 |
-                                              (pixelLine & 0x38) << 2 | column] == font[c * 8 + y];
+                        same =
+                            memory.banks[bank][(pixelLine & 0xC0) << 5 | (pixelLine & 7) << 8 |
+                                               (pixelLine & 0x38) << 2 | column] == font[c * 8 + y];
                     }
                     if (same) found = char(c);
                 }
@@ -128,8 +131,8 @@ class StartupRomTest : public ::testing::Test {
 
     // The BASIC's screen, read with its own character set (CHARS points 256 below the space).
     std::vector<std::string> BasicText() const {
-        const uint16_t chars = uint16_t(memBanks[5][0x1C36] | memBanks[5][0x1C37] << 8);
-        return ScreenText(5, &memBanks[slotBank[0]][chars]);
+        const uint16_t chars = uint16_t(memory.banks[5][0x1C36] | memory.banks[5][0x1C37] << 8);
+        return ScreenText(5, &memory.banks[paging.slotBank[0]][chars]);
     }
 
     static std::string Joined(const std::vector<std::string>& lines) {
@@ -149,7 +152,7 @@ class StartupRomTest : public ::testing::Test {
     }
 
     // The free BASIC is ROM 3 of the +2A/+3 in their own map, and ROM 1 while they page as a 128.
-    static int BasicBank() { return currentModel >= 3 && exactHardware ? 11 : 9; }
+    static int BasicBank() { return Plus3Model() && hardware.exact ? 11 : 9; }
 
     TempFolder folder;
     Bytes startup;
@@ -171,7 +174,7 @@ TEST_F(StartupRomTest, StartsTheMachineAndShowsItsMenu) {
         EXPECT_EQ(text[10].substr(8, 11), "Tape Loader") << Joined(text);
         EXPECT_EQ(text[11].substr(8, 8), "48 BASIC") << Joined(text);
         // The first item highlighted across the window, each hot key in red.
-        const uint8_t* attributes = &memBanks[5][0x1800];
+        const uint8_t* attributes = &memory.banks[5][0x1800];
         for (int column = 6; column < 26; ++column) {
             EXPECT_EQ(attributes[10 * 32 + column], barColours | (column == 8 ? redInk : 0))
                 << column;
@@ -181,10 +184,10 @@ TEST_F(StartupRomTest, StartsTheMachineAndShowsItsMenu) {
         EXPECT_EQ(ShownPixel(6 * 8 + 4, 10 * 8 + 4), 8 + 5) << "bright cyan";
 
         // The machine as the 128 starts it: ROM 0, bank 0, the normal screen, paging unlocked.
-        EXPECT_EQ(slotBank[0], 8);
-        EXPECT_EQ(slotBank[3], 0);
-        EXPECT_EQ(screenBank, 5);
-        EXPECT_TRUE(pagingEnabled);
+        EXPECT_EQ(paging.slotBank[0], 8);
+        EXPECT_EQ(paging.slotBank[3], 0);
+        EXPECT_EQ(paging.screenBank, 5);
+        EXPECT_TRUE(paging.enabled);
         EXPECT_TRUE(TestPlatform().messages.empty());
     }
 }
@@ -195,17 +198,17 @@ TEST_F(StartupRomTest, AJumpToZeroStartsAfresh) {
     PowerOn({1, false});
     RunFrames(30);
     for (int bank = 0; bank < 8; ++bank)
-        memBanks[bank][0x3F00] = uint8_t(0x40 + bank);
+        memory.banks[bank][0x3F00] = uint8_t(0x40 + bank);
     PortOut(0xFFFD, 8);
     PortOut(0xBFFD, 15);
     PortOut(0x7FFD, 0x0F); // bank 7 at 0xC000 and shown, ROM 0
-    cpuPC = 0;
+    cpu.pc = 0;
     RunFrames(30);
     for (int bank = 0; bank < 8; ++bank)
-        EXPECT_EQ(memBanks[bank][0x3F00], 0) << bank;
-    EXPECT_EQ(ayRegisters[8], 0);
-    EXPECT_EQ(last7FFD, 0);
-    EXPECT_EQ(screenBank, 5);
+        EXPECT_EQ(memory.banks[bank][0x3F00], 0) << bank;
+    EXPECT_EQ(ay.registers[8], 0);
+    EXPECT_EQ(paging.last7FFD, 0);
+    EXPECT_EQ(paging.screenBank, 5);
     EXPECT_EQ(MenuText()[10].substr(8, 11), "Tape Loader");
 }
 
@@ -232,14 +235,14 @@ TEST_F(StartupRomTest, CursorKeysAndHotKeysChooseTheItem) {
         for (uint16_t key : c.keys)
             Type(key);
         RunFrames(100);
-        EXPECT_EQ(slotBank[0], 9) << "the BASIC ROM";
+        EXPECT_EQ(paging.slotBank[0], 9) << "the BASIC ROM";
         if (c.chosen == basic48) {
             EXPECT_NE(Joined(BasicText()).find("1981 Nine Tiles Networks Ltd"), std::string::npos)
                 << Joined(BasicText());
         } else {
             // LOAD "" waits for the tape in the BASIC's LD-BYTES.
-            EXPECT_GE(cpuPC, 0x0556);
-            EXPECT_LT(cpuPC, 0x0605);
+            EXPECT_GE(cpu.pc, 0x0556);
+            EXPECT_LT(cpu.pc, 0x0605);
         }
     }
 }
@@ -260,10 +263,10 @@ TEST_F(StartupRomTest, WithoutItsBasicInReachTheMenuSaysSoAndStays) {
         EXPECT_NE(text[16].find("turn on Exact Hardware Timing"), std::string::npos)
             << Joined(text);
         EXPECT_EQ(text[10].substr(8, 11), "Tape Loader") << Joined(text);
-        EXPECT_EQ(slotBank[0], 8);
+        EXPECT_EQ(paging.slotBank[0], 8);
     }
     Type(keyDown);
-    EXPECT_EQ(memBanks[5][0x1800 + 11 * 32 + 6], barColours) << "the bar moved";
+    EXPECT_EQ(memory.banks[5][0x1800 + 11 * 32 + 6], barColours) << "the bar moved";
 }
 
 // "48 BASIC" resets into the free BASIC, which comes up ready with paging unlocked: a line typed
@@ -277,9 +280,9 @@ TEST_F(StartupRomTest, FortyEightBasicComesUpWithPagingUnlocked) {
         RunFrames(120);
         EXPECT_NE(Joined(BasicText()).find("1981 Nine Tiles Networks Ltd"), std::string::npos)
             << Joined(BasicText());
-        EXPECT_EQ(slotBank[0], BasicBank());
-        EXPECT_TRUE(pagingEnabled);
-        EXPECT_EQ(memBanks[5][0x1B5C], 0x10) << "BANKM";
+        EXPECT_EQ(paging.slotBank[0], BasicBank());
+        EXPECT_TRUE(paging.enabled);
+        EXPECT_EQ(memory.banks[5][0x1B5C], 0x10) << "BANKM";
 
         for (char key : std::string("OUT 32765"))
             Type(uint16_t(key));
@@ -288,8 +291,8 @@ TEST_F(StartupRomTest, FortyEightBasicComesUpWithPagingUnlocked) {
             Type(uint16_t(key));
         Type(keyEnter);
         RunFrames(25);
-        EXPECT_EQ(screenBank, 7) << "the second screen shown";
-        EXPECT_EQ(slotBank[0], BasicBank());
+        EXPECT_EQ(paging.screenBank, 7) << "the second screen shown";
+        EXPECT_EQ(paging.slotBank[0], BasicBank());
         EXPECT_NE(Joined(BasicText()).find("OK, 0:1"), std::string::npos) << Joined(BasicText());
         EXPECT_TRUE(TestPlatform().messages.empty());
     }
@@ -305,9 +308,9 @@ TEST_F(StartupRomTest, TapeLoaderStartsTheBasicAsItsOwnStartDoes) {
         uint16_t sp;
     };
     auto Take = [] {
-        const uint16_t stack = std::max<uint16_t>(cpuSP, 0xC000);
-        State state{Bytes(memBanks[5] + 0x1C00, memBanks[5] + 0x1D00),
-                    Bytes(memBanks[0] + (stack - 0xC000), memBanks[0] + 0x4000), cpuSP};
+        const uint16_t stack = std::max<uint16_t>(cpu.sp, 0xC000);
+        State state{Bytes(memory.banks[5] + 0x1C00, memory.banks[5] + 0x1D00),
+                    Bytes(memory.banks[0] + (stack - 0xC000), memory.banks[0] + 0x4000), cpu.sp};
         for (uint16_t address : {0x5C00, 0x5C01, 0x5C02, 0x5C03, 0x5C04, 0x5C05, 0x5C06, 0x5C07,
                                  0x5C08, 0x5C78, 0x5C79, 0x5C7A})
             state.variables[address - 0x5C00] = 0;
@@ -371,23 +374,23 @@ TEST_F(StartupRomTest, TapeLoaderLoadsAndRunsA128KProgram) {
         ASSERT_TRUE(OpenTapeFile(folder.File("demo.tap")));
         ASSERT_TRUE(OpenWaveOutput());
         StartTapeAutoLoad();
-        stopWhen = [] { return memBanks[2][0x107] == 0x5A; };
+        stopWhen = [] { return memory.banks[2][0x107] == 0x5A; };
         RunFrames(
             400); // with the tape's blocks played in real time, their leaders alone last longer
         stopWhen = nullptr;
-        ASSERT_EQ(memBanks[2][0x107], 0x5A) << "the program did not finish";
+        ASSERT_EQ(memory.banks[2][0x107], 0x5A) << "the program did not finish";
         EXPECT_EQ(TapeStatusText(), "Tape: at the end, 4 blocks") << "every block was read";
 
         // Each bank holds its mark, and the program read each back with ROM 0 in, while the
         // frame interrupt ran through it.
         const int banks[] = {0, 1, 3, 4, 6, 7};
         for (int i = 0; i < 6; ++i) {
-            EXPECT_EQ(memBanks[banks[i]][0x2000], 0xB0 + banks[i]) << "bank " << banks[i];
-            EXPECT_EQ(memBanks[2][0x100 + i], 0xB0 + banks[i]) << "read back from " << banks[i];
+            EXPECT_EQ(memory.banks[banks[i]][0x2000], 0xB0 + banks[i]) << "bank " << banks[i];
+            EXPECT_EQ(memory.banks[2][0x100 + i], 0xB0 + banks[i]) << "read back from " << banks[i];
         }
-        EXPECT_EQ(memBanks[2][0x106], 6) << "frames counted with ROM 0 in";
-        EXPECT_EQ(last7FFD, 0x1F);
-        EXPECT_TRUE(pagingEnabled);
+        EXPECT_EQ(memory.banks[2][0x106], 6) << "frames counted with ROM 0 in";
+        EXPECT_EQ(paging.last7FFD, 0x1F);
+        EXPECT_TRUE(paging.enabled);
 
         // Bank 7's screen is shown: yellow and red stripes a pixel wide.
         RunFrames(2);
@@ -398,9 +401,9 @@ TEST_F(StartupRomTest, TapeLoaderLoadsAndRunsA128KProgram) {
         EXPECT_EQ(wrong, 0);
 
         // Channel A plays its tone: 1773000 / (16 * 252) Hz, heard in the samples.
-        EXPECT_EQ(ayRegisters[0], 252);
-        EXPECT_EQ(ayRegisters[7], 0x3E);
-        EXPECT_EQ(ayRegisters[8], 15);
+        EXPECT_EQ(ay.registers[0], 252);
+        EXPECT_EQ(ay.registers[7], 0x3E);
+        EXPECT_EQ(ay.registers[8], 15);
         TestPlatform().waveWrites.clear();
         RunFrames(10);
         std::vector<uint8_t> samples;

@@ -2,14 +2,14 @@
 #include "shell_test_support.h"
 
 #include "machine/display.h"
-#include "machine/models.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
+#include "machine/memory.h"
 #include "processor/registers.h"
 #include "shell/display_options_dialog.h"
 #include "shell/general_settings_dialog.h"
 #include "shell/main_window.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/models.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,7 +49,7 @@ class DialogsTest : public QObject {
         platform = std::make_unique<RecordedWavePlatform>();
         currentPlatform = platform.get();
         interruptDelay = 20;
-        currentModel = 0;
+        hardware.model = Model(0);
         soundOpen = false;
         displayWidth = 256;
         displayHeight = 192;
@@ -60,7 +60,7 @@ class DialogsTest : public QObject {
 
     void GeneralSettingsShowsTheState() {
         interruptDelay = 40;
-        currentModel = 1;
+        hardware.model = Model(1);
         soundOpen = true;
         GeneralSettingsDialog dialog;
         QCOMPARE(dialog.windowTitle(), QString("General Settings"));
@@ -105,9 +105,9 @@ class DialogsTest : public QObject {
         for (const char* name :
              {"spectrum.rom", "plus2a_0.rom", "plus2a_1.rom", "plus2a_2.rom", "plus2a_3.rom"})
             Write(settings->Folder() + "/" + name, QByteArray(16384, '\x76'));
-        SelectModel(1); // a snapshot's 128, its ROM images missing
+        SelectModel(Model(1)); // a snapshot's 128, its ROM images missing
         prompts.messages.clear();
-        cpuPC = 0x8000;
+        cpu.pc = 0x8000;
         auto chooseModel = [&](int model) {
             AnswerNextDialog([model](QDialog& dialog) {
                 dialog.findChild<QComboBox*>()->setCurrentIndex(model);
@@ -124,20 +124,20 @@ class DialogsTest : public QObject {
                          "program running now will be lost.\n\nWith Later the ZX Spectrum 128 "
                          "runs on until the next File > Reset Spectrum."));
         QCOMPARE(settings->Value("EmulatedModel"), QString("0"));
-        QCOMPARE(currentModel, 1);
-        QVERIFY(pagingEnabled);
-        QCOMPARE(tstatesPerFrame, 70908);
+        QCOMPARE(hardware.model, Model(1));
+        QVERIFY(paging.enabled);
+        QCOMPARE(frameClock.tstatesPerFrame, 70908);
         QCOMPARE(window.StatusText(), QString("ZX Spectrum 128"));
-        QCOMPARE(cpuPC, uint16_t(0x8000));
+        QCOMPARE(cpu.pc, uint16_t(0x8000));
 
         prompts.choices = {0};
         chooseModel(3);
         QCOMPARE(prompts.questions.size(), size_t(2));
         QCOMPARE(settings->Value("EmulatedModel"), QString("3"));
-        QCOMPARE(currentModel, 3);
+        QCOMPARE(hardware.model, Model(3));
         QCOMPARE(window.StatusText(), QString("ZX Spectrum +2A"));
-        QCOMPARE(cpuPC, uint16_t(0));
-        QCOMPARE(memBanks[11][0], uint8_t(0x76));
+        QCOMPARE(cpu.pc, uint16_t(0));
+        QCOMPARE(memory.banks[11][0], uint8_t(0x76));
         QVERIFY(prompts.messages.empty());
 
         // The model running now: nothing to ask.
@@ -148,7 +148,7 @@ class DialogsTest : public QObject {
     // An odd stored speed selects no option, and OK keeps and stores it again.
     void UnlistedSpeedIsKept() {
         interruptDelay = 15;
-        currentModel = 3;
+        hardware.model = Model(3);
         GeneralSettingsDialog dialog;
         for (QRadioButton* option : dialog.SpeedOptions())
             QVERIFY(!option->isChecked());
@@ -156,7 +156,7 @@ class DialogsTest : public QObject {
         Button(dialog, "OK")->click();
         QCOMPARE(interruptDelay, 15);
         QCOMPARE(settings->Value("InterruptDelay"), QString("15"));
-        QCOMPARE(currentModel, 3);
+        QCOMPARE(hardware.model, Model(3));
         QCOMPARE(settings->Value("EmulatedModel"), QString("3"));
         QVERIFY(prompts.questions.empty());
     }
@@ -174,7 +174,7 @@ class DialogsTest : public QObject {
                 Button(dialog, "Cancel")->click();
             QCOMPARE(dialog.result(), int(QDialog::Rejected));
             QCOMPARE(interruptDelay, 20);
-            QCOMPARE(currentModel, 0);
+            QCOMPARE(hardware.model, Model(0));
             QVERIFY(!soundOpen);
             QVERIFY(settings->Keys().isEmpty());
         }

@@ -2,9 +2,9 @@
 // in the status strip while on.
 #include "shell_test_support.h"
 
-#include "processor/frame.h"
 #include "shell/exact_hardware_item.h"
 #include "shell/main_window.h"
+#include "spectrum/frame.h"
 
 #include <QAction>
 #include <QLabel>
@@ -35,9 +35,9 @@ class ExactHardwareItemTest : public QObject {
   private slots:
     void init() {
         currentPlatform = &platform;
-        exactHardware = false;
+        hardware.exact = false;
     }
-    void cleanup() { exactHardware = false; }
+    void cleanup() { hardware.exact = false; }
 
     void ChoosingTheItemSwitchesTheModeStoresItAndShowsIt() {
         MainWindow window;
@@ -46,11 +46,11 @@ class ExactHardwareItemTest : public QObject {
         QVERIFY(item);
         QVERIFY(item->isCheckable());
         QVERIFY(!item->isChecked());
-        QVERIFY(!exactHardware);
+        QVERIFY(!hardware.exact);
         QVERIFY(Mark(window) && Mark(window)->isHidden());
 
         item->trigger();
-        QVERIFY(exactHardware);
+        QVERIFY(hardware.exact);
         QCOMPARE(settings.Value(QStringLiteral("ExactHardware")), QStringLiteral("1"));
         QVERIFY(Mark(window)->isVisible());
         QCOMPARE(Mark(window)->text(), QStringLiteral("Exact timing"));
@@ -61,7 +61,7 @@ class ExactHardwareItemTest : public QObject {
         QVERIFY(Mark(window)->x() > status->geometry().right());
 
         item->trigger();
-        QVERIFY(!exactHardware);
+        QVERIFY(!hardware.exact);
         QCOMPARE(settings.Value(QStringLiteral("ExactHardware")), QStringLiteral("0"));
         QVERIFY(Mark(window)->isHidden());
     }
@@ -74,7 +74,7 @@ class ExactHardwareItemTest : public QObject {
             settings.Set(QStringLiteral("ExactHardware"), QString::fromLatin1(stored));
             LoadExactHardwareSetting();
             ShowExactHardwareState(&window);
-            QCOMPARE(exactHardware, on);
+            QCOMPARE(hardware.exact, on);
             QCOMPARE(Item(window)->isChecked(), on);
             QCOMPARE(Mark(window)->isHidden(), !on);
         }

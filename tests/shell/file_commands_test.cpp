@@ -1,17 +1,18 @@
 // Open, Save As and Reset: the dialogs they ask, the loader or writer the name chooses, and
 // the wave queue they rebuild.
 #include "shell_test_support.h"
+#include "spectrum/reset.h"
 
 #include "machine/display.h"
 #include "machine/keyboard.h"
-#include "machine/models.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
+#include "machine/memory.h"
 #include "processor/registers.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "sound/wave_output.h"
-#include "tape/auto_load.h"
+#include "spectrum/auto_load.h"
+#include "spectrum/frame.h"
+#include "spectrum/models.h"
 #include "tape/tape_deck.h"
 
 #include <QtTest>
@@ -63,11 +64,11 @@ class FileCommandsTest : public QObject {
     void OpenDispatchesSnaByTheEnding() {
         for (const QString name : {"GAME.SNA", "game.sna", "snapshot.bin"}) {
             Write(PathOf(name), Sna48(0x5A5A, 0x1234, 2));
-            cpuHL = 0;
+            cpu.hl = 0;
             prompts->answers.push_back(PathOf(name));
             window->FileMenuClick(1);
-            QCOMPARE(cpuHL, uint16_t(0x5A5A));
-            QCOMPARE(cpuPC, uint16_t(0x1234));
+            QCOMPARE(cpu.hl, uint16_t(0x5A5A));
+            QCOMPARE(cpu.pc, uint16_t(0x1234));
             QCOMPARE(window->windowTitle(), "Mirelt - " + name);
             QCOMPARE(window->BackgroundColour(), 0x0000C0u); // border 2, red
         }
@@ -78,15 +79,15 @@ class FileCommandsTest : public QObject {
     void OpenInsertsATapeAndAutoLoadLoadsIt() {
         const QByteArray tap("\x03\x00\xFF\x01\xFE", 5); // one block: flag, byte, parity
         Write(PathOf("game.TAP"), tap);
-        tapeAutoLoad = false;
+        tape.autoLoad = false;
         ResetMachine();
         ApplyKeyEvent(true, 'Q', 0); // the user has typed: the machine is no longer as reset
         ApplyKeyEvent(false, 'Q', 0);
-        cpuPC = 0x1234;
+        cpu.pc = 0x1234;
         prompts->answers = {PathOf("game.TAP")};
         window->FileMenuClick(1);
-        QVERIFY(tapeInserted);
-        QCOMPARE(cpuPC, uint16_t(0x1234));
+        QVERIFY(tape.inserted);
+        QCOMPARE(cpu.pc, uint16_t(0x1234));
         QVERIFY(!TapeAutoLoading());
         QVERIFY(window->StatusText().endsWith(QString("Tape: block 1 of 1, stopped")));
         EjectTape();
@@ -96,31 +97,31 @@ class FileCommandsTest : public QObject {
         prompts->answers = {PathOf("program.sna"), PathOf("game.TAP")};
         window->FileMenuClick(1);
         window->FileMenuClick(1);
-        QCOMPARE(cpuPC, uint16_t(0x1234)); // a loaded program is kept too
+        QCOMPARE(cpu.pc, uint16_t(0x1234)); // a loaded program is kept too
         QVERIFY(!TapeAutoLoading());
         EjectTape();
 
         ResetMachine();
-        cpuPC = 0x1234;
+        cpu.pc = 0x1234;
         prompts->answers = {PathOf("game.TAP")};
         window->FileMenuClick(1);
-        QCOMPARE(cpuPC, uint16_t(0));
+        QCOMPARE(cpu.pc, uint16_t(0));
         QVERIFY(TapeAutoLoading());
         EjectTape();
 
-        tapeAutoLoad = true;
+        tape.autoLoad = true;
         ApplyKeyEvent(true, 'Q', 0);
         ApplyKeyEvent(false, 'Q', 0);
         prompts->answers = {PathOf("game.TAP")};
         window->FileMenuClick(1);
-        QCOMPARE(cpuPC, uint16_t(0));
+        QCOMPARE(cpu.pc, uint16_t(0));
         QVERIFY(TapeAutoLoading());
         EjectTape();
     }
 
     void SaveAsDispatchesByTheEnding() {
-        cpuPC = 0x4321;
-        cpuHL = 0x1111;
+        cpu.pc = 0x4321;
+        cpu.hl = 0x1111;
         // .tap is no writer's own ending: it gets a Z80 snapshot.
         prompts->answers = {PathOf("out.tap"), PathOf("out.SNA"), PathOf("paged.rom")};
         window->FileMenuClick(2);
@@ -132,16 +133,17 @@ class FileCommandsTest : public QObject {
         QCOMPARE(int(uint8_t(z80[30])), 23);
         QCOMPARE(int(uint8_t(z80[32])) | int(uint8_t(z80[33])) << 8, 0x4321);
         QCOMPARE(ReadAll(PathOf("out.SNA")).size(), 49179);
-        QCOMPARE(ReadAll(PathOf("paged.rom")),
-                 QByteArray(reinterpret_cast<const char*>(memBanks[slotBank[0]]), 16384));
+        QCOMPARE(
+            ReadAll(PathOf("paged.rom")),
+            QByteArray(reinterpret_cast<const char*>(memory.banks[paging.slotBank[0]]), 16384));
 
         // And the Z80 snapshot opens again through the Z80 loader.
-        cpuHL = 0;
+        cpu.hl = 0;
         Write(PathOf("again.Z80"), z80);
         prompts->answers = {PathOf("again.Z80")};
         window->FileMenuClick(1);
-        QCOMPARE(cpuPC, uint16_t(0x4321));
-        QCOMPARE(cpuHL, uint16_t(0x1111));
+        QCOMPARE(cpu.pc, uint16_t(0x4321));
+        QCOMPARE(cpu.hl, uint16_t(0x1111));
     }
 
     // A ROM image opened on the 128 resets into the 48K model running that ROM; the stored
@@ -151,22 +153,22 @@ class FileCommandsTest : public QObject {
         platform->programFolder = settings->Folder().toStdString();
         for (const char* name : {"zx128_0.rom", "zx128_1.rom"})
             Write(PathOf(name), QByteArray(16384, '\x76'));
-        SelectModel(1);
+        SelectModel(Model(1));
         prompts->messages.clear();
         QByteArray rom(16384, '\0');
         for (int i = 0; i < rom.size(); ++i)
             rom[i] = char(i * 7);
         Write(PathOf("custom.rom"), rom);
-        cpuPC = 0x2222;
+        cpu.pc = 0x2222;
         prompts->answers.push_back(PathOf("custom.rom"));
         window->FileMenuClick(1);
-        QCOMPARE(currentModel, 0);
-        QCOMPARE(cpuPC, uint16_t(0));
+        QCOMPARE(hardware.model, Model(0));
+        QCOMPARE(cpu.pc, uint16_t(0));
         QCOMPARE(window->StatusText(), QString("ZX Spectrum 48K"));
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(memBanks[8]), 16384), rom);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(memory.banks[8]), 16384), rom);
         QCOMPARE(settings->Value("EmulatedModel"), QString("1"));
         window->FileMenuClick(4);
-        QCOMPARE(currentModel, 1);
+        QCOMPARE(hardware.model, Model(1));
         QCOMPARE(window->StatusText(), QString("ZX Spectrum 128"));
         QVERIFY(prompts->messages.empty());
     }
@@ -180,28 +182,28 @@ class FileCommandsTest : public QObject {
         QVERIFY(QDir().mkdir(PathOf("folder.rom")));
         QCOMPARE(mkfifo(PathOf("pipe.rom").toLocal8Bit().constData(), 0600), 0);
         QVERIFY(QFile::link("/dev/zero", PathOf("zero.rom")));
-        SelectModel(1);
+        SelectModel(Model(1));
         const QString caption = QStringLiteral("Mirelt - running.z80");
         window->setWindowTitle(caption);
         for (const char* name :
              {"empty.rom", "short.rom", "long.rom", "folder.rom", "pipe.rom", "zero.rom"}) {
-            cpuPC = 0x8123;
-            cpuSP = 0x7FF0;
-            cpuA = 0x42;
-            memBanks[8][0] = 0x5A;
-            memBanks[0][100] = 0xA5;
+            cpu.pc = 0x8123;
+            cpu.sp = 0x7FF0;
+            cpu.a = 0x42;
+            memory.banks[8][0] = 0x5A;
+            memory.banks[0][100] = 0xA5;
             prompts->messages.clear();
             prompts->answers.push_back(PathOf(name));
             window->FileMenuClick(1);
             QCOMPARE(prompts->messages.size(), size_t(1));
             QVERIFY2(prompts->messages[0].text.contains(PathOf(name)), name);
-            QCOMPARE(currentModel, 1);
-            QCOMPARE(cpuPC, uint16_t(0x8123));
-            QCOMPARE(cpuSP, uint16_t(0x7FF0));
-            QCOMPARE(cpuA, uint8_t(0x42));
-            QCOMPARE(memBanks[8][0], uint8_t(0x5A));
-            QCOMPARE(memBanks[0][100], uint8_t(0xA5));
-            QCOMPARE(slotBank[3], uint8_t(0));
+            QCOMPARE(hardware.model, Model(1));
+            QCOMPARE(cpu.pc, uint16_t(0x8123));
+            QCOMPARE(cpu.sp, uint16_t(0x7FF0));
+            QCOMPARE(cpu.a, uint8_t(0x42));
+            QCOMPARE(memory.banks[8][0], uint8_t(0x5A));
+            QCOMPARE(memory.banks[0][100], uint8_t(0xA5));
+            QCOMPARE(paging.slotBank[3], uint8_t(0));
             QCOMPARE(window->windowTitle(), caption);
             QCOMPARE(window->StatusText(), QString("ZX Spectrum 128"));
         }
@@ -211,10 +213,10 @@ class FileCommandsTest : public QObject {
     void CancelLoadsNothingAndRebuildsTheQueue() {
         soundOpen = OpenWaveOutput();
         QVERIFY(soundOpen);
-        cpuHL = 0x7777;
+        cpu.hl = 0x7777;
         platform->waveWrites.assign(20, 441);
         window->FileMenuClick(1); // no answer: cancelled
-        QCOMPARE(cpuHL, uint16_t(0x7777));
+        QCOMPARE(cpu.hl, uint16_t(0x7777));
         QCOMPARE(platform->waveResets, 2); // before the dialog and before requeueing
         QCOMPARE(platform->waveWrites.size(), size_t(12));
         QCOMPARE(waveBufferIndex, 12);
@@ -255,7 +257,7 @@ class FileCommandsTest : public QObject {
         QCOMPARE(prompts->messages[0].text,
                  QString("The file could not be opened: there is not enough memory."));
         QCOMPARE(prompts->messages[0].icon, MessageIcon::Exclamation);
-        QVERIFY(!tapeInserted);
+        QVERIFY(!tape.inserted);
     }
 
     void ResetWithSoundOnAndOff() {
@@ -265,11 +267,11 @@ class FileCommandsTest : public QObject {
             QCOMPARE(soundOpen, sound);
             platform->waveResets = 0;
             platform->waveWrites.clear();
-            cpuPC = 0x1234;
-            cpuA = 0x55;
+            cpu.pc = 0x1234;
+            cpu.a = 0x55;
             window->FileMenuClick(4);
-            QCOMPARE(cpuPC, uint16_t(0));
-            QCOMPARE(cpuA, uint8_t(0));
+            QCOMPARE(cpu.pc, uint16_t(0));
+            QCOMPARE(cpu.a, uint8_t(0));
             QCOMPARE(platform->waveResets, sound ? 1 : 0);
             QCOMPARE(platform->waveWrites.size(), size_t(sound ? 12 : 0));
             if (soundOpen) CloseWaveOutput();

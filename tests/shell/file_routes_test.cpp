@@ -3,11 +3,11 @@
 #include "shell_test_support.h"
 
 #include "machine/display.h"
-#include "machine/models.h"
 #include "processor/registers.h"
 #include "shell/main_window.h"
 #include "shell/recent_files.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 #include "tape/tape_deck.h"
 
 #include <QDir>
@@ -72,10 +72,10 @@ class FileRoutesTest : public QObject {
     void DroppedFileOpens() {
         soundOpen = OpenWaveOutput();
         platform->waveResets = 0;
-        cpuHL = 0;
+        cpu.hl = 0;
         Drop({QUrl(QStringLiteral("https://example.org/x.sna")),
               QUrl::fromLocalFile(SnapshotFile("dropped.sna", 0x4242))});
-        QCOMPARE(cpuHL, uint16_t(0x4242));
+        QCOMPARE(cpu.hl, uint16_t(0x4242));
         QCOMPARE(window->windowTitle(), QString("Mirelt - dropped.sna"));
         QCOMPARE(platform->waveResets, 2); // stopped before, rebuilt after
         QCOMPARE(platform->waveWrites.size(), size_t(12));
@@ -98,8 +98,8 @@ class FileRoutesTest : public QObject {
         const QByteArray tap = QByteArray("\x13\x00", 2) + header;
         Write(PathOf("game.TAP"), tap);
         Drop({QUrl::fromLocalFile(PathOf("game.TAP"))});
-        QVERIFY(tapeInserted);
-        QCOMPARE(tapeBlocks.size(), size_t(1));
+        QVERIFY(tape.inserted);
+        QCOMPARE(TapeBlocks().size(), size_t(1));
         QCOMPARE(ReadRecentFiles(), QStringList{PathOf("game.TAP")});
         EjectTape();
 
@@ -116,9 +116,9 @@ class FileRoutesTest : public QObject {
         Write(PathOf("recording.wav"), wav + samples);
         for (const char* name : {"pulses.PZX", "recording.wav"}) {
             Drop({QUrl::fromLocalFile(PathOf(name))});
-            QVERIFY(tapeInserted);
-            QCOMPARE(QString::fromStdString(tapeName), QString(name));
-            QVERIFY(!tapeBlocks.empty());
+            QVERIFY(tape.inserted);
+            QCOMPARE(QString::fromStdString(tape.name), QString(name));
+            QVERIFY(!TapeBlocks().empty());
             EjectTape();
         }
     }
@@ -155,10 +155,10 @@ class FileRoutesTest : public QObject {
         QCOMPARE(captions.mid(8), (QStringList{"-", "&Clear List"}));
 
         // Choosing an entry opens it.
-        cpuHL = 0;
+        cpu.hl = 0;
         Write(PathOf("game3.sna"), Sna48(0x3333, 0x1234, 1));
         RecentMenuItem(1)->trigger();
-        QCOMPARE(cpuHL, uint16_t(0x3333));
+        QCOMPARE(cpu.hl, uint16_t(0x3333));
         QCOMPARE(ReadRecentFiles().first(), PathOf("game3.sna"));
 
         RecentMenuItem(9)->trigger(); // Clear List

@@ -5,10 +5,10 @@
 
 #include "machine/joystick.h"
 #include "machine/keyboard.h"
-#include "machine/ports.h"
 #include "shell/game_controller.h"
 #include "shell/joystick_keys.h"
 #include "shell/main_window.h"
+#include "spectrum/ports.h"
 
 #include <QtTest>
 
@@ -57,7 +57,8 @@ class JoystickInputTest : public QObject {
         Key(focus, Qt::Key_Right, true, Qt::KeypadModifier);
         QCOMPARE(PortIn(0x1F), uint8_t(joystickFire | joystickRight));
         ShowKeyEvents();
-        QCOMPARE(keyEventRows, (std::array<uint8_t, 8>{255, 255, 255, 255, 255, 255, 255, 255}));
+        QCOMPARE(keyboard.eventRows,
+                 (std::array<uint8_t, 8>{255, 255, 255, 255, 255, 255, 255, 255}));
         // Losing the keyboard lets the joystick go too.
         QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
         QCoreApplication::sendEvent(focus, &focusOut);
@@ -104,16 +105,16 @@ class JoystickInputTest : public QObject {
         QWidget* focus = window.centralWidget();
         SelectJoystick(joystickSinclair2);
         Key(focus, Qt::Key_Left, true, Qt::NoModifier);
-        QVERIFY(keyEventRows[0] != 255); // CAPS SHIFT
+        QVERIFY(keyboard.eventRows[0] != 255); // CAPS SHIFT
         Key(focus, Qt::Key_Left, false, Qt::NoModifier);
-        QCOMPARE(joystickRows[3], uint8_t(255));
+        QCOMPARE(joystick.rows[3], uint8_t(255));
 
         cursorKeysDriveJoystick = true;
         Key(focus, Qt::Key_Left, true, Qt::NoModifier);
-        QCOMPARE(joystickRows[3], uint8_t(0xFE)); // key 1
-        QCOMPARE(keyEventRows[0], uint8_t(255));
+        QCOMPARE(joystick.rows[3], uint8_t(0xFE)); // key 1
+        QCOMPARE(keyboard.eventRows[0], uint8_t(255));
         Key(focus, Qt::Key_Left, false, Qt::NoModifier);
-        QCOMPARE(joystickRows[3], uint8_t(255));
+        QCOMPARE(joystick.rows[3], uint8_t(255));
     }
 
     // A controller plugged in drives the joystick from its d-pad, stick and buttons; pulled

@@ -1,11 +1,12 @@
 // The main window: menus, layout, border, picture blits and the keyboard.
 #include "shell_test_support.h"
+#include "spectrum/frame_loop.h"
 
 #include "machine/keyboard.h"
-#include "machine/ports.h"
 #include "processor/execute.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
+#include "spectrum/ports.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -139,7 +140,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.StatusText(), QString("ZX Spectrum 128"));
     }
 
-    // Key events anywhere in the window reach keyRows; Alt key-downs do not, key-ups do.
+    // Key events anywhere in the window reach keyboard.rows; Alt key-downs do not, key-ups do.
     void KeysReachTheKeyboardMatrix() {
         MainWindow window;
         window.show();
@@ -151,22 +152,22 @@ class MainWindowTest : public QObject {
             KeyboardFrameEnd();
         };
         send(&window, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
-        QCOMPARE(keyRows[1], uint8_t(0xFE));
+        QCOMPARE(keyboard.rows[1], uint8_t(0xFE));
         send(window.centralWidget(), QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
-        QCOMPARE(keyRows[0], uint8_t(0xFE)); // CAPS SHIFT
+        QCOMPARE(keyboard.rows[0], uint8_t(0xFE)); // CAPS SHIFT
         send(&window, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
-        QCOMPARE(keyRows[0], uint8_t(0xFF));
+        QCOMPARE(keyboard.rows[0], uint8_t(0xFF));
 
         // With Alt held, nothing changes on key-down, not even CAPS SHIFT.
         send(&window, QEvent::KeyPress, Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier);
-        QCOMPARE(keyRows[1], uint8_t(0xFE));
-        QCOMPARE(keyRows[0], uint8_t(0xFF));
+        QCOMPARE(keyboard.rows[1], uint8_t(0xFE));
+        QCOMPARE(keyboard.rows[0], uint8_t(0xFF));
         // The key-up is applied with its shift state: A released, CAPS SHIFT pressed.
         send(&window, QEvent::KeyRelease, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier);
-        QCOMPARE(keyRows[1], uint8_t(0xFF));
-        QCOMPARE(keyRows[0], uint8_t(0xFE));
+        QCOMPARE(keyboard.rows[1], uint8_t(0xFF));
+        QCOMPARE(keyboard.rows[0], uint8_t(0xFE));
         send(&window, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
-        QCOMPARE(keyRows[0], uint8_t(0xFF));
+        QCOMPARE(keyboard.rows[0], uint8_t(0xFF));
 
         // Once Alt has given the menu bar the keyboard, its keys are the menu bar's.
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -174,22 +175,22 @@ class MainWindowTest : public QObject {
         send(window.centralWidget(), QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
         QVERIFY(window.menuBar()->hasFocus());
         send(window.menuBar(), QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QCOMPARE(keyRows[4], uint8_t(0xFF));
-        QCOMPARE(keyRows[0], uint8_t(0xFF));
+        QCOMPARE(keyboard.rows[4], uint8_t(0xFF));
+        QCOMPARE(keyboard.rows[0], uint8_t(0xFF));
         QVERIFY(QApplication::activePopupWidget()); // the File menu opened
         send(QApplication::activePopupWidget(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         // Escape leaves the menu bar holding the keyboard; the keys it does not use travel on
         // to the main window itself, and still are not the Spectrum's.
         QVERIFY(window.menuBar()->hasFocus());
         send(window.menuBar(), QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier);
-        QCOMPARE(keyRows[2], uint8_t(0xFF));
+        QCOMPARE(keyboard.rows[2], uint8_t(0xFF));
         send(window.menuBar(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QVERIFY(!window.menuBar()->hasFocus());
 
         send(window.Display().parentWidget(), QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCOMPARE(keyRows[6], uint8_t(0xFE));
+        QCOMPARE(keyboard.rows[6], uint8_t(0xFE));
         send(&window, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        QCOMPARE(keyRows[6], uint8_t(0xFF));
+        QCOMPARE(keyboard.rows[6], uint8_t(0xFF));
     }
 
     // Qt repeats a held key as release and press pairs; the key stays down throughout.
@@ -200,10 +201,10 @@ class MainWindowTest : public QObject {
         QTest::keyPress(&window, Qt::Key_Q);
         QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, QString(), true);
         QCoreApplication::sendEvent(&window, &repeatUp);
-        QCOMPARE(keyRows[2], uint8_t(0xFE));
+        QCOMPARE(keyboard.rows[2], uint8_t(0xFE));
         QTest::keyRelease(&window, Qt::Key_Q);
         KeyboardFrameEnd();
-        QCOMPARE(keyRows[2], uint8_t(0xFF));
+        QCOMPARE(keyboard.rows[2], uint8_t(0xFF));
     }
 
     // A key let go while the keyboard is elsewhere must not stay down in the Spectrum.
@@ -224,11 +225,11 @@ class MainWindowTest : public QObject {
             window.centralWidget()->setFocus();
             QTest::keyPress(&window, Qt::Key_Q);
             KeyboardFrameEnd();
-            QCOMPARE(keyRows[2], uint8_t(0xFE));
+            QCOMPARE(keyboard.rows[2], uint8_t(0xFE));
             takeTheKeyboard();
             const bool up = QTest::qWaitFor([] {
                 KeyboardFrameEnd();
-                return keyRows[2] == 0xFF;
+                return keyboard.rows[2] == 0xFF;
             });
             QVERIFY2(up, where);
             for (QWidget* other : QApplication::topLevelWidgets())
@@ -253,7 +254,7 @@ class MainWindowTest : public QObject {
             ReleaseAllKeys();
             QKeyEvent down(QEvent::KeyPress, Qt::Key_At, Qt::ShiftModifier, QStringLiteral("@"));
             QCoreApplication::sendEvent(&window, &down);
-            const std::array<uint8_t, 8> rows = keyRows;
+            const std::array<uint8_t, 8> rows = keyboard.rows;
             QKeyEvent up(QEvent::KeyRelease, Qt::Key_At, Qt::ShiftModifier, QStringLiteral("@"));
             QCoreApplication::sendEvent(&window, &up);
             return rows;
@@ -300,9 +301,9 @@ class MainWindowTest : public QObject {
         // As the window system sends them: the shortcut check first, Ctrl not pressed again.
         QTest::simulateEvent(window.centralWidget(), true, Qt::Key_Q, Qt::ControlModifier,
                              QString(), false);
-        KeyboardFrameEnd();                  // SYMBOL SHIFT had its frame; Q comes now
-        QCOMPARE(keyRows[2], uint8_t(0xFE)); // Q
-        QCOMPARE(keyRows[7], uint8_t(0xFD)); // SYMBOL SHIFT
+        KeyboardFrameEnd();                        // SYMBOL SHIFT had its frame; Q comes now
+        QCOMPARE(keyboard.rows[2], uint8_t(0xFE)); // Q
+        QCOMPARE(keyboard.rows[7], uint8_t(0xFD)); // SYMBOL SHIFT
         QTest::simulateEvent(window.centralWidget(), false, Qt::Key_Q, Qt::ControlModifier,
                              QString(), false);
         ctrl(false, rightCtrl);

@@ -1,10 +1,11 @@
 // The Qt platform's wait between frames: the window's events are handled while a frame waits,
 // however long the frame lasts.
 #include "shell_test_support.h"
+#include "spectrum/frame_loop.h"
 
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/pacing.h"
+#include "spectrum/frame.h"
+#include "spectrum/pacing.h"
 
 #include <QTimer>
 #include <QtTest>

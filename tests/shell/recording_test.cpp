@@ -2,21 +2,24 @@
 // as a private sound server's device takes it read back from the WAV file, the largest WAV,
 // and the targets that are refused.
 #include "shell_test_support.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/reset.h"
 
 #include "machine/display.h"
 #include "machine/keyboard.h"
-#include "machine/models.h"
+#include "machine/memory.h"
+#include "machine/rom_images.h"
 #include "machine/ula_frame.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
-#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "shell/frame_picture.h"
 #include "shell/frame_queue.h"
 #include "shell/record_menu.h"
 #include "shell/screenshots.h"
 #include "shell/sound_recorder.h"
+#include "spectrum/frame.h"
+#include "spectrum/models.h"
+#include "spectrum/pacing.h"
 #include "support/free_rom.h"
 #include "support/private_sound_server.h"
 #include "support/sound_recording.h"
@@ -192,7 +195,7 @@ class RecordingTest : public QObject {
 
     void cleanup() {
         window.reset();
-        exactHardware = false;
+        hardware.exact = false;
         currentPlatform = nullptr;
         platform.reset();
     }
@@ -210,7 +213,7 @@ class RecordingTest : public QObject {
         QFETCH(bool, exact);
         QFETCH(QSize, size);
         if (!std::filesystem::exists(freeROM)) QSKIP("the free 48K ROM is not installed");
-        exactHardware = exact;
+        hardware.exact = exact;
         QVERIFY(OpenROMImage(freeROM));
         MarkAllDirty();
         ReleaseAllKeys();
@@ -417,7 +420,7 @@ class RecordingTest : public QObject {
             std::mt19937 random(22);
             for (int frame = 0; frame < 40 && Mark() != QString(); ++frame) {
                 for (int i = 0; i < 6912; ++i)
-                    memBanks[5][i] = uint8_t(random());
+                    memory.banks[5][i] = uint8_t(random());
                 MarkAllDirty();
                 RunFrames(1);
                 QTest::qWait(5);
@@ -451,12 +454,12 @@ class RecordingTest : public QObject {
     // A frame of the other layout keeps its Spectrum picture in place: the simplified one
     // widened with its border colour, the exact one cut down to the smaller border.
     void AFrameOfTheOtherLayoutKeepsThePictureInPlace() {
-        pixelBuffer.fill(7);
-        pixelBuffer[0] = 9;
-        pixelBuffer[191 * 256 + 255] = 10;
-        ulaBorder = 3;
-        for (size_t i = 0; i < ulaFrame.size(); ++i)
-            ulaFrame[i] = uint8_t(i % 251 % 16);
+        screen.pixelBuffer.fill(7);
+        screen.pixelBuffer[0] = 9;
+        screen.pixelBuffer[191 * 256 + 255] = 10;
+        ula.border = 3;
+        for (size_t i = 0; i < ula.frame.size(); ++i)
+            ula.frame[i] = uint8_t(i % 251 % 16);
         const bool layout = displayLayoutExact;
         auto at = [](const std::vector<uint8_t>& pixels, const FrameShape& shape, int x, int y) {
             return int(pixels[size_t(y * shape.width + x)]);
@@ -475,7 +478,7 @@ class RecordingTest : public QObject {
         CaptureFramePicture(simplifiedFrameShape, cut.data());
         for (auto [x, y] : {std::pair{0, 0}, {12, 16}, {279, 219}, {140, 100}})
             QCOMPARE(at(cut, simplifiedFrameShape, x, y),
-                     int(ulaFrame[size_t((y + 8) * 320 + x + 20)]));
+                     int(ula.frame[size_t((y + 8) * 320 + x + 20)]));
         displayLayoutExact = layout;
     }
 

@@ -2,12 +2,12 @@
 #include "shell_test_support.h"
 
 #include "machine/keyboard.h"
-#include "machine/ports.h"
-#include "processor/frame.h"
 #include "shell/audio_output.h"
 #include "shell/main_window.h"
 #include "shell/run_controls.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/ports.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -81,7 +81,7 @@ class RunControlsTest : public QObject {
         MainWindow window;
         window.show();
         ReleaseAllKeys();
-        const std::array<uint8_t, 8> noKeys = keyRows;
+        const std::array<uint8_t, 8> noKeys = keyboard.rows;
         SendKey(&window, QEvent::KeyPress, Qt::Key_F12);
         QCOMPARE(unpacedRequests, uint32_t(unpacedByFastForwardKey));
         SendKey(&window, QEvent::KeyRelease, Qt::Key_F12, true);
@@ -89,7 +89,7 @@ class RunControlsTest : public QObject {
         QCOMPARE(unpacedRequests, uint32_t(unpacedByFastForwardKey));
         SendKey(&window, QEvent::KeyRelease, Qt::Key_F12);
         QCOMPARE(unpacedRequests, 0u);
-        QCOMPARE(keyRows, noKeys);
+        QCOMPARE(keyboard.rows, noKeys);
 
         unpacedRequests = unpacedByTapeLoading;
         Item(window, "fastForward")->trigger();

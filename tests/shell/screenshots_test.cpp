@@ -2,13 +2,13 @@
 #include "shell_test_support.h"
 
 #include "machine/display.h"
-#include "machine/models.h"
-#include "processor/memory.h"
+#include "machine/memory.h"
 #include "processor/registers.h"
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
 #include "shell/screenshots.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 
 #include <QtTest>
 
@@ -70,17 +70,17 @@ class ScreenshotsTest : public QObject {
     void ScrIsTheShownScreenMemory() {
         for (int bank : {5, 7})
             for (int i = 0; i < 16384; ++i)
-                memBanks[bank][i] = uint8_t(i * 7 + bank);
+                memory.banks[bank][i] = uint8_t(i * 7 + bank);
         for (int bank : {5, 7}) {
-            screenBank = bank;
+            paging.screenBank = bank;
             const QString path = PathOf(QStringLiteral("bank%1.scr").arg(bank));
             prompts->answers.push_back(path);
             SaveScreenshotAs(*window);
             const QByteArray file = ReadAll(path);
             QCOMPARE(file.size(), 6912);
-            QCOMPARE(file, QByteArray(reinterpret_cast<const char*>(memBanks[bank]), 6912));
+            QCOMPARE(file, QByteArray(reinterpret_cast<const char*>(memory.banks[bank]), 6912));
         }
-        screenBank = 5;
+        paging.screenBank = 5;
         QCOMPARE(prompts->requests.back().title, QString("Save Screenshot"));
     }
 
@@ -99,17 +99,17 @@ class ScreenshotsTest : public QObject {
         QVERIFY(prompts->messages[0].text.startsWith("There is no quick save yet."));
         prompts->messages.clear();
 
-        cpuHL = 0x1234;
-        cpuPC = 0x8000;
-        memBanks[5][0x100] = 0xAB;
+        cpu.hl = 0x1234;
+        cpu.pc = 0x8000;
+        memory.banks[5][0x100] = 0xAB;
         QuickSave(*window);
         QVERIFY(QFileInfo::exists(QuickSavePath()));
         QVERIFY(QuickSavePath().startsWith(settings->Folder()));
-        cpuHL = 0;
-        memBanks[5][0x100] = 0;
+        cpu.hl = 0;
+        memory.banks[5][0x100] = 0;
         QuickLoad(window.get());
-        QCOMPARE(cpuHL, uint16_t(0x1234));
-        QCOMPARE(memBanks[5][0x100], uint8_t(0xAB));
+        QCOMPARE(cpu.hl, uint16_t(0x1234));
+        QCOMPARE(memory.banks[5][0x100], uint8_t(0xAB));
         // The test's folder holds no ROM, so only that is reported.
         for (const auto& message : prompts->messages)
             QVERIFY(!message.text.contains("quick"));

@@ -2,11 +2,11 @@
 // What the Qt tests share: the Qt platform with a recorded wave device, scripted answers for
 // the file dialogs and message boxes, and a settings store in a temporary folder.
 #include "machine/display.h"
-#include "machine/models.h"
 #include "shell/main_window.h"
 #include "shell/qt_platform.h"
 #include "shell/user_prompts.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
 
 #include <QFile>
 #include <QSettings>
@@ -151,5 +151,5 @@ inline void BuildTestWindow(std::unique_ptr<TemporarySettings>& settings,
     window = std::make_unique<MainWindow>();
     platform->AttachWindow(window.get());
     soundOpen = false;
-    SelectModel(0);
+    SelectModel(Model(0));
 }

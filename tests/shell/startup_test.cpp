@@ -1,18 +1,19 @@
 // Start-up from the settings store, the main loop, and the unload that ends it.
 #include "shell_test_support.h"
+#include "spectrum/frame_loop.h"
 
 #include "machine/display.h"
 #include "machine/joystick.h"
 #include "machine/keyboard.h"
-#include "machine/models.h"
+#include "machine/memory.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
 #include "shell/display_widget.h"
 #include "shell/joystick_keys.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/models.h"
 
 #include <QtTest>
 
@@ -42,7 +43,7 @@ class StartupTest : public QObject {
         QCOMPARE(settings->Keys(), (QStringList{"DisplayHeight", "DisplayWidth"}));
         QCOMPARE(settings->Value("DisplayWidth"), QString("512"));
         QCOMPARE(settings->Value("DisplayHeight"), QString("384"));
-        QCOMPARE(currentModel, 0);
+        QCOMPARE(hardware.model, Model(0));
         QCOMPARE(interruptDelay, 20);
         QCOMPARE(window.windowTitle(), QString("Mirelt"));
         QCOMPARE(window.StatusText(), QString("ZX Spectrum 48K"));
@@ -76,9 +77,9 @@ class StartupTest : public QObject {
         Write(settings->Folder() + "/spectrum.rom", QByteArray(16384, '\x76'));
         MainWindow window;
         StartMachine(*platform, window);
-        QCOMPARE(currentModel, 0);
+        QCOMPARE(hardware.model, Model(0));
         QCOMPARE(window.StatusText(), QString("ZX Spectrum 48K"));
-        QCOMPARE(memBanks[8][0], uint8_t(0x76));
+        QCOMPARE(memory.banks[8][0], uint8_t(0x76));
         QCOMPARE(prompts->messages.size(), size_t(1));
         QVERIFY(prompts->messages[0].text.contains(
             settings->Folder() +
@@ -102,12 +103,12 @@ class StartupTest : public QObject {
         QCOMPARE(window.centralWidget()->size(), QSize(536, 412 + 25));
         QCOMPARE(interruptDelay, 40);
         QVERIFY(window.Display().SmoothScaling());
-        QCOMPARE(joystickType, int32_t(joystickSinclair2));
+        QCOMPARE(joystick.type, int32_t(joystickSinclair2));
         QVERIFY(cursorKeysDriveJoystick);
-        QVERIFY(keyPcSymbolsOnShiftedDigits);
+        QVERIFY(keyboard.pcSymbolsOnShiftedDigits);
         SelectJoystick(joystickNone);
         cursorKeysDriveJoystick = false;
-        keyPcSymbolsOnShiftedDigits = false;
+        keyboard.pcSymbolsOnShiftedDigits = false;
         QVERIFY(!soundOpen);
         QCOMPARE(platform->waveOpens, 0);
         window.close();
@@ -143,7 +144,7 @@ class StartupTest : public QObject {
             QCOMPARE(window.Display().size(), c.picture);
             QCOMPARE(window.centralWidget()->size(), c.picture + QSize(24, 28) + QSize(0, 25));
             QCOMPARE(interruptDelay, c.interruptDelay);
-            QVERIFY(currentModel >= 0 && currentModel <= 4);
+            QVERIFY(FactsOf(hardware.model) != nullptr);
             QVERIFY(!window.StatusText().isEmpty());
             window.close();
         }
@@ -224,7 +225,7 @@ class StartupTest : public QObject {
         RunMirelt(*platform, window);
         QVERIFY(closed);
         QVERIFY(!window.isVisible());
-        QVERIFY(frameCounter > 0);
+        QVERIFY(frameClock.frameCounter > 0);
     }
 };
 

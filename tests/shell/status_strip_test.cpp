@@ -2,9 +2,9 @@
 // where they fit.
 #include "shell_test_support.h"
 
-#include "processor/frame.h"
 #include "shell/run_controls.h"
 #include "shell/status_strip.h"
+#include "spectrum/frame.h"
 
 #include <QLabel>
 

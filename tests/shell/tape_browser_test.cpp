@@ -92,10 +92,10 @@ class TapeBrowserTest : public QObject {
         QCOMPARE(browser.Shown(), static_cast<QWidget*>(browser.Blocks()));
         QCOMPARE(enabled(), QString("1011"));
         button("play")->click();
-        QVERIFY(tapePlaying);
+        QVERIFY(tape.playing);
         QCOMPARE(enabled(), QString("0111"));
         button("stop")->click();
-        QVERIFY(!tapePlaying);
+        QVERIFY(!tape.playing);
         MoveTapeTo(2);
         browser.Refresh();
         QCOMPARE(enabled(), QString("0011")); // at its end the tape plays nothing
@@ -103,7 +103,7 @@ class TapeBrowserTest : public QObject {
         QCOMPARE(TapeCurrentBlock(), 0);
         QCOMPARE(enabled(), QString("1011"));
         button("eject")->click();
-        QVERIFY(!tapeInserted);
+        QVERIFY(!tape.inserted);
         QCOMPARE(browser.Shown(), static_cast<QWidget*>(noTape));
         QCOMPARE(enabled(), QString("0000"));
     }

@@ -2,6 +2,7 @@
 // the tape are lost: on Exit and the close box, Tape > Eject and opening another tape. Save
 // writes the tape first, Discard lets it go, Cancel keeps the tape and what was going on.
 #include "shell_test_support.h"
+#include "spectrum/frame_loop.h"
 
 #include "processor/execute.h"
 #include "shell/main_window.h"
@@ -61,16 +62,16 @@ class TapeMenuTest : public QObject {
         QVERIFY(instant->isCheckable());
         QVERIFY(instant->isChecked());
         instant->trigger();
-        QVERIFY(!tapeInstantLoading);
+        QVERIFY(!tape.instantLoading);
         QCOMPARE(settings->Value("TapeInstantLoading"), QString("0"));
         instant->trigger();
-        QVERIFY(tapeInstantLoading);
+        QVERIFY(tape.instantLoading);
         settings->Set("TapeInstantLoading", "off");
         ReadTapeSettings();
-        QVERIFY(!tapeInstantLoading);
+        QVERIFY(!tape.instantLoading);
         settings->Set("TapeInstantLoading", "nonsense");
         ReadTapeSettings();
-        QVERIFY(tapeInstantLoading);
+        QVERIFY(tape.instantLoading);
     }
 
     void ExitAsksAndCancelReallyCancels() {
@@ -82,7 +83,7 @@ class TapeMenuTest : public QObject {
                  (QStringList{"&Save Tape As...", "&Discard", "Cancel"}));
         QVERIFY(window->isVisible());
         QVERIFY(!machineStopRequested);
-        QVERIFY(tapeInserted && tapeChanged);
+        QVERIFY(tape.inserted && tape.changed);
 
         // Save chosen, but the file dialog cancelled: nothing is saved, so nothing closes.
         prompts->choices = {0};
@@ -101,7 +102,7 @@ class TapeMenuTest : public QObject {
         window->close();
         QVERIFY(!window->isVisible());
         QVERIFY(machineStopRequested);
-        const std::vector<uint8_t> image = TzxImage(tapeBlocks);
+        const std::vector<uint8_t> image = TzxImage(TapeBlocks());
         QCOMPARE(ReadAll(PathOf("saved.tzx")),
                  QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())));
     }
@@ -122,7 +123,7 @@ class TapeMenuTest : public QObject {
             SaveABlock();
             prompts->answers = {PathOf(name)};
             QVERIFY(SaveTapeAs(window.get()));
-            QVERIFY(!tapeChanged);
+            QVERIFY(!tape.changed);
         }
         QCOMPARE(ReadAll(PathOf("kept.pzx")).left(4), QByteArray("PZXT"));
         QCOMPARE(ReadAll(PathOf("kept.wav")).left(4), QByteArray("RIFF"));
@@ -138,10 +139,10 @@ class TapeMenuTest : public QObject {
         eject->trigger();
         QCOMPARE(prompts->questions.size(), size_t(1));
         QCOMPARE(prompts->questions[0].text, question.arg("the tape is ejected"));
-        QVERIFY(tapeInserted);
+        QVERIFY(tape.inserted);
         prompts->choices = {1};
         eject->trigger();
-        QVERIFY(!tapeInserted);
+        QVERIFY(!tape.inserted);
     }
 
     // The question comes once the new file has been read: a file that is refused leaves the
@@ -155,21 +156,21 @@ class TapeMenuTest : public QObject {
         QCOMPARE(prompts->messages.size(), size_t(1));
         QVERIFY(prompts->messages[0].text.contains("could not be opened"));
         QVERIFY(prompts->questions.empty());
-        QVERIFY(tapeChanged);
+        QVERIFY(tape.changed);
 
         prompts->answers = {PathOf("good.tap")};
         window->FileMenuClick(1); // cancelled
         QCOMPARE(prompts->questions.size(), size_t(1));
         QCOMPARE(prompts->questions[0].text, question.arg("good.tap takes its place"));
-        QVERIFY(tapeChanged);
-        QCOMPARE(tapeBlocks[0].Data()[1], uint8_t(0x2A));
+        QVERIFY(tape.changed);
+        QCOMPARE(TapeBlocks()[0].Data()[1], uint8_t(0x2A));
 
         prompts->answers = {PathOf("good.tap")};
         prompts->choices = {1};
         window->FileMenuClick(1);
-        QVERIFY(!tapeChanged);
-        QCOMPARE(tapeName, std::string("good.tap"));
-        QCOMPARE(tapeBlocks[0].Data()[1], uint8_t(0x01));
+        QVERIFY(!tape.changed);
+        QCOMPARE(tape.name, std::string("good.tap"));
+        QCOMPARE(TapeBlocks()[0].Data()[1], uint8_t(0x01));
     }
 };
 

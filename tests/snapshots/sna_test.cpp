@@ -1,11 +1,12 @@
+#include "platform/user_file.h"
 #include "snapshot_fixture.h"
 
 #include "machine/display.h"
-#include "machine/models.h"
-#include "machine/ports.h"
-#include "processor/memory.h"
+#include "machine/memory.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
+#include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <cstring>
 
@@ -35,29 +36,29 @@ TEST_F(SnaTest, HeaderFieldsLoadIntoTheRegisters) {
     std::memcpy(file.data(), header, sizeof header);
     file[27 + 16384 + 0x1000] = 0x34; // the word at SP 0x9000, in bank 1
     file[27 + 16384 + 0x1000 + 1] = 0x12;
-    cpuIFF1 = cpuIFF2 = true;
+    cpu.iff1 = cpu.iff2 = true;
     ASSERT_TRUE(LoadSNAFromBytes(file, "C:\\games\\jet.sna"));
 
-    EXPECT_EQ(cpuI, 0x3F);
-    EXPECT_EQ(cpuAltHL, 0x2211);
-    EXPECT_EQ(cpuAltDE, 0x4433);
-    EXPECT_EQ(cpuAltBC, 0x6655);
-    EXPECT_EQ(cpuAltAF, 0x8877);
-    EXPECT_EQ(cpuHL, 0xAA99);
-    EXPECT_EQ(cpuDE, 0xCCBB);
+    EXPECT_EQ(cpu.i, 0x3F);
+    EXPECT_EQ(cpu.altHL, 0x2211);
+    EXPECT_EQ(cpu.altDE, 0x4433);
+    EXPECT_EQ(cpu.altBC, 0x6655);
+    EXPECT_EQ(cpu.altAF, 0x8877);
+    EXPECT_EQ(cpu.hl, 0xAA99);
+    EXPECT_EQ(cpu.de, 0xCCBB);
     EXPECT_EQ(GetBC(), 0xEEDD);
-    EXPECT_EQ(cpuIY, 0x0201);
-    EXPECT_EQ(cpuIX, 0x0403);
-    EXPECT_FALSE(cpuIFF1); // 0xFB has bit 2 clear
-    EXPECT_FALSE(cpuIFF2);
-    EXPECT_EQ(cpuRLow, 0x85u);
-    EXPECT_EQ(cpuRHigh, 0x85);
+    EXPECT_EQ(cpu.iy, 0x0201);
+    EXPECT_EQ(cpu.ix, 0x0403);
+    EXPECT_FALSE(cpu.iff1); // 0xFB has bit 2 clear
+    EXPECT_FALSE(cpu.iff2);
+    EXPECT_EQ(cpu.rLow, 0x85u);
+    EXPECT_EQ(cpu.rHigh, 0x85);
     EXPECT_EQ(GetAF(), 0x9AD7);
-    EXPECT_EQ(cpuIM, 2);
+    EXPECT_EQ(cpu.im, 2);
     EXPECT_EQ(TestPlatform().backgroundColour, borderColours[2]);
-    EXPECT_EQ(cpuPC, 0x1234); // popped from the stack
-    EXPECT_EQ(cpuSP, 0x9002);
-    EXPECT_EQ(memBanks[1][0x1000], 0x34); // the two bytes stay
+    EXPECT_EQ(cpu.pc, 0x1234); // popped from the stack
+    EXPECT_EQ(cpu.sp, 0x9002);
+    EXPECT_EQ(memory.banks[1][0x1000], 0x34); // the two bytes stay
     EXPECT_EQ(TestPlatform().caption, "Mirelt - jet.sna");
     EXPECT_TRUE(Messages().empty());
 }
@@ -68,20 +69,20 @@ TEST_F(SnaTest, InterruptBitTwoEnablesBothFlipFlops) {
     file[23] = 0x00;
     file[24] = 0x80;
     ASSERT_TRUE(LoadSNAFromBytes(file, "a.sna"));
-    EXPECT_TRUE(cpuIFF1);
-    EXPECT_TRUE(cpuIFF2);
+    EXPECT_TRUE(cpu.iff1);
+    EXPECT_TRUE(cpu.iff2);
 }
 
 TEST_F(SnaTest, FortyEightKLayoutFillsBanksFiveOneTwoAndSelectsThe48K) {
-    SelectModel(3);
+    SelectModel(Model(3));
     std::vector<uint8_t> file = MakeFile(sna48Size);
     file[24] = 0x80;
     ASSERT_TRUE(LoadSNAFromBytes(file, "a.sna"));
-    EXPECT_EQ(currentModel, 0);
-    EXPECT_EQ(memBanks[5][0], 0x10);
-    EXPECT_EQ(memBanks[1][16383], 0x11);
-    EXPECT_EQ(memBanks[2][0], 0x12);
-    EXPECT_EQ(memBanks[8][0], DummyRomByte("spectrum.rom"));
+    EXPECT_EQ(hardware.model, Model(0));
+    EXPECT_EQ(memory.banks[5][0], 0x10);
+    EXPECT_EQ(memory.banks[1][16383], 0x11);
+    EXPECT_EQ(memory.banks[2][0], 0x12);
+    EXPECT_EQ(memory.banks[8][0], DummyRomByte("spectrum.rom"));
 }
 
 // Bank order of the 128K layout by the paged bank, and the two file sizes.
@@ -96,56 +97,56 @@ TEST_F(SnaTest, OneTwentyEightKLayoutBanksByPortValue) {
                           {0x05, sna128SixBanksSize, {0, 1, 3, 4, 6, 7}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.port));
-        std::memset(memBanks, 0, sizeof memBanks);
-        SelectModel(1);
+        std::memset(memory.banks, 0, sizeof memory.banks);
+        SelectModel(Model(1));
         std::vector<uint8_t> file = MakeFile(c.size, c.port);
         file[49179] = 0x78;
         file[49180] = 0x56;
         ASSERT_TRUE(LoadSNAFromBytes(file, "a.sna"));
-        EXPECT_EQ(cpuPC, 0x5678);
-        EXPECT_EQ(last7FFD, c.port);
-        EXPECT_EQ(slotBank[3], c.port & 7);
-        EXPECT_EQ(memBanks[c.port & 7][0], 0x12);
+        EXPECT_EQ(cpu.pc, 0x5678);
+        EXPECT_EQ(paging.last7FFD, c.port);
+        EXPECT_EQ(paging.slotBank[3], c.port & 7);
+        EXPECT_EQ(memory.banks[c.port & 7][0], 0x12);
         if ((c.port & 7) != 5) {
-            EXPECT_EQ(memBanks[5][0], 0x10);
+            EXPECT_EQ(memory.banks[5][0], 0x10);
         }
         if ((c.port & 7) != 2) {
-            EXPECT_EQ(memBanks[2][0], 0x11);
+            EXPECT_EQ(memory.banks[2][0], 0x11);
         }
         for (size_t n = 0; n < c.rest.size(); ++n)
-            EXPECT_EQ(memBanks[c.rest[n]][9], 0x20 + n);
+            EXPECT_EQ(memory.banks[c.rest[n]][9], 0x20 + n);
     }
 }
 
 TEST_F(SnaTest, OneTwentyEightKFileSelectsThe128OnlyFromThe48K) {
     std::vector<uint8_t> file = MakeFile(sna128Size, 0x00);
     ASSERT_TRUE(LoadSNAFromBytes(file, "a.sna"));
-    EXPECT_EQ(currentModel, 1);
-    SelectModel(2);
+    EXPECT_EQ(hardware.model, Model(1));
+    SelectModel(Model(2));
     PortOut(0x7FFD, 0x20); // the running program locks paging
     file[49181] = 0x1B;    // bank 3, second screen, ROM 1
     ASSERT_TRUE(LoadSNAFromBytes(file, "a.sna"));
-    EXPECT_EQ(currentModel, 2);
-    EXPECT_EQ(slotBank[3], 3);
-    EXPECT_EQ(slotBank[0], 9);
-    EXPECT_EQ(slotBank[4], 9);
-    EXPECT_EQ(screenBank, 7);
-    EXPECT_TRUE(pagingEnabled);
+    EXPECT_EQ(hardware.model, Model(2));
+    EXPECT_EQ(paging.slotBank[3], 3);
+    EXPECT_EQ(paging.slotBank[0], 9);
+    EXPECT_EQ(paging.slotBank[4], 9);
+    EXPECT_EQ(paging.screenBank, 7);
+    EXPECT_TRUE(paging.enabled);
     file[49181] = 0x21; // its own lock stays
     ASSERT_TRUE(LoadSNAFromBytes(file, "a.sna"));
-    EXPECT_FALSE(pagingEnabled);
-    EXPECT_EQ(slotBank[3], 1);
+    EXPECT_FALSE(paging.enabled);
+    EXPECT_EQ(paging.slotBank[3], 1);
 }
 
 TEST_F(SnaTest, SavedHeaderEncodesRegistersAndBorder) {
     ScrambleMachine(7);
-    cpuRHigh = 0x80;
-    cpuRLow = 0x1234505; // only bits 0..6 count
-    cpuIFF1 = true;
-    cpuIFF2 = false;
-    cpuIM = 1;
-    cpuSP = 0xC000;
-    cpuPC = 0xBEEF;
+    cpu.rHigh = 0x80;
+    cpu.rLow = 0x1234505; // only bits 0..6 count
+    cpu.iff1 = true;
+    cpu.iff2 = false;
+    cpu.im = 1;
+    cpu.sp = 0xC000;
+    cpu.pc = 0xBEEF;
     PortOut(0x00FE, 6);
     ASSERT_TRUE(SaveSNA(Path("a.sna")));
     std::vector<uint8_t> file = ReadFile(Path("a.sna"));
@@ -153,14 +154,14 @@ TEST_F(SnaTest, SavedHeaderEncodesRegistersAndBorder) {
     EXPECT_EQ(file[19], 4);
     EXPECT_EQ(file[20], 0x85);
     EXPECT_EQ(file[21], GetFlagsByte());
-    EXPECT_EQ(file[22], cpuA);
-    EXPECT_EQ(file[13], cpuC);
-    EXPECT_EQ(file[14], cpuB);
+    EXPECT_EQ(file[22], cpu.a);
+    EXPECT_EQ(file[13], cpu.c);
+    EXPECT_EQ(file[14], cpu.b);
     EXPECT_EQ(file[23] | file[24] << 8, 0xBFFE); // below the pushed PC
     EXPECT_EQ(file[25], 1);
     EXPECT_EQ(file[26], 6);
-    EXPECT_EQ(cpuSP, 0xC000);
-    EXPECT_EQ(cpuPC, 0xBEEF);
+    EXPECT_EQ(cpu.sp, 0xC000);
+    EXPECT_EQ(cpu.pc, 0xBEEF);
     EXPECT_EQ(file[27 + 0x8000 - 2], 0xEF); // the file holds the pushed PC
     EXPECT_EQ(file[27 + 0x8000 - 1], 0xBE);
 }
@@ -180,8 +181,8 @@ TEST_F(SnaTest, SaveWithTheStackAtEveryEdge) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "SP " << std::hex << c.sp);
         ScrambleMachine(c.sp);
-        cpuSP = c.sp;
-        cpuPC = 0x9ABC;
+        cpu.sp = c.sp;
+        cpu.pc = 0x9ABC;
         Messages().clear();
         const MachineState before = MachineState::Capture();
         EXPECT_EQ(SaveSNA(Path("old.sna")), c.saved);
@@ -206,15 +207,15 @@ TEST_F(SnaTest, SaveWithTheStackAtEveryEdge) {
         MachineState saved = MachineState::Capture();
         ScrambleMachine(1);
         ASSERT_TRUE(LoadSNA(Path("old.sna")));
-        EXPECT_EQ(cpuSP, c.sp);
-        EXPECT_EQ(cpuPC, 0x9ABC);
+        EXPECT_EQ(cpu.sp, c.sp);
+        EXPECT_EQ(cpu.pc, 0x9ABC);
         EXPECT_EQ(saved.registers, MachineState::Capture().registers);
         WriteFile(Path("old.sna"), {1, 2, 3});
     }
 }
 
 TEST_F(SnaTest, SavedOneTwentyEightKLayoutWithBankFivePagedTwice) {
-    SelectModel(1);
+    SelectModel(Model(1));
     ScrambleMachine(8);
     PortOut(0x7FFD, 0x15);
     ASSERT_TRUE(SaveSNA(Path("a.sna")));
@@ -223,8 +224,8 @@ TEST_F(SnaTest, SavedOneTwentyEightKLayoutWithBankFivePagedTwice) {
     const int order[] = {5, 2, 5, 0, 1, 3, 4, 6, 7};
     size_t offsets[] = {27, 16411, 32795, 49183, 65567, 81951, 98335, 114719, 131103};
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(std::memcmp(&file[offsets[i]], memBanks[order[i]], 16384), 0) << i;
-    EXPECT_EQ(file[49179] | file[49180] << 8, cpuPC);
+        EXPECT_EQ(std::memcmp(&file[offsets[i]], memory.banks[order[i]], 16384), 0) << i;
+    EXPECT_EQ(file[49179] | file[49180] << 8, cpu.pc);
     EXPECT_EQ(file[49181], 0x15);
     EXPECT_EQ(file[49182], 0);
 }
@@ -232,7 +233,7 @@ TEST_F(SnaTest, SavedOneTwentyEightKLayoutWithBankFivePagedTwice) {
 TEST_F(SnaTest, RoundTripOnEveryModel) {
     for (int model = 0; model <= 4; ++model) {
         SCOPED_TRACE(model);
-        SelectModel(model);
+        SelectModel(Model(model));
         ScrambleMachine(100 + model);
         if (model == 4) PortOut(0x7FFD, 0x3A); // locked, second screen
         MachineState saved = MachineState::Capture();
@@ -240,17 +241,17 @@ TEST_F(SnaTest, RoundTripOnEveryModel) {
         ASSERT_TRUE(saved == MachineState::Capture()) << "saving changed the machine";
         if (model == 0) {
             // Loaded back, the two bytes below SP hold the program counter the file kept there.
-            const size_t stack = 1 * 16384 + (cpuSP - 2 - 0x8000);
-            ASSERT_GE(cpuSP, 0x8002); // in bank 1, as ScrambleMachine leaves it
-            saved.memory[stack] = uint8_t(cpuPC);
-            saved.memory[stack + 1] = uint8_t(cpuPC >> 8);
+            const size_t stack = 1 * 16384 + (cpu.sp - 2 - 0x8000);
+            ASSERT_GE(cpu.sp, 0x8002); // in bank 1, as ScrambleMachine leaves it
+            saved.memory[stack] = uint8_t(cpu.pc);
+            saved.memory[stack + 1] = uint8_t(cpu.pc >> 8);
         }
-        EXPECT_EQ(ReadFile(Path("round.sna")).size(), model == 0 ? sna48Size
-                                                      : (last7FFD & 7) == 2 || (last7FFD & 7) == 5
-                                                          ? sna128SixBanksSize
-                                                          : sna128Size);
+        EXPECT_EQ(ReadFile(Path("round.sna")).size(),
+                  model == 0                                                 ? sna48Size
+                  : (paging.last7FFD & 7) == 2 || (paging.last7FFD & 7) == 5 ? sna128SixBanksSize
+                                                                             : sna128Size);
 
-        SelectModel(model == 0 ? 1 : model);
+        SelectModel(Model(model == 0 ? 1 : model));
         ScrambleMachine(200 + model);
         ASSERT_TRUE(LoadSNA(Path("round.sna")));
         ExpectRestoredState(saved, MachineState::Capture(), model == 0, false);

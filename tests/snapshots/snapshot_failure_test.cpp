@@ -1,13 +1,14 @@
+#include "machine/keyboard.h"
 #include "snapshot_fixture.h"
 #include "z80_file_builder.h"
 
-#include "machine/models.h"
-#include "machine/ports.h"
-#include "processor/memory.h"
+#include "machine/memory.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
 #include "snapshots/z80.h"
 #include "snapshots/z80_blocks.h"
+#include "spectrum/models.h"
+#include "spectrum/ports.h"
 #include "support/unprivileged.h"
 
 #include <csignal>
@@ -26,10 +27,10 @@ class SnapshotFailureTest : public SnapshotTest {
   protected:
     // A 128 with locked paging, AY state and a key held: plenty for a refused load to spoil.
     void PrepareMachine(uint32_t seed) {
-        SelectModel(1);
+        SelectModel(Model(1));
         ScrambleMachine(seed);
         PortOut(0x7FFD, 0x3C);
-        keyRows[3] = 0xFE;
+        keyboard.rows[3] = 0xFE;
         TestPlatform().caption = "Mirelt - before.sna";
         Messages().clear();
     }
@@ -192,7 +193,7 @@ TEST_F(SnapshotFailureTest, ReplacingKeepsPermissionsAndLinks) {
 TEST_F(SnapshotFailureTest, MalformedFilesNeverSpoilTheMachine) {
     std::vector<Bytes> bases;
     for (int model : {0, 1}) {
-        SelectModel(model);
+        SelectModel(Model(model));
         ScrambleMachine(50 + model);
         ASSERT_TRUE(SaveSNA(Path("base.sna")));
         ASSERT_TRUE(SaveZ80(Path("base.z80")));
@@ -218,7 +219,7 @@ TEST_F(SnapshotFailureTest, MalformedFilesNeverSpoilTheMachine) {
     for (int trial = 0; trial < 240; ++trial) {
         if (trial % 40 == 0) {
             PrepareMachine(uint32_t(trial));
-            SelectModel(int(random() % 5));
+            SelectModel(Model(random() % 5));
         }
         Bytes file;
         switch (trial % 3) {

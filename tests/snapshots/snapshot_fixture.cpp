@@ -2,11 +2,11 @@
 
 #include "machine/display.h"
 #include "machine/keyboard.h"
-#include "machine/models.h"
-#include "machine/ports.h"
-#include "processor/memory.h"
+#include "machine/memory.h"
 #include "processor/registers.h"
 #include "sound/ay.h"
+#include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,17 +29,18 @@ uint8_t DummyRomByte(const std::string& name) {
 
 MachineState MachineState::Capture() {
     MachineState s;
-    s.registers = {cpuA,     GetFlagsByte(), cpuB,     cpuC,    cpuDE,   cpuHL,    cpuSP,
-                   cpuPC,    cpuIX,          cpuIY,    cpuI,    cpuRLow, cpuRHigh, cpuAltAF,
-                   cpuAltBC, cpuAltDE,       cpuAltHL, cpuIFF1, cpuIFF2, cpuIM,    GetR()};
-    s.memory.assign(&memBanks[0][0], &memBanks[0][0] + sizeof memBanks);
-    s.paging = {slotBank[0],  slotBank[1],   slotBank[2], slotBank[3], slotBank[4],
-                currentModel, pagingEnabled, last7FFD,    screenBank};
+    s.registers = {cpu.a,     GetFlagsByte(), cpu.b,     cpu.c,    cpu.de,   cpu.hl,    cpu.sp,
+                   cpu.pc,    cpu.ix,         cpu.iy,    cpu.i,    cpu.rLow, cpu.rHigh, cpu.altAF,
+                   cpu.altBC, cpu.altDE,      cpu.altHL, cpu.iff1, cpu.iff2, cpu.im,    GetR()};
+    s.memory.assign(&::memory.banks[0][0], &::memory.banks[0][0] + sizeof ::memory.banks);
+    s.paging = {::paging.slotBank[0], ::paging.slotBank[1], ::paging.slotBank[2],
+                ::paging.slotBank[3], ::paging.slotBank[4], int32_t(hardware.model),
+                ::paging.enabled,     ::paging.last7FFD,    ::paging.screenBank};
     for (int r = 0; r < 16; ++r)
-        s.ay[r] = ayRegisters[r];
-    s.ay[16] = aySelected;
+        s.ay[r] = ::ay.registers[r];
+    s.ay[16] = ::ay.selected;
     s.border = TestPlatform().backgroundColour;
-    s.keys = keyRows;
+    s.keys = keyboard.rows;
     s.caption = TestPlatform().caption;
     return s;
 }
@@ -89,10 +90,10 @@ void SnapshotTest::SetUp() {
     TestPlatform().programFolder = folder;
     BuildColourTables();
     AYInit(1773000, 22050);
-    std::memset(memBanks, 0, sizeof memBanks);
-    SelectModel(0);
+    std::memset(memory.banks, 0, sizeof memory.banks);
+    SelectModel(Model(0));
     ReleaseAllKeys();
-    aySelected = 0;
+    ay.selected = 0;
     Messages().clear();
 }
 
@@ -114,31 +115,31 @@ void SnapshotTest::ScrambleMachine(uint32_t seed) {
     std::mt19937 random(seed);
     auto byte = [&] { return uint8_t(random()); };
     auto word = [&] { return uint16_t(random()); };
-    cpuA = byte();
+    cpu.a = byte();
     SetFlagsByte(byte());
-    cpuB = byte();
-    cpuC = byte();
-    cpuDE = word();
-    cpuHL = word();
-    cpuSP = uint16_t(0x8000 + random() % 0x7000); // in RAM, so the 48K layout can push PC
-    cpuPC = uint16_t(1 + random() % 0xFFFF);
-    cpuIX = word();
-    cpuIY = word();
-    cpuI = byte();
-    cpuRLow = cpuRHigh = byte();
-    cpuAltAF = word();
-    cpuAltBC = word();
-    cpuAltDE = word();
-    cpuAltHL = word();
-    cpuIFF1 = cpuIFF2 = random() & 1;
-    cpuIM = uint8_t(random() % 3);
+    cpu.b = byte();
+    cpu.c = byte();
+    cpu.de = word();
+    cpu.hl = word();
+    cpu.sp = uint16_t(0x8000 + random() % 0x7000); // in RAM, so the 48K layout can push PC
+    cpu.pc = uint16_t(1 + random() % 0xFFFF);
+    cpu.ix = word();
+    cpu.iy = word();
+    cpu.i = byte();
+    cpu.rLow = cpu.rHigh = byte();
+    cpu.altAF = word();
+    cpu.altBC = word();
+    cpu.altDE = word();
+    cpu.altHL = word();
+    cpu.iff1 = cpu.iff2 = random() & 1;
+    cpu.im = uint8_t(random() % 3);
     for (int bank = 0; bank < 8; ++bank)
-        for (uint8_t& b : memBanks[bank])
+        for (uint8_t& b : memory.banks[bank])
             b = random() % 4 ? byte() : 0xED; // runs and marks
-    std::memset(memBanks[1] + 100, 0xED, 300);
-    std::memset(memBanks[2] + 1000, 0x00, 2000);
+    std::memset(memory.banks[1] + 100, 0xED, 300);
+    std::memset(memory.banks[2] + 1000, 0x00, 2000);
     PortOut(0x00FE, uint8_t(random() % 8));
-    if (currentModel == 0) return;
+    if (hardware.model == Model(0)) return;
     PortOut(0x7FFD, uint8_t(random() % 0x20));
     for (int r = 0; r < 16; ++r) {
         PortOut(0xFFFD, uint8_t(r));

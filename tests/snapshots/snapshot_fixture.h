@@ -15,8 +15,9 @@
 struct MachineState {
     std::array<uint32_t, 21> registers;
     std::vector<uint8_t> memory;   // all twelve banks
-    std::array<int32_t, 9> paging; // slotBank[0..4], model, pagingEnabled, last7FFD, screenBank
-    std::array<int32_t, 17> ay;    // registers 0..15, then aySelected
+    std::array<int32_t, 9> paging; // paging.slotBank[0..4], model, paging.enabled,
+                                   // paging.last7FFD, paging.screenBank
+    std::array<int32_t, 17> ay;    // registers 0..15, then ay.selected
     uint32_t border;
     std::array<uint8_t, 8> keys;
     std::string caption;

@@ -1,4 +1,4 @@
-#include "processor/memory.h"
+#include "machine/memory.h"
 #include "snapshots/z80_blocks.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +48,8 @@ TEST(ExpandItemsTest, ItemsStartOnlyBeforeTheItemEnd) {
 
 namespace {
 Bytes Compressed(const Bytes& start, uint8_t fill) {
-    std::memset(memBanks[3], fill, 16384);
-    std::memcpy(memBanks[3], start.data(), start.size());
+    std::memset(memory.banks[3], fill, 16384);
+    std::memcpy(memory.banks[3], start.data(), start.size());
     return CompressBank(3);
 }
 } // namespace
@@ -83,9 +83,9 @@ TEST(CompressBankTest, ItemsChosenByRunLength) {
 }
 
 TEST(CompressBankTest, LongRunsAreCutAt255AndTheLastByteStandsAlone) {
-    std::memset(memBanks[4], 0x11, 16384);
-    std::memset(memBanks[4] + 100, 0xED, 256);
-    memBanks[4][16383] = 0xED;
+    std::memset(memory.banks[4], 0x11, 16384);
+    std::memset(memory.banks[4] + 100, 0xED, 256);
+    memory.banks[4][16383] = 0xED;
     Bytes out = CompressBank(4);
     Bytes expectedRuns = {0xED, 0xED, 0x64, 0x11, 0xED, 0xED, 0xFF, 0xED, 0xED, 0x11};
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 10), expectedRuns);
@@ -96,16 +96,17 @@ TEST(CompressBankTest, LongRunsAreCutAt255AndTheLastByteStandsAlone) {
 TEST(CompressBankTest, ExpandsBackToTheBank) {
     std::mt19937 random(5);
     for (int trial = 0; trial < 20; ++trial) {
-        for (uint8_t& b : memBanks[6]) {
+        for (uint8_t& b : memory.banks[6]) {
             uint32_t pick = random() % 8;
             b = pick < 3 ? 0xED : pick < 5 ? 0x00 : uint8_t(random());
         }
         for (int runs = 0; runs < 10; ++runs)
-            std::memset(memBanks[6] + random() % 16000, random() % 2 ? 0xED : 0x42, random() % 384);
+            std::memset(memory.banks[6] + random() % 16000, random() % 2 ? 0xED : 0x42,
+                        random() % 384);
         Bytes out = CompressBank(6);
         Bytes back(16384);
         ItemExpansion result = ExpandItems(out, out.size(), back);
         EXPECT_EQ(result.consumed, out.size());
-        ASSERT_EQ(std::memcmp(back.data(), memBanks[6], 16384), 0) << trial;
+        ASSERT_EQ(std::memcmp(back.data(), memory.banks[6], 16384), 0) << trial;
     }
 }

@@ -2,14 +2,14 @@
 #include "z80_file_builder.h"
 
 #include "machine/display.h"
-#include "machine/models.h"
-#include "machine/ports.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
+#include "machine/memory.h"
 #include "processor/registers.h"
 #include "snapshots/z80.h"
 #include "sound/ay.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,31 +32,31 @@ TEST_F(Z80LoadTest, MainHeaderFields) {
     std::memcpy(z80.bytes.data(), header, 30);
     z80.bytes.resize(30 + 49152, 0x42);
     ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "/games/x.z80"));
-    EXPECT_EQ(cpuA, 0x12);
+    EXPECT_EQ(cpu.a, 0x12);
     EXPECT_EQ(GetFlagsByte(), 0xD7);
     EXPECT_EQ(GetBC(), 0x5634);
-    EXPECT_EQ(cpuHL, 0x9A78);
-    EXPECT_EQ(cpuPC, 0x8000);
-    EXPECT_EQ(cpuSP, 0xABCD);
-    EXPECT_EQ(cpuI, 0x3F);
-    EXPECT_EQ(cpuRLow, 0xFFu); // bit 7 from byte 12
-    EXPECT_EQ(cpuRHigh, 0xFF);
+    EXPECT_EQ(cpu.hl, 0x9A78);
+    EXPECT_EQ(cpu.pc, 0x8000);
+    EXPECT_EQ(cpu.sp, 0xABCD);
+    EXPECT_EQ(cpu.i, 0x3F);
+    EXPECT_EQ(cpu.rLow, 0xFFu); // bit 7 from byte 12
+    EXPECT_EQ(cpu.rHigh, 0xFF);
     EXPECT_EQ(TestPlatform().backgroundColour, borderColours[5]);
-    EXPECT_EQ(cpuDE, 0x2211);
-    EXPECT_EQ(cpuAltBC, 0x4433);
-    EXPECT_EQ(cpuAltDE, 0x6655);
-    EXPECT_EQ(cpuAltHL, 0x8877);
-    EXPECT_EQ(cpuAltAF, 0x99AA); // A' first
-    EXPECT_EQ(cpuIY, 0xCCBB);
-    EXPECT_EQ(cpuIX, 0xEEDD);
-    EXPECT_TRUE(cpuIFF1);
-    EXPECT_TRUE(cpuIFF2);
-    EXPECT_EQ(cpuIM, 2);
+    EXPECT_EQ(cpu.de, 0x2211);
+    EXPECT_EQ(cpu.altBC, 0x4433);
+    EXPECT_EQ(cpu.altDE, 0x6655);
+    EXPECT_EQ(cpu.altHL, 0x8877);
+    EXPECT_EQ(cpu.altAF, 0x99AA); // A' first
+    EXPECT_EQ(cpu.iy, 0xCCBB);
+    EXPECT_EQ(cpu.ix, 0xEEDD);
+    EXPECT_TRUE(cpu.iff1);
+    EXPECT_TRUE(cpu.iff2);
+    EXPECT_EQ(cpu.im, 2);
     EXPECT_EQ(TestPlatform().caption, "Mirelt - x.z80");
 }
 
 TEST_F(Z80LoadTest, VersionOneUncompressed) {
-    SelectModel(1);
+    SelectModel(Model(1));
     Z80FileBuilder z80(0x8000);
     z80.bytes[12] = 255; // taken as 1: R bit 7, border black, not compressed
     z80.bytes[27] = 0;
@@ -64,14 +64,14 @@ TEST_F(Z80LoadTest, VersionOneUncompressed) {
         z80.bytes.insert(z80.bytes.end(), 16384, uint8_t(block + 1));
     ASSERT_EQ(z80.bytes.size(), 49182u);
     ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
-    EXPECT_EQ(currentModel, 0);
-    EXPECT_EQ(cpuPC, 0x8000);
+    EXPECT_EQ(hardware.model, Model(0));
+    EXPECT_EQ(cpu.pc, 0x8000);
     EXPECT_EQ(GetR(), 0x80);
-    EXPECT_FALSE(cpuIFF1);
+    EXPECT_FALSE(cpu.iff1);
     EXPECT_EQ(TestPlatform().backgroundColour, borderColours[0]);
-    EXPECT_EQ(memBanks[5][0], 1);
-    EXPECT_EQ(memBanks[1][0], 2);
-    EXPECT_EQ(memBanks[2][16383], 3);
+    EXPECT_EQ(memory.banks[5][0], 1);
+    EXPECT_EQ(memory.banks[1][0], 2);
+    EXPECT_EQ(memory.banks[2][16383], 3);
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -85,11 +85,11 @@ TEST_F(Z80LoadTest, VersionOneCompressedAndItsEndMarker) {
     z80.bytes.insert(z80.bytes.end(), {0xED, 0xED, 0xB8, 0x33});
     Bytes withMarker = z80.bytes;
     withMarker.insert(withMarker.end(), {0x00, 0xED, 0xED, 0x00});
-    std::memset(memBanks[5], 0x99, 16384);
+    std::memset(memory.banks[5], 0x99, 16384);
     ASSERT_TRUE(LoadZ80FromBytes(withMarker, "a.z80"));
-    EXPECT_EQ(Bytes(memBanks[5], memBanks[5] + 10),
+    EXPECT_EQ(Bytes(memory.banks[5], memory.banks[5] + 10),
               (Bytes{0x01, 0x22, 0x22, 0x22, 0x22, 0x22, 0xED, 0x00, 0x33, 0x33}));
-    EXPECT_EQ(memBanks[2][16383], 0x33);
+    EXPECT_EQ(memory.banks[2][16383], 0x33);
     EXPECT_TRUE(Messages().empty());
 
     Bytes withoutMarker = z80.bytes;
@@ -108,12 +108,12 @@ TEST_F(Z80LoadTest, CompressedDataStopsAtTheEndOfMemoryAndOfItsBank) {
     for (int run = 0; run < 200; ++run)
         v1.bytes.insert(v1.bytes.end(), {0xED, 0xED, 0xFF, 0x55});
     v1.bytes.insert(v1.bytes.end(), {0x00, 0xED, 0xED, 0x00});
-    std::memset(memBanks, 0x99, sizeof memBanks);
+    std::memset(memory.banks, 0x99, sizeof memory.banks);
     ASSERT_TRUE(LoadZ80FromBytes(v1.bytes, "a.z80"));
     for (int bank : {5, 1, 2})
-        EXPECT_EQ(memBanks[bank][16383], 0x55);
+        EXPECT_EQ(memory.banks[bank][16383], 0x55);
     for (int bank : {0, 3, 4, 6, 7})
-        EXPECT_EQ(memBanks[bank][0], 0x99);
+        EXPECT_EQ(memory.banks[bank][0], 0x99);
     EXPECT_TRUE(Messages().empty()); // the marker after the surplus items is found
 
     Z80FileBuilder v2;
@@ -122,12 +122,12 @@ TEST_F(Z80LoadTest, CompressedDataStopsAtTheEndOfMemoryAndOfItsBank) {
     for (int run = 0; run < 70; ++run)
         items.insert(items.end(), {0xED, 0xED, 0xFF, 0x66});
     v2.Block(8, items).RawBlock(4, 0x44).RawBlock(5, 0x45);
-    std::memset(memBanks, 0x99, sizeof memBanks);
+    std::memset(memory.banks, 0x99, sizeof memory.banks);
     ASSERT_TRUE(LoadZ80FromBytes(v2.bytes, "a.z80"));
-    EXPECT_EQ(memBanks[5][16383], 0x66);
-    EXPECT_EQ(memBanks[1][0], 0x44);
+    EXPECT_EQ(memory.banks[5][16383], 0x66);
+    EXPECT_EQ(memory.banks[1][0], 0x44);
     for (int bank : {0, 3, 4, 6, 7})
-        EXPECT_EQ(memBanks[bank][0], 0x99) << bank;
+        EXPECT_EQ(memory.banks[bank][0], 0x99) << bank;
 }
 
 // The hardware-mode table by version: model switch, warning and the sense of pages and paging.
@@ -162,23 +162,23 @@ TEST_F(Z80LoadTest, HardwareModesByVersion) {
         {54, 14, 0, 0, "Unknown hardware platform", false},
         {54, 200, 0, 0, "Unknown hardware platform", false},
     };
-    Bytes ay = {1, 2, 3, 4, 5, 6, 7, 0x3F, 8, 9, 10, 11, 12, 13, 14, 15};
+    Bytes ayValues = {1, 2, 3, 4, 5, 6, 7, 0x3F, 8, 9, 10, 11, 12, 13, 14, 15};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "L " << c.length << " mode " << int(c.mode));
-        SelectModel(c.startModel);
+        SelectModel(Model(c.startModel));
         Messages().clear();
-        std::memset(memBanks, 0x99, 8 * 16384);
-        aySelected = 3;
+        std::memset(memory.banks, 0x99, 8 * 16384);
+        ay.selected = 3;
         Z80FileBuilder z80;
-        z80.Additional(c.length, 0x1234, c.mode, 0x1E, 0, 0x1B, ay)
+        z80.Additional(c.length, 0x1234, c.mode, 0x1E, 0, 0x1B, ayValues)
             .RawBlock(3, 0x33)
             .RawBlock(4, 0x44)
             .RawBlock(8, 0x88);
         for (uint8_t page : {5, 6, 7, 9, 10}) // the rest of the 128's RAM
             z80.RawBlock(page, 0x77);
         ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
-        EXPECT_EQ(cpuPC, 0x1234);
-        EXPECT_EQ(currentModel, c.model);
+        EXPECT_EQ(cpu.pc, 0x1234);
+        EXPECT_EQ(hardware.model, Model(c.model));
         if (c.warning) {
             ASSERT_EQ(Messages().size(), 1u);
             EXPECT_EQ(Messages()[0].text, HardwareWarning(c.warning));
@@ -186,20 +186,20 @@ TEST_F(Z80LoadTest, HardwareModesByVersion) {
         } else {
             EXPECT_TRUE(Messages().empty());
         }
-        EXPECT_EQ(memBanks[1][0], 0x44);
-        EXPECT_EQ(memBanks[5][0], 0x88);
+        EXPECT_EQ(memory.banks[1][0], 0x44);
+        EXPECT_EQ(memory.banks[5][0], 0x88);
         if (c.sense128) {
-            EXPECT_EQ(memBanks[0][0], 0x33);
-            EXPECT_EQ(Bytes(slotBank, slotBank + 5), (Bytes{9, 5, 2, 6, 9}));
-            EXPECT_EQ(screenBank, 7);
-            EXPECT_EQ(last7FFD, 0x1E);
-            EXPECT_EQ(ayRegisters[7], 0x3F);
-            EXPECT_EQ(ayRegisters[15], 15);
-            EXPECT_EQ(aySelected, 11);
+            EXPECT_EQ(memory.banks[0][0], 0x33);
+            EXPECT_EQ(Bytes(paging.slotBank, paging.slotBank + 5), (Bytes{9, 5, 2, 6, 9}));
+            EXPECT_EQ(paging.screenBank, 7);
+            EXPECT_EQ(paging.last7FFD, 0x1E);
+            EXPECT_EQ(ay.registers[7], 0x3F);
+            EXPECT_EQ(ay.registers[15], 15);
+            EXPECT_EQ(ay.selected, 11);
         } else {
-            EXPECT_EQ(memBanks[0][0], 0x99);
-            EXPECT_EQ(Bytes(slotBank, slotBank + 5), (Bytes{8, 5, 1, 2, 8}));
-            EXPECT_EQ(aySelected, 3);
+            EXPECT_EQ(memory.banks[0][0], 0x99);
+            EXPECT_EQ(Bytes(paging.slotBank, paging.slotBank + 5), (Bytes{8, 5, 1, 2, 8}));
+            EXPECT_EQ(ay.selected, 3);
         }
     }
 }
@@ -207,7 +207,7 @@ TEST_F(Z80LoadTest, HardwareModesByVersion) {
 TEST_F(Z80LoadTest, PageTablesInBothSenses) {
     for (bool sense128 : {false, true}) {
         SCOPED_TRACE(sense128);
-        std::memset(memBanks, 0x99, sizeof memBanks);
+        std::memset(memory.banks, 0x99, sizeof memory.banks);
         Z80FileBuilder z80;
         z80.Additional(23, 0x8000, sense128 ? 4 : 0);
         for (uint8_t page = 0; page <= 12; ++page)
@@ -220,7 +220,7 @@ TEST_F(Z80LoadTest, PageTablesInBothSenses) {
             int page = sense128 ? pages128[bank] : pages48[bank];
             bool romPageZero = bank == (sense128 ? 9 : 8);
             uint8_t expected = romPageZero ? 0x40 : page ? uint8_t(0x40 + page) : 0x99;
-            EXPECT_EQ(memBanks[bank][100], expected) << "bank " << bank;
+            EXPECT_EQ(memory.banks[bank][100], expected) << "bank " << bank;
         }
     }
 }
@@ -229,40 +229,40 @@ TEST_F(Z80LoadTest, ShortAdditionalHeadersAndInterfaceOneWarning) {
     Z80FileBuilder none;
     none.Word(0);
     none.RawBlock(8, 0x21);
-    SelectModel(1);
-    cpuPC = 0x4444;
+    SelectModel(Model(1));
+    cpu.pc = 0x4444;
     ASSERT_TRUE(LoadZ80FromBytes(none.bytes, "a.z80"));
-    EXPECT_EQ(cpuPC, 0);
-    EXPECT_EQ(currentModel, 1); // no mode, no switch
-    EXPECT_EQ(memBanks[5][0], 0x21);
+    EXPECT_EQ(cpu.pc, 0);
+    EXPECT_EQ(hardware.model, Model(1)); // no mode, no switch
+    EXPECT_EQ(memory.banks[5][0], 0x21);
     ASSERT_EQ(Messages().size(), 1u); // pages taken in the 48K sense
     EXPECT_NE(Messages()[0].text.find("lacks memory pages 4 and 5,"), std::string::npos);
     Messages().clear();
 
     Z80FileBuilder interface1;
     interface1.Additional(5, 0x8000, 4, 0x10, 255);
-    aySelected = 5;
+    ay.selected = 5;
     ASSERT_TRUE(LoadZ80FromBytes(interface1.bytes, "a.z80"));
     ASSERT_EQ(Messages().size(), 2u); // and one for the missing pages
     EXPECT_EQ(Messages()[0].text, "This snapshot was saved with the Interface 1 ROM paged in. It "
                                   "may not run correctly in Mirelt.");
-    EXPECT_EQ(aySelected, 0); // no register number within L
-    EXPECT_EQ(slotBank[0], 9);
+    EXPECT_EQ(ay.selected, 0); // no register number within L
+    EXPECT_EQ(paging.slotBank[0], 9);
 }
 
 TEST_F(Z80LoadTest, OneTwentyEightKPagingAppliesOverALockAndKeepsItsOwn) {
-    SelectModel(2);
+    SelectModel(Model(2));
     PortOut(0x7FFD, 0x20);
     Z80FileBuilder z80;
     z80.Additional(23, 0x8000, 3, 0x04);
     ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
-    EXPECT_EQ(slotBank[3], 4);
-    EXPECT_TRUE(pagingEnabled);
+    EXPECT_EQ(paging.slotBank[3], 4);
+    EXPECT_TRUE(paging.enabled);
     z80.bytes[35] = 0x27;
     ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
-    EXPECT_EQ(slotBank[3], 7);
-    EXPECT_FALSE(pagingEnabled);
-    EXPECT_EQ(currentModel, 2);
+    EXPECT_EQ(paging.slotBank[3], 7);
+    EXPECT_FALSE(paging.enabled);
+    EXPECT_EQ(hardware.model, Model(2));
 }
 
 // A +3 file's 55-byte header ends with the last write to 0x1FFD, which maps the exact +3 as it
@@ -273,11 +273,12 @@ TEST_F(Z80LoadTest, PortOneFFFDOfAVersionThreeFileMapsTheExactPlusThree) {
     z80.Additional(55, 0x8000, 7, 0x03);
     z80.bytes[86] = 0x07;
     for (const bool exact : {true, false}) {
-        exactHardware = exact;
-        SelectModel(0); // the file's mode names the +3
+        hardware.exact = exact;
+        SelectModel(Model(0)); // the file's mode names the +3
         ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "plus3.z80"));
-        EXPECT_EQ(currentModel, 4);
-        const std::array<int, 4> map = {slotBank[0], slotBank[1], slotBank[2], slotBank[3]};
+        EXPECT_EQ(hardware.model, Model(4));
+        const std::array<int, 4> map = {paging.slotBank[0], paging.slotBank[1], paging.slotBank[2],
+                                        paging.slotBank[3]};
         if (exact)
             EXPECT_EQ(map, (std::array<int, 4>{4, 7, 6, 3}));
         else
@@ -285,7 +286,7 @@ TEST_F(Z80LoadTest, PortOneFFFDOfAVersionThreeFileMapsTheExactPlusThree) {
     }
     z80.bytes.resize(86); // a 55-byte header cut before its last byte
     EXPECT_FALSE(LoadZ80FromBytes(z80.bytes, "plus3.z80"));
-    exactHardware = false;
+    hardware.exact = false;
 }
 
 TEST_F(Z80LoadTest, BlocksRawCompressedSkippedAndRepeated) {
@@ -298,18 +299,20 @@ TEST_F(Z80LoadTest, BlocksRawCompressedSkippedAndRepeated) {
         .Block(4, {0xED, 0xED, 0x03, 0x44, 0xED, 0x00})
         .Block(8, {0x55, 0x56}) // a second block for page 8 overwrites from 0
         .Word(0x1234);          // a length word alone at the end stops the blocks
-    std::memset(memBanks, 0x99, sizeof memBanks);
+    std::memset(memory.banks, 0x99, sizeof memory.banks);
     ASSERT_TRUE(LoadZ80FromBytes(z80.bytes, "a.z80"));
-    EXPECT_EQ(Bytes(memBanks[5], memBanks[5] + 4), (Bytes{0x55, 0x56, 0x11, 0x11}));
-    EXPECT_EQ(memBanks[5][16383], 0x11);
-    EXPECT_EQ(Bytes(memBanks[1], memBanks[1] + 6), (Bytes{0x44, 0x44, 0x44, 0xED, 0x00, 0x00}));
+    EXPECT_EQ(Bytes(memory.banks[5], memory.banks[5] + 4), (Bytes{0x55, 0x56, 0x11, 0x11}));
+    EXPECT_EQ(memory.banks[5][16383], 0x11);
+    EXPECT_EQ(Bytes(memory.banks[1], memory.banks[1] + 6),
+              (Bytes{0x44, 0x44, 0x44, 0xED, 0x00, 0x00}));
     for (int bank : {0, 3, 4, 6, 7, 9, 10, 11})
-        EXPECT_EQ(memBanks[bank][0], 0x99) << bank;
-    EXPECT_EQ(memBanks[8][0], DummyRomByte("spectrum.rom"));
+        EXPECT_EQ(memory.banks[bank][0], 0x99) << bank;
+    EXPECT_EQ(memory.banks[8][0], DummyRomByte("spectrum.rom"));
     // Page 5 has no block, and page 4 stops short: cleared, not left to the program before.
-    EXPECT_TRUE(std::all_of(memBanks[2], memBanks[2] + 16384, [](uint8_t b) { return b == 0; }));
     EXPECT_TRUE(
-        std::all_of(memBanks[1] + 5, memBanks[1] + 16384, [](uint8_t b) { return b == 0; }));
+        std::all_of(memory.banks[2], memory.banks[2] + 16384, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(memory.banks[1] + 5, memory.banks[1] + 16384,
+                            [](uint8_t b) { return b == 0; }));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].text,
               "This snapshot lacks memory page 5 and the end of memory page 4, which its model "
@@ -322,7 +325,7 @@ TEST_F(Z80LoadTest, BlocksRawCompressedSkippedAndRepeated) {
 // others are cleared, and one message names them.
 TEST_F(Z80LoadTest, FileCutAtEveryBlockBoundary) {
     for (int model : {0, 1}) {
-        SelectModel(model);
+        SelectModel(Model(model));
         ScrambleMachine(uint32_t(40 + model));
         ASSERT_TRUE(SaveZ80(Path("whole.z80")));
         const MachineState saved = MachineState::Capture();
@@ -339,7 +342,7 @@ TEST_F(Z80LoadTest, FileCutAtEveryBlockBoundary) {
         ends.insert(ends.begin(), 30 + 2 + 23);
         for (size_t kept = 0; kept < ends.size(); ++kept) {
             SCOPED_TRACE(testing::Message() << "model " << model << ", blocks " << kept);
-            std::memset(memBanks, 0x99, 8 * 16384);
+            std::memset(memory.banks, 0x99, 8 * 16384);
             Messages().clear();
             ASSERT_TRUE(LoadZ80FromBytes(Bytes(whole.begin(), whole.begin() + ends[kept]), "a"));
             const MachineState loaded = MachineState::Capture();
@@ -350,7 +353,7 @@ TEST_F(Z80LoadTest, FileCutAtEveryBlockBoundary) {
                 if (i < kept) {
                     ExpectSameBank(saved, loaded, bank);
                 } else {
-                    EXPECT_TRUE(std::all_of(memBanks[bank], memBanks[bank] + 16384,
+                    EXPECT_TRUE(std::all_of(memory.banks[bank], memory.banks[bank] + 16384,
                                             [](uint8_t b) { return b == 0; }))
                         << "bank " << bank;
                 }
@@ -445,13 +448,13 @@ TEST_F(Z80LoadTest, MemoryDataThatStopsShortIsClearedAndNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SelectModel(c.model == 0 ? 1 : 0); // the file switches the model
-        std::memset(memBanks, 0x99, 8 * 16384);
+        SelectModel(Model(c.model == 0 ? 1 : 0)); // the file switches the model
+        std::memset(memory.banks, 0x99, 8 * 16384);
         Messages().clear();
         ASSERT_TRUE(LoadZ80FromBytes(c.file, "damaged.z80"));
-        EXPECT_EQ(currentModel, c.model);
+        EXPECT_EQ(hardware.model, Model(c.model));
         for (const auto& [bank, filled] : c.filled) {
-            const uint8_t* ram = memBanks[bank];
+            const uint8_t* ram = memory.banks[bank];
             EXPECT_TRUE(std::all_of(ram, ram + filled, [](uint8_t b) { return b == data; }))
                 << "bank " << bank;
             EXPECT_TRUE(std::all_of(ram + filled, ram + 16384, [](uint8_t b) { return b == 0; }))
@@ -471,9 +474,9 @@ TEST_F(Z80LoadTest, OpenSoundResetsTheGeneratorBeforeTheFileWritesIt) {
     soundOpen = true;
     ASSERT_TRUE(LoadZ80FromBytes(forty8.bytes, "a.z80"));
     soundOpen = false;
-    EXPECT_EQ(ayRegisters[14], 0);
-    EXPECT_EQ(ayRegisters[15], 9); // the reset leaves it
+    EXPECT_EQ(ay.registers[14], 0);
+    EXPECT_EQ(ay.registers[15], 9); // the reset leaves it
     AYWriteRegister(14, 9);
     ASSERT_TRUE(LoadZ80FromBytes(forty8.bytes, "a.z80"));
-    EXPECT_EQ(ayRegisters[14], 9); // no reset while the sound is closed
+    EXPECT_EQ(ay.registers[14], 9); // no reset while the sound is closed
 }

@@ -1,13 +1,13 @@
 #include "snapshot_fixture.h"
 
 #include "machine/display.h"
-#include "machine/models.h"
-#include "machine/ports.h"
-#include "processor/memory.h"
+#include "machine/memory.h"
 #include "processor/registers.h"
 #include "snapshots/z80.h"
 #include "snapshots/z80_blocks.h"
 #include "sound/ay.h"
+#include "spectrum/models.h"
+#include "spectrum/ports.h"
 
 #include <cstring>
 
@@ -34,37 +34,37 @@ std::vector<int> BlockPages(const Bytes& file) {
 } // namespace
 
 TEST_F(Z80SaveTest, HeaderFields) {
-    SelectModel(3);
+    SelectModel(Model(3));
     ScrambleMachine(3);
     PortOut(0x7FFD, 0x13);
     PortOut(0x00FE, 3);
     PortOut(0xFFFD, 9);
-    cpuRLow = 0x3C5;
-    cpuRHigh = 0x85;
-    cpuIFF1 = true;
-    cpuIFF2 = false;
-    cpuIM = 2;
-    cpuPC = 0xFACE;
+    cpu.rLow = 0x3C5;
+    cpu.rHigh = 0x85;
+    cpu.iff1 = true;
+    cpu.iff2 = false;
+    cpu.im = 2;
+    cpu.pc = 0xFACE;
     ASSERT_TRUE(SaveZ80(Path("a.z80")));
     Bytes f = ReadFile(Path("a.z80"));
     ASSERT_GE(f.size(), 55u);
-    EXPECT_EQ(f[0], cpuA);
+    EXPECT_EQ(f[0], cpu.a);
     EXPECT_EQ(f[1], GetFlagsByte());
-    EXPECT_EQ(f[2], cpuC);
-    EXPECT_EQ(f[3], cpuB);
-    EXPECT_EQ(f[4] | f[5] << 8, cpuHL);
+    EXPECT_EQ(f[2], cpu.c);
+    EXPECT_EQ(f[3], cpu.b);
+    EXPECT_EQ(f[4] | f[5] << 8, cpu.hl);
     EXPECT_EQ(f[6] | f[7] << 8, 0);
-    EXPECT_EQ(f[8] | f[9] << 8, cpuSP);
-    EXPECT_EQ(f[10], cpuI);
+    EXPECT_EQ(f[8] | f[9] << 8, cpu.sp);
+    EXPECT_EQ(f[10], cpu.i);
     EXPECT_EQ(f[11], 0x45);
     EXPECT_EQ(f[12], 3 << 1 | 1);
-    EXPECT_EQ(f[13] | f[14] << 8, cpuDE);
-    EXPECT_EQ(f[15] | f[16] << 8, cpuAltBC);
-    EXPECT_EQ(f[17] | f[18] << 8, cpuAltDE);
-    EXPECT_EQ(f[19] | f[20] << 8, cpuAltHL);
-    EXPECT_EQ(f[21] << 8 | f[22], cpuAltAF);
-    EXPECT_EQ(f[23] | f[24] << 8, cpuIY);
-    EXPECT_EQ(f[25] | f[26] << 8, cpuIX);
+    EXPECT_EQ(f[13] | f[14] << 8, cpu.de);
+    EXPECT_EQ(f[15] | f[16] << 8, cpu.altBC);
+    EXPECT_EQ(f[17] | f[18] << 8, cpu.altDE);
+    EXPECT_EQ(f[19] | f[20] << 8, cpu.altHL);
+    EXPECT_EQ(f[21] << 8 | f[22], cpu.altAF);
+    EXPECT_EQ(f[23] | f[24] << 8, cpu.iy);
+    EXPECT_EQ(f[25] | f[26] << 8, cpu.ix);
     EXPECT_EQ(f[27], 255);
     EXPECT_EQ(f[28], 255);
     EXPECT_EQ(f[29], 2);
@@ -76,11 +76,11 @@ TEST_F(Z80SaveTest, HeaderFields) {
     EXPECT_EQ(f[37], 3);
     EXPECT_EQ(f[38], 9);
     for (int r = 0; r < 16; ++r)
-        EXPECT_EQ(f[39 + r], ayRegisters[r]) << r;
+        EXPECT_EQ(f[39 + r], ay.registers[r]) << r;
     EXPECT_EQ(BlockPages(f), (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10}));
 
-    cpuRHigh = 0x05;
-    cpuIFF1 = false;
+    cpu.rHigh = 0x05;
+    cpu.iff1 = false;
     ASSERT_TRUE(SaveZ80(Path("a.z80")));
     f = ReadFile(Path("a.z80"));
     EXPECT_EQ(f[12], 3 << 1);
@@ -90,7 +90,7 @@ TEST_F(Z80SaveTest, HeaderFields) {
 
 TEST_F(Z80SaveTest, FortyEightKModelWritesModeZeroAndPagesEightFourFive) {
     ScrambleMachine(4);
-    last7FFD = 0x17; // left from an earlier 128K model; not the 48K's
+    paging.last7FFD = 0x17; // left from an earlier 128K model; not the 48K's
     ASSERT_TRUE(SaveZ80(Path("a.z80")));
     Bytes f = ReadFile(Path("a.z80"));
     EXPECT_EQ(f[34], 0);
@@ -101,14 +101,14 @@ TEST_F(Z80SaveTest, FortyEightKModelWritesModeZeroAndPagesEightFourFive) {
 TEST_F(Z80SaveTest, RoundTripOnEveryModel) {
     for (int model = 0; model <= 4; ++model) {
         SCOPED_TRACE(model);
-        SelectModel(model);
+        SelectModel(Model(model));
         ScrambleMachine(300 + model);
         if (model == 2) PortOut(0x7FFD, 0x2D); // locked, second screen
         MachineState saved = MachineState::Capture();
         ASSERT_TRUE(SaveZ80(Path("round.z80")));
         ExpectSameState(saved, MachineState::Capture());
 
-        SelectModel(model == 0 ? 1 : model);
+        SelectModel(Model(model == 0 ? 1 : model));
         ScrambleMachine(400 + model);
         ASSERT_TRUE(LoadZ80(Path("round.z80")));
         ExpectRestoredState(saved, MachineState::Capture(), model == 0);
@@ -135,19 +135,19 @@ Bytes DecodeItems(const Bytes& items) {
 } // namespace
 
 TEST_F(Z80SaveTest, AnIndependentReaderGetsEveryBankBack) {
-    SelectModel(1);
+    SelectModel(Model(1));
     ScrambleMachine(7);
     // Marks and runs at the awkward places: a lone mark before a run, marks in a row, a run
     // longer than 255, a mark as the bank's last byte.
-    std::memset(memBanks[0], 0xED, 300);
-    memBanks[3][0] = 0xED;
-    std::memset(memBanks[3] + 1, 0x00, 6);
-    memBanks[3][7] = 0xED;
-    memBanks[3][8] = 0xED;
-    memBanks[3][9] = 0x41;
-    std::memset(memBanks[4] + 16000, 0x77, 384);
-    memBanks[6][16383] = 0xED;
-    memBanks[6][16382] = 0x12;
+    std::memset(memory.banks[0], 0xED, 300);
+    memory.banks[3][0] = 0xED;
+    std::memset(memory.banks[3] + 1, 0x00, 6);
+    memory.banks[3][7] = 0xED;
+    memory.banks[3][8] = 0xED;
+    memory.banks[3][9] = 0x41;
+    std::memset(memory.banks[4] + 16000, 0x77, 384);
+    memory.banks[6][16383] = 0xED;
+    memory.banks[6][16382] = 0x12;
     ASSERT_TRUE(SaveZ80(Path("a.z80")));
     Bytes f = ReadFile(Path("a.z80"));
     size_t at = 55;
@@ -159,7 +159,7 @@ TEST_F(Z80SaveTest, AnIndependentReaderGetsEveryBankBack) {
         EXPECT_EQ(f[at + 2], bank + 3);
         ASSERT_LE(at + 3 + length, f.size());
         Bytes items(f.begin() + long(at + 3), f.begin() + long(at + 3 + length));
-        EXPECT_EQ(DecodeItems(items), Bytes(memBanks[bank], memBanks[bank] + 16384));
+        EXPECT_EQ(DecodeItems(items), Bytes(memory.banks[bank], memory.banks[bank] + 16384));
         at += 3 + length;
     }
     EXPECT_EQ(at, f.size());

@@ -51,16 +51,16 @@ TEST_F(AYEnvelopeTest, EachShapeRunsItsRampsAndShapesZeroToSevenMatchEightToFift
         FallingRepeat, FallThenLow,  TriangleDownFirst, FallThenHigh, // 8-11
         RisingRepeat,  RiseThenHigh, TriangleUpFirst,   RiseThenLow,  // 12-15
     };
-    ASSERT_EQ(envPeriod, 32768);
+    ASSERT_EQ(ay.envPeriod, 32768);
     AYWriteRegister(8, 0x10); // channel A follows the envelope
     for (int32_t shape = 0; shape < 16; ++shape) {
         AYWriteRegister(13, shape);
         std::string got, expected;
         for (int k = 0; k < 100; ++k) {
-            got += std::to_string(envAttack ^ envPosition) + " ";
+            got += std::to_string(ay.envAttack ^ ay.envPosition) + " ";
             expected += std::to_string(shapes[shape](k)) + " ";
-            ASSERT_EQ(envLevel, ayVolumeTable[envAttack ^ envPosition]);
-            ASSERT_EQ(channelLevel[0], envLevel);
+            ASSERT_EQ(ay.envLevel, ayVolumeTable[ay.envAttack ^ ay.envPosition]);
+            ASSERT_EQ(ay.channelLevel[0], ay.envLevel);
             AYNextSample();
         }
         EXPECT_EQ(got, expected) << "shape " << shape;
@@ -71,36 +71,36 @@ TEST_F(AYEnvelopeTest, EveryWriteToThirteenRestartsTheEnvelopeButTwoFiftyFiveDoe
     AYWriteRegister(13, 9);
     for (int i = 0; i < 40; ++i)
         AYNextSample();
-    ASSERT_TRUE(envHolding);
+    ASSERT_TRUE(ay.envHolding);
     AYWriteRegister(13, 9);
-    EXPECT_EQ(envPosition, 31);
-    EXPECT_EQ(envCount, envPeriod);
-    EXPECT_FALSE(envHolding);
-    EXPECT_EQ(envLevel, 63);
+    EXPECT_EQ(ay.envPosition, 31);
+    EXPECT_EQ(ay.envCount, ay.envPeriod);
+    EXPECT_FALSE(ay.envHolding);
+    EXPECT_EQ(ay.envLevel, 63);
 
     for (int i = 0; i < 5; ++i)
         AYNextSample();
-    int32_t position = envPosition, count = envCount, level = envLevel;
+    int32_t position = ay.envPosition, count = ay.envCount, level = ay.envLevel;
     AYWriteRegister(13, 255);
-    EXPECT_EQ(ayRegisters[13], 255);
-    EXPECT_EQ(envPosition, position);
-    EXPECT_EQ(envCount, count);
-    EXPECT_EQ(envLevel, level);
+    EXPECT_EQ(ay.registers[13], 255);
+    EXPECT_EQ(ay.envPosition, position);
+    EXPECT_EQ(ay.envCount, count);
+    EXPECT_EQ(ay.envLevel, level);
     AYNextSample();
-    EXPECT_EQ(envPosition, position - 1);
+    EXPECT_EQ(ay.envPosition, position - 1);
 }
 
 TEST_F(AYEnvelopeTest, LevelsSixteenToThirtyOneFollowTheEnvelopeWhateverTheirLowBits) {
     AYWriteRegister(13, 12); // rising from silence
     for (int32_t value : {16, 21, 31}) {
         AYWriteRegister(9, value);
-        EXPECT_EQ(channelLevel[1], envLevel) << value;
+        EXPECT_EQ(ay.channelLevel[1], ay.envLevel) << value;
     }
     for (int i = 0; i < 20; ++i)
         AYNextSample();
-    EXPECT_EQ(channelLevel[1], ayVolumeTable[20]);
+    EXPECT_EQ(ay.channelLevel[1], ayVolumeTable[20]);
     AYWriteRegister(9, 15);
-    EXPECT_EQ(channelLevel[1], 63);
+    EXPECT_EQ(ay.channelLevel[1], 63);
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 // and measured in the sound handed to the output stage against the real time each frame takes.
 #include "machine/display.h"
 #include "machine/machine_state.h"
+#include "machine/memory.h"
 #include "machine/temp_folder.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/memory.h"
 #include "processor/registers.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/reset.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +54,7 @@ class AYPitchTest : public ::testing::Test {
         };
     }
     void TearDown() override {
-        exactHardware = false;
+        hardware.exact = false;
         if (soundOpen) CloseWaveOutput();
         TestPlatform().onProcessEvents = nullptr;
         machineStopRequested = false;
@@ -61,12 +63,12 @@ class AYPitchTest : public ::testing::Test {
     // The tone's frequency as the output stage plays it, from its first rise to its last.
     double HeardPitch(int32_t model, bool exact) {
         TestPlatform().settings[{"Pelk", "Mirelt", "EmulatedModel"}] = std::to_string(model);
-        exactHardware = exact;
+        hardware.exact = exact;
         ResetMachine();
-        EXPECT_EQ(currentModel, model);
+        EXPECT_EQ(hardware.model, Model(model));
         for (size_t i = 0; i < toneProgram.size(); ++i)
             WriteByte(uint16_t(0x8000 + i), toneProgram[i]);
-        cpuPC = 0x8000;
+        cpu.pc = 0x8000;
         EXPECT_TRUE(OpenWaveOutput());
         TestPlatform().playedFrames.clear();
         framesRun = 0;

@@ -1,7 +1,8 @@
-#include "machine/models.h"
-#include "machine/ports.h"
 #include "sound/ay.h"
+#include "sound/beeper.h"
 #include "sound/wave_output.h"
+#include "spectrum/models.h"
+#include "spectrum/ports.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,12 @@ class SamplingTest : public ::testing::Test {
   protected:
     void SetUp() override {
         AYInit(1773000.0, 22050);
-        currentModel = 0;
-        tstatesPerSample = 158;
-        beeperLevel = 0;
-        frameSampleCount = 0;
-        sampleTstates = 0;
-        soundTickCalls = 0;
+        sampling.withAY = false; // the 48K
+        sampling.tstatesPerSample = 158;
+        beeper.level = 0;
+        sampling.frameSampleCount = 0;
+        sampling.sampleTstates = 0;
+        sampling.tickCalls = 0;
     }
     // Every AY channel at level 15 with its tone and noise switched off: 93 once a block began.
     void SetLoudAY() {
@@ -31,41 +32,42 @@ class SamplingTest : public ::testing::Test {
 };
 
 TEST_F(SamplingTest, CarriesTheRemainderOfTheTStatesIntoTheNextSample) {
-    sampleTstates = 150;
+    sampling.sampleTstates = 150;
     SoundTick(23);
-    EXPECT_EQ(frameSampleCount, 1);
-    EXPECT_EQ(sampleTstates, 15);
+    EXPECT_EQ(sampling.frameSampleCount, 1);
+    EXPECT_EQ(sampling.sampleTstates, 15);
     SoundTick(4 * 158);
-    EXPECT_EQ(frameSampleCount, 5);
-    EXPECT_EQ(sampleTstates, 15);
+    EXPECT_EQ(sampling.frameSampleCount, 5);
+    EXPECT_EQ(sampling.sampleTstates, 15);
 }
 
 TEST_F(SamplingTest, The48KSamplesTheBeeperAloneWhateverTheAYHolds) {
     SetLoudAY();
     for (int i = 0; i < 1600; ++i) {
-        beeperLevel = (i / 100) % 2 ? 31 : 0;
+        beeper.level = (i / 100) % 2 ? 31 : 0;
         SoundTick(158);
-        ASSERT_EQ(frameSamples[frameSampleCount - 1], beeperLevel) << "sample " << i;
+        ASSERT_EQ(sampling.frameSamples[sampling.frameSampleCount - 1], beeper.level)
+            << "sample " << i;
     }
 }
 
 TEST_F(SamplingTest, A128KTypeModelAddsTheAYFromItsFirstBlockOn) {
-    currentModel = 1;
-    tstatesPerSample = 160;
+    sampling.withAY = true; // a 128K type
+    sampling.tstatesPerSample = 160;
     SetLoudAY();
-    beeperLevel = 31;
+    beeper.level = 31;
     for (int i = 0; i < 1799; ++i)
         SoundTick(160);
-    EXPECT_EQ(frameSampleCount, 1799);
+    EXPECT_EQ(sampling.frameSampleCount, 1799);
     for (int i = 799; i < 1799; ++i)
-        ASSERT_EQ(frameSamples[i], 124) << "sample " << i;
+        ASSERT_EQ(sampling.frameSamples[i], 124) << "sample " << i;
 }
 
 TEST_F(SamplingTest, NeverWritesPastTheFrameBuffer) {
-    tstatesPerSample = 1;
+    sampling.tstatesPerSample = 1;
     SoundTick(48001 + 500);
-    EXPECT_EQ(frameSampleCount, 48001);
-    EXPECT_EQ(sampleTstates, 0);
+    EXPECT_EQ(sampling.frameSampleCount, 48001);
+    EXPECT_EQ(sampling.sampleTstates, 0);
 }
 
 class WaveOutputTest : public SamplingTest {
@@ -77,8 +79,8 @@ class WaveOutputTest : public SamplingTest {
     }
     // One frame of n samples, each holding the given value.
     void RunFrame(int samples, uint8_t value) {
-        std::fill_n(frameSamples.begin(), samples, value);
-        frameSampleCount = samples;
+        std::fill_n(sampling.frameSamples.begin(), samples, value);
+        sampling.frameSampleCount = samples;
         HandOverFrameSamples();
     }
 };
@@ -101,7 +103,7 @@ TEST_F(WaveOutputTest, ReportsADeviceThatCannotBeOpenedAndRunsOnSilently) {
     EXPECT_EQ(TestPlatform().messages[0].icon, MessageIcon::Exclamation);
     RunFrame(441, 31);
     EXPECT_TRUE(TestPlatform().waveWrites.empty());
-    EXPECT_EQ(frameSampleCount, 0);
+    EXPECT_EQ(sampling.frameSampleCount, 0);
 }
 
 TEST_F(WaveOutputTest, QueuesTwelveSilentBuffersThenOneBufferPerFrameRoundTheRing) {
@@ -136,25 +138,25 @@ TEST_F(WaveOutputTest, QueuesTwelveSilentBuffersThenOneBufferPerFrameRoundTheRin
 TEST_F(WaveOutputTest, PadsShortFramesWithTheirLastSampleAndCutsLongOnes) {
     ASSERT_TRUE(OpenWaveOutput());
     for (int i = 0; i < 430; ++i)
-        frameSamples[i] = uint8_t(i % 100);
-    frameSampleCount = 430;
+        sampling.frameSamples[i] = uint8_t(i % 100);
+    sampling.frameSampleCount = 430;
     HandOverFrameSamples();
     const auto& shortFrame = TestPlatform().waveWrites.back();
     ASSERT_EQ(shortFrame.size(), 441u);
     EXPECT_EQ(shortFrame[428], 28);
     for (int i = 429; i < 441; ++i)
         EXPECT_EQ(shortFrame[i], 29) << i;
-    EXPECT_EQ(frameSampleCount, 0);
+    EXPECT_EQ(sampling.frameSampleCount, 0);
 
     for (int i = 0; i < 443; ++i)
-        frameSamples[i] = i < 441 ? 5 : 77;
-    frameSampleCount = 443;
+        sampling.frameSamples[i] = i < 441 ? 5 : 77;
+    sampling.frameSampleCount = 443;
     HandOverFrameSamples();
     EXPECT_EQ(TestPlatform().waveWrites.back(), std::vector<uint8_t>(441, 5));
-    EXPECT_EQ(frameSampleCount, 0);
+    EXPECT_EQ(sampling.frameSampleCount, 0);
 
     // A frame without any sample sounds the beeper's present level.
-    beeperLevel = 31;
+    beeper.level = 31;
     RunFrame(0, 0);
     EXPECT_EQ(TestPlatform().waveWrites.back(), std::vector<uint8_t>(441, 31));
 }
@@ -167,10 +169,10 @@ TEST_F(WaveOutputTest, HandsEachPacedFramesWholeRunToTheOutputStage) {
     auto& played = TestPlatform().playedFrames;
     std::vector<int> counts;
     for (int frame = 0; frame < 12; ++frame) {
-        beeperLevel = frame % 2 ? 31 : 0;
+        beeper.level = frame % 2 ? 31 : 0;
         for (int t = 0; t < 69888; t += 23)
             SoundTick(std::min(23, 69888 - t));
-        counts.push_back(frameSampleCount);
+        counts.push_back(sampling.frameSampleCount);
         HandOverFrameSamples(frame == 5 ? 0 : 20000);
     }
     ASSERT_EQ(played.size(), 11u);
@@ -186,7 +188,7 @@ TEST_F(WaveOutputTest, HandsEachPacedFramesWholeRunToTheOutputStage) {
     EXPECT_NE(std::find(counts.begin(), counts.end(), 442), counts.end());
 
     CloseWaveOutput();
-    frameSampleCount = 442;
+    sampling.frameSampleCount = 442;
     HandOverFrameSamples(20000);
     EXPECT_EQ(played.size(), 11u);
 }

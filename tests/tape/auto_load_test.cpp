@@ -1,17 +1,19 @@
 // A tape of a BASIC program and a CODE block, opened into a freshly started 48K machine on the
 // free ROM: the deck resets the machine, types LOAD "", and the ROM loads both blocks.
+#include "spectrum/frame_loop.h"
+#include "spectrum/reset.h"
 #include "tape_builder.h"
 
 #include "machine/machine_state.h"
 #include "machine/temp_folder.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
-#include "processor/pacing.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
+#include "spectrum/auto_load.h"
+#include "spectrum/frame.h"
+#include "spectrum/pacing.h"
 #include "support/free_rom.h"
 #include "support/test_platform.h"
-#include "tape/auto_load.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_file.h"
 
@@ -69,7 +71,7 @@ TEST_F(AutoLoadTest, OpenedTapeLoadsAndRunsItsProgram) {
     StartTapeAutoLoad();
     RunFrames(400);
     EXPECT_FALSE(TapeAutoLoading());
-    Bytes loaded(memBanks[1], memBanks[1] + 256); // 0x8000
+    Bytes loaded(memory.banks[1], memory.banks[1] + 256); // 0x8000
     EXPECT_EQ(loaded, code);
     EXPECT_EQ(TapeStatusText(), "Tape: at the end, 4 blocks") << "every block was read";
     EXPECT_TRUE(TestPlatform().messages.empty());
@@ -86,8 +88,8 @@ TEST_F(AutoLoadTest, RefusedTapeLeavesTheDeckAsItWas) {
                                                    "is zero"),
               std::string::npos)
         << TestPlatform().messages[0].text;
-    EXPECT_EQ(tapeName, "good.tap");
-    EXPECT_EQ(tapeBlocks.size(), 1u);
+    EXPECT_EQ(tape.name, "good.tap");
+    EXPECT_EQ(TapeBlocks().size(), 1u);
 }
 
 // The tape goes to disk only when saved: as TAP with standard blocks only, otherwise as TZX;
@@ -98,20 +100,22 @@ TEST_F(AutoLoadTest, TapeIsSavedAsTapOrTzx) {
     folder.Write("in.tap", tap);
     ASSERT_TRUE(OpenTapeFile(folder.File("in.tap")));
     AppendTapeBlock(MakeStandardBlock(RomBlock(0xFF, {7}), 1000));
-    EXPECT_TRUE(tapeChanged);
+    EXPECT_TRUE(tape.changed);
     EXPECT_EQ(folder.Read("in.tap"), tap) << "the file is not changed without a save";
     ASSERT_TRUE(SaveTapeFile(folder.File("out.tap")));
-    EXPECT_FALSE(tapeChanged);
+    EXPECT_FALSE(tape.changed);
     EXPECT_EQ(folder.Read("out.tap"), Cat({tap, TapBlock(RomBlock(0xFF, {7}))}));
 
-    tapeBlocks.insert(tapeBlocks.begin(), tapeBlocks[0]);
-    tapeBlocks[0].id = 0x30; // a text block: no TAP can hold it
+    std::vector<TapeBlock> blocks = TapeBlocks();
+    blocks.insert(blocks.begin(), blocks[0]);
+    blocks[0].id = 0x30; // a text block: no TAP can hold it
+    InsertTape(std::move(blocks), "in.tap");
     EXPECT_FALSE(SaveTapeFile(folder.File("out.tap")));
     EXPECT_EQ(folder.Read("out.tap").size(), tap.size() + 5);
     ASSERT_EQ(TestPlatform().messages.size(), 1u);
     EXPECT_NE(TestPlatform().messages[0].text.find("Save it as a TZX file"), std::string::npos);
     ASSERT_TRUE(SaveTapeFile(folder.File("out.tzx")));
-    EXPECT_EQ(folder.Read("out.tzx"), TzxImage(tapeBlocks));
+    EXPECT_EQ(folder.Read("out.tzx"), TzxImage(TapeBlocks()));
 }
 
 } // namespace

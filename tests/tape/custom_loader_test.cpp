@@ -3,11 +3,12 @@
 // long. It reads one stream of bits from a generalized data block, a pure data block, a turbo
 // block and a direct recording, played in real time across many frames.
 #include "rom_speed_loader.h"
+#include "spectrum/frame_loop.h"
 #include "tape_builder.h"
 
 #include "machine/machine_state.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
+#include "spectrum/frame.h"
 #include "support/test_platform.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_reader.h"
@@ -116,17 +117,17 @@ TEST(CustomLoaderTest, ReadsEveryKindOfDataBlockThroughTheEarBit) {
     const Bytes loader = Loader(uint8_t(expected.size()));
     for (size_t i = 0; i < loader.size(); ++i)
         WriteByte(uint16_t(0x8000 + i), loader[i]);
-    cpuPC = 0x8000;
+    cpu.pc = 0x8000;
     int frames = 0;
     TestPlatform().onProcessEvents = [&] {
-        if (cpuPC == loaderEnd || ++frames > 500) machineStopRequested = true;
+        if (cpu.pc == loaderEnd || ++frames > 500) machineStopRequested = true;
     };
     PlayTape();
     RunMachine();
     machineStopRequested = false;
     TestPlatform().onProcessEvents = nullptr;
 
-    ASSERT_EQ(cpuPC, loaderEnd) << "the loader did not finish";
+    ASSERT_EQ(cpu.pc, loaderEnd) << "the loader did not finish";
     EXPECT_GT(frames, 1) << "the tape ran across frame ends";
     Bytes loaded;
     for (size_t i = 0; i < expected.size(); ++i)
@@ -163,14 +164,14 @@ TEST(CustomLoaderTest, LoaderOfItsOwnStartsTheTapeAfterTheRomsBlocks) {
 
     for (size_t i = 0; i < loader.size(); ++i)
         WriteByte(uint16_t(romSpeedLoaderStart + i), loader[i]);
-    cpuPC = romSpeedLoaderStart;
+    cpu.pc = romSpeedLoaderStart;
     int frames = 0;
     TestPlatform().onProcessEvents = [&] {
-        if (cpuPC == romSpeedLoaderDone || ++frames > 1000) machineStopRequested = true;
+        if (cpu.pc == romSpeedLoaderDone || ++frames > 1000) machineStopRequested = true;
     };
     RunMachine();
     machineStopRequested = false;
-    ASSERT_EQ(cpuPC, romSpeedLoaderDone) << "the loader never heard its block";
+    ASSERT_EQ(cpu.pc, romSpeedLoaderDone) << "the loader never heard its block";
     Bytes loaded;
     for (uint16_t i = 0; i < 768; ++i)
         loaded.push_back(ReadByte(uint16_t(0x5800 + i)));
@@ -184,7 +185,7 @@ TEST(CustomLoaderTest, LoaderOfItsOwnStartsTheTapeAfterTheRomsBlocks) {
     RunMachine();
     machineStopRequested = false;
     TestPlatform().onProcessEvents = nullptr;
-    EXPECT_FALSE(tapePlaying);
+    EXPECT_FALSE(tape.playing);
     EXPECT_EQ(TapeStatusText(), "Tape: at the end, 5 blocks");
     EjectTape();
 }

@@ -302,11 +302,11 @@ TEST(PzxWriterTest, SavedPzxFileOpensToTheSameTape) {
     folder.Write("game.tap", tap);
     ASSERT_TRUE(OpenTapeFile(folder.File("game.tap")));
     ASSERT_TRUE(SaveTapeFile(folder.File("game.pzx")));
-    EXPECT_EQ(tapeName, "game.pzx");
+    EXPECT_EQ(tape.name, "game.pzx");
     ASSERT_TRUE(OpenTapeFile(folder.File("game.pzx")));
     Bytes again;
     std::string reason;
-    ASSERT_TRUE(TapImage(tapeBlocks, again, reason)) << reason;
+    ASSERT_TRUE(TapImage(TapeBlocks(), again, reason)) << reason;
     EXPECT_EQ(again, tap);
     EXPECT_TRUE(TestPlatform().messages.empty());
     EjectTape();

@@ -2,13 +2,14 @@
 // loads at once) and once in real time through the EAR bit (a block with a pilot a T-state
 // longer than the ROM's, which the trap leaves to the ROM). Both must leave the processor and
 // memory alike, for success and for every failure.
+#include "spectrum/frame_loop.h"
 #include "tape_builder.h"
 
 #include "machine/machine_state.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
-#include "processor/frame.h"
 #include "processor/registers.h"
+#include "spectrum/frame.h"
 #include "support/free_rom.h"
 #include "support/test_platform.h"
 #include "tape/rom_traps.h"
@@ -49,16 +50,16 @@ class RomLoadingTest : public ::testing::Test {
         ResetMachineState();
         BuildParityTable();
         std::ifstream in(freeROM, std::ios::binary);
-        in.read(reinterpret_cast<char*>(memBanks[8]), 16384);
+        in.read(reinterpret_cast<char*>(memory.banks[8]), 16384);
         EjectTape();
-        tapeFastLoading = false;
+        tape.fastLoading = false;
         TestPlatform().onProcessEvents = [this] {
-            if (cpuPC == returnAddress + 1 || ++frames > 2000) machineStopRequested = true;
+            if (cpu.pc == returnAddress + 1 || ++frames > 2000) machineStopRequested = true;
         };
     }
     void TearDown() override {
         EjectTape();
-        exactHardware = false;
+        hardware.exact = false;
         TestPlatform().onProcessEvents = nullptr;
     }
 
@@ -66,8 +67,8 @@ class RomLoadingTest : public ::testing::Test {
     // into DI; JR $ at returnAddress on the stack.
     static void PrepareRoutineCall(const Bytes& memory) {
         ClearRegisters();
-        cpuIY = 0x5C3A;
-        cpuIM = 1;
+        cpu.iy = 0x5C3A;
+        cpu.im = 1;
         for (size_t i = 0; i < memory.size(); ++i)
             WriteByte(uint16_t(destination + i), memory[i]);
         WriteByte(returnAddress, 0xF3);
@@ -75,7 +76,7 @@ class RomLoadingTest : public ::testing::Test {
         WriteByte(returnAddress + 2, 0xFE);
         WriteByte(0xFEFE, returnAddress & 0xFF);
         WriteByte(0xFEFF, returnAddress >> 8);
-        cpuSP = 0xFEFE;
+        cpu.sp = 0xFEFE;
     }
 
     // Calls LD-BYTES with A = flag, IX = destination, DE = length, carry = load, over memory
@@ -94,17 +95,18 @@ class RomLoadingTest : public ::testing::Test {
         InsertTape(std::move(blocks), "test.tzx");
 
         PrepareRoutineCall(memory);
-        cpuA = flag;
-        cpuIX = destination;
-        cpuDE = length;
-        flagC = load;
-        cpuPC = 0x0556;
+        cpu.a = flag;
+        cpu.ix = destination;
+        cpu.de = length;
+        cpu.flagC = load;
+        cpu.pc = 0x0556;
         frames = 0;
         const int64_t start = MachineTstates();
         RunMachine();
         machineStopRequested = false;
 
-        Outcome o{GetAF(), GetBC(), cpuDE, cpuHL, cpuIX, cpuAltAF, cpuSP, cpuPC, cpuIFF1, {}, 0};
+        Outcome o{GetAF(), GetBC(), cpu.de,   cpu.hl, cpu.ix, cpu.altAF,
+                  cpu.sp,  cpu.pc,  cpu.iff1, {},     0};
         for (size_t i = 0; i < memory.size(); ++i)
             o.memory.push_back(ReadByte(uint16_t(destination + i)));
         o.tstates = MachineTstates() - start;
@@ -155,9 +157,9 @@ TEST_F(RomLoadingTest, InstantLoadingLeavesWhatTheRomLeaves) {
 // starts for it at once and plays in real time.
 TEST_F(RomLoadingTest, InstantLoadingOffLeavesStandardBlocksToTheRom) {
     const Bytes payload = {9, 8, 7, 6};
-    tapeInstantLoading = false;
+    tape.instantLoading = false;
     const Outcome o = Call(RomBlock(0xFF, payload), true, 0xFF, 4, true, Bytes(5, 0));
-    tapeInstantLoading = true;
+    tape.instantLoading = true;
     ASSERT_EQ(o.pc, returnAddress + 1) << "the ROM did not return";
     EXPECT_TRUE(o.af & 1) << "carry: loaded";
     EXPECT_EQ(o.memory, (Bytes{9, 8, 7, 6, 0}));
@@ -175,30 +177,30 @@ TEST_F(RomLoadingTest, InstantSavingLeavesWhatTheRomLeaves) {
         for (bool instant : {false, true}) {
             EjectTape();
             PrepareRoutineCall(source);
-            cpuA = flag;
-            cpuIX = destination;
-            cpuDE = length;
-            cpuPC = 0x04C2;
+            cpu.a = flag;
+            cpu.ix = destination;
+            cpu.de = length;
+            cpu.pc = 0x04C2;
             if (!instant) { // LD HL,SA/LD-RET; PUSH HL
-                cpuHL = 0x053F;
-                cpuSP = 0xFEFC;
+                cpu.hl = 0x053F;
+                cpu.sp = 0xFEFC;
                 WriteByte(0xFEFC, 0x3F);
                 WriteByte(0xFEFD, 0x05);
-                cpuPC = 0x04C6;
+                cpu.pc = 0x04C6;
             }
             frames = 0;
             RunMachine();
             machineStopRequested = false;
-            outcomes[instant] = {GetAF(), GetBC(), cpuDE,   cpuHL, cpuIX, cpuAltAF,
-                                 cpuSP,   cpuPC,   cpuIFF1, {},    0};
+            outcomes[instant] = {GetAF(), GetBC(), cpu.de,   cpu.hl, cpu.ix, cpu.altAF,
+                                 cpu.sp,  cpu.pc,  cpu.iff1, {},     0};
         }
         EXPECT_EQ(outcomes[0].pc, returnAddress + 1) << "the ROM did not return";
         EXPECT_EQ(outcomes[1], outcomes[0]) << "flag " << int(flag) << ", " << length << " bytes";
-        ASSERT_EQ(tapeBlocks.size(), 1u);
+        ASSERT_EQ(TapeBlocks().size(), 1u);
         Bytes expected = RomBlock(flag, Bytes(source.begin(), source.begin() + length));
-        const std::span<const uint8_t> saved = tapeBlocks[0].Data();
+        const std::span<const uint8_t> saved = TapeBlocks()[0].Data();
         EXPECT_EQ(Bytes(saved.begin(), saved.end()), expected);
-        EXPECT_TRUE(tapeChanged);
+        EXPECT_TRUE(tape.changed);
     }
 }
 
@@ -213,20 +215,20 @@ TEST_F(RomLoadingTest, TrapFollowsTheBasicRomsBank) {
     } cases[] = {{0, 8, true},  {1, 9, true},  {1, 8, false}, {2, 9, true},
                  {3, 11, true}, {4, 11, true}, {4, 9, true},  {4, 10, false}};
     for (const auto& c : cases) {
-        std::memcpy(memBanks[c.bank], memBanks[8], 16384);
-        currentModel = c.model;
-        slotBank[0] = slotBank[4] = uint8_t(c.bank);
+        std::memcpy(memory.banks[c.bank], memory.banks[8], 16384);
+        hardware.model = Model(c.model);
+        paging.slotBank[0] = paging.slotBank[4] = uint8_t(c.bank);
         RewindTape();
-        cpuPC = 0x0556;
+        cpu.pc = 0x0556;
         RunTapeTrap();
-        EXPECT_EQ(cpuPC == 0x053F, c.traps) << "model " << c.model << ", bank " << c.bank;
+        EXPECT_EQ(cpu.pc == 0x053F, c.traps) << "model " << c.model << ", bank " << c.bank;
     }
-    currentModel = 0;
-    slotBank[0] = slotBank[4] = 8;
+    hardware.model = Model(0);
+    paging.slotBank[0] = paging.slotBank[4] = 8;
 }
 
 TEST_F(RomLoadingTest, ExactTimingLoadsInstantlyAndInRealTimeAlike) {
-    exactHardware = true;
+    hardware.exact = true;
     const Bytes data = RomBlock(0xFF, {1, 2, 3, 4});
     const Outcome realTime = Call(data, false, 0xFF, 4, true, Bytes(5, 0));
     ASSERT_EQ(realTime.pc, returnAddress + 1) << "the ROM did not return";

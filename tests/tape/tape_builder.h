@@ -1,5 +1,6 @@
 #pragma once
 // Tape images built byte by byte, for the tests: TAP blocks, TZX blocks, and the ROM's blocks.
+#include "platform/user_file.h"
 #include "snapshots/sna.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_file.h"

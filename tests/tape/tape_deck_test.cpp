@@ -1,10 +1,11 @@
+#include "spectrum/tape_hooks.h"
 #include "tape_builder.h"
 
 #include "machine/machine_state.h"
-#include "machine/ports.h"
 #include "processor/execute.h"
-#include "processor/frame.h"
 #include "sound/wave_output.h"
+#include "spectrum/frame.h"
+#include "spectrum/ports.h"
 #include "support/test_platform.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_file.h"
@@ -21,10 +22,10 @@ class TapeDeckTest : public ::testing::Test {
     void SetUp() override {
         ResetMachineState();
         EjectTape();
-        tstateFrameBase = 0;
-        tstateCounter = 0;
+        frameClock.tstateFrameBase = 0;
+        frameClock.tstateCounter = 0;
         unpacedRequests = 0;
-        tapeFastLoading = true;
+        tape.fastLoading = true;
     }
     void TearDown() override {
         EjectTape();
@@ -43,7 +44,7 @@ class TapeDeckTest : public ::testing::Test {
 
     // Bit 6 of a keyboard read at the given machine T-state.
     static bool EarAt(int64_t tstate) {
-        tstateCounter = int32_t(tstate - tstateFrameBase);
+        frameClock.tstateCounter = int32_t(tstate - frameClock.tstateFrameBase);
         return PortIn(0xFEFE) & 0x40;
     }
 
@@ -51,7 +52,7 @@ class TapeDeckTest : public ::testing::Test {
     static void Frame(int reads) {
         for (int i = 0; i < reads; ++i)
             PortIn(0x7FFE);
-        tstateCounter += 69888;
+        frameClock.tstateCounter += 69888;
         TapeEndOfFrame();
     }
 };
@@ -59,20 +60,20 @@ class TapeDeckTest : public ::testing::Test {
 TEST_F(TapeDeckTest, EarBitIsTheLevelAtTheReadsTstate) {
     Insert({TzxTone(1000, 4), TzxPause(0), TzxTone(500, 2)});
     EXPECT_TRUE(EarAt(10)) << "a stopped tape leaves bit 6 as the port has it";
-    tstateFrameBase = 5000; // the tape runs on the machine's clock, whatever the frame
-    tstateCounter = 0;
+    frameClock.tstateFrameBase = 5000; // the tape runs on the machine's clock, whatever the frame
+    frameClock.tstateCounter = 0;
     PlayTape();
     EXPECT_FALSE(EarAt(5000 + 999));
     EXPECT_TRUE(EarAt(5000 + 1000)) << "the level flips at the end of the first pulse";
     EXPECT_TRUE(EarAt(5000 + 1999));
     // The frame ends; the counter restarts below zero and the base takes up the difference.
-    tstateFrameBase += tstateCounter + 69888;
-    tstateCounter = -69888;
+    frameClock.tstateFrameBase += frameClock.tstateCounter + 69888;
+    frameClock.tstateCounter = -69888;
     EXPECT_FALSE(EarAt(5000 + 2000));
     // Stopped by hand half-way through a pulse, the tape keeps its place.
     EXPECT_FALSE(EarAt(5000 + 2500));
     StopTape();
-    tstateCounter += 100000;
+    frameClock.tstateCounter += 100000;
     PlayTape();
     const int64_t resumed = MachineTstates();
     EXPECT_FALSE(EarAt(resumed + 499));
@@ -81,18 +82,18 @@ TEST_F(TapeDeckTest, EarBitIsTheLevelAtTheReadsTstate) {
     // The last pulse of the tone, then the stop block stops the motor, and the port reads as
     // with no tape.
     EXPECT_TRUE(EarAt(resumed + 1499));
-    EXPECT_TRUE(tapePlaying);
+    EXPECT_TRUE(tape.playing);
     EXPECT_FALSE(EarAt(resumed + 1500));
-    EXPECT_FALSE(tapePlaying);
+    EXPECT_FALSE(tape.playing);
     EXPECT_TRUE(EarAt(resumed + 1501));
     EXPECT_EQ(TapeStatusText(), "Tape: block 3 of 3, stopped");
 
     // At a select block the tape stops and the strip sends the user to the browser.
     Insert({TzxTone(1000, 1), Bytes{0x28, 4, 0, 1, 1, 0, 0}, TzxTone(500, 2)});
-    tstateCounter = 0;
+    frameClock.tstateCounter = 0;
     PlayTape();
     EarAt(MachineTstates() + 1000);
-    EXPECT_FALSE(tapePlaying);
+    EXPECT_FALSE(tape.playing);
     EXPECT_EQ(TapeStatusText(), "Tape: block 3 of 3, stopped at a choice (Tape Browser)");
 }
 
@@ -101,43 +102,44 @@ TEST_F(TapeDeckTest, EarBitIsTheLevelAtTheReadsTstate) {
 TEST_F(TapeDeckTest, LoadingNoiseIsHeardWhileTheTapePlays) {
     Insert({TzxTone(3500, 1000)});
     auto levels = [] {
-        frameSampleCount = 0;
-        sampleTstates = 0;
+        sampling.frameSampleCount = 0;
+        sampling.sampleTstates = 0;
         for (int i = 0; i < 400; ++i) {
-            tstateCounter += 158;
-            SoundTick(158);
+            frameClock.tstateCounter += 158;
+            SoundTick<TapeHeard>(158);
         }
-        return std::set<uint8_t>(frameSamples.begin(), frameSamples.begin() + frameSampleCount);
+        return std::set<uint8_t>(sampling.frameSamples.begin(),
+                                 sampling.frameSamples.begin() + sampling.frameSampleCount);
     };
-    tapeLoadingNoise = true;
+    tape.loadingNoise = true;
     EXPECT_EQ(levels().size(), 1u) << "a stopped tape is silent";
     PlayTape();
     EXPECT_EQ(levels().size(), 2u);
-    tapeLoadingNoise = false;
+    tape.loadingNoise = false;
     EXPECT_EQ(levels().size(), 1u);
-    tapeLoadingNoise = true;
+    tape.loadingNoise = true;
 }
 
 TEST_F(TapeDeckTest, MotorFollowsTheProgramsPolling) {
     Insert({TzxTone(2168, 60000)});
     Frame(10);
-    EXPECT_FALSE(tapePlaying) << "a program reading the keyboard";
+    EXPECT_FALSE(tape.playing) << "a program reading the keyboard";
     Frame(500);
-    EXPECT_TRUE(tapePlaying) << "a loader polls the EAR bit";
+    EXPECT_TRUE(tape.playing) << "a loader polls the EAR bit";
     EXPECT_TRUE(unpacedRequests & unpacedByTapeLoading);
     EXPECT_EQ(TestPlatform().statusText.find("playing") != std::string::npos, true);
     for (int i = 0; i < 99; ++i)
         Frame(10);
-    EXPECT_TRUE(tapePlaying) << "a loader may go quiet for a second";
+    EXPECT_TRUE(tape.playing) << "a loader may go quiet for a second";
     Frame(10);
-    EXPECT_FALSE(tapePlaying) << "the program stopped reading";
+    EXPECT_FALSE(tape.playing) << "the program stopped reading";
     EXPECT_FALSE(unpacedRequests & unpacedByTapeLoading);
     // Stopped by hand, the tape stays stopped while the loader polls on.
     Frame(500);
-    EXPECT_TRUE(tapePlaying);
+    EXPECT_TRUE(tape.playing);
     StopTape();
     Frame(500);
-    EXPECT_FALSE(tapePlaying);
+    EXPECT_FALSE(tape.playing);
 
     // Any program polling as a loader does starts the tape before a block with a signal, a
     // standard block too: a game's own loader may read it. With only pauses and a stop block
@@ -146,27 +148,27 @@ TEST_F(TapeDeckTest, MotorFollowsTheProgramsPolling) {
     Insert({TzxTone(100, 1), TzxPause(10), TzxPause(0), standard});
     MoveTapeTo(1);
     Frame(500);
-    EXPECT_FALSE(tapePlaying);
+    EXPECT_FALSE(tape.playing);
     MoveTapeTo(3);
     Frame(10);
     Frame(500);
-    EXPECT_TRUE(tapePlaying);
+    EXPECT_TRUE(tape.playing);
     Insert({TzxTone(2168, 60000)});
 
     // Played by hand, the tape plays on while nothing reads it, to its end.
     PlayTape();
     for (int i = 0; i < 200; ++i)
         Frame(0);
-    EXPECT_TRUE(tapePlaying);
-    for (int i = 0; i < 2000 && tapePlaying; ++i)
+    EXPECT_TRUE(tape.playing);
+    for (int i = 0; i < 2000 && tape.playing; ++i)
         Frame(0);
-    EXPECT_FALSE(tapePlaying);
+    EXPECT_FALSE(tape.playing);
     EXPECT_EQ(TapeStatusText(), "Tape: at the end, 1 block");
     PlayTape();
-    EXPECT_FALSE(tapePlaying) << "at its end the tape must be rewound first";
+    EXPECT_FALSE(tape.playing) << "at its end the tape must be rewound first";
     RewindTape();
     PlayTape();
-    EXPECT_TRUE(tapePlaying);
+    EXPECT_TRUE(tape.playing);
 }
 
 // The strip says where the tape is, and that it is at its end once nothing but pauses and
@@ -192,7 +194,7 @@ TEST_F(TapeDeckTest, TapeGoingRoundStopsWithAMessage) {
     Insert({TzxTone(100, 1), TzxLevel(1), TzxText(0x21, "g"), TzxRelative(0x23, -2)});
     PlayTape();
     EarAt(MachineTstates() + 1000);
-    EXPECT_FALSE(tapePlaying);
+    EXPECT_FALSE(tape.playing);
     EXPECT_TRUE(TestPlatform().messages.empty()) << "not from inside the instruction";
     Frame(0);
     ASSERT_EQ(TestPlatform().messages.size(), 1u);
@@ -202,13 +204,13 @@ TEST_F(TapeDeckTest, TapeGoingRoundStopsWithAMessage) {
     EXPECT_EQ(TapeSeekLoadableBlock(), -1) << "the loader trap finds nothing to load";
     Frame(500);
     Frame(500);
-    EXPECT_FALSE(tapePlaying) << "a polling loader does not start it again";
+    EXPECT_FALSE(tape.playing) << "a polling loader does not start it again";
     EXPECT_EQ(TestPlatform().messages.size(), 1u);
     MoveTapeTo(1);
     PlayTape();
     EarAt(MachineTstates() + 1);
     Frame(0);
-    EXPECT_FALSE(tapePlaying);
+    EXPECT_FALSE(tape.playing);
     EXPECT_EQ(TestPlatform().messages.size(), 2u);
 }
 
@@ -223,9 +225,9 @@ TEST_F(TapeDeckTest, SavedTapeHasACeiling) {
     const size_t fitting = (tapeLargestFileSize - 10) / (1 + 4 + big.size());
     EXPECT_EQ(taken, fitting);
     EXPECT_FALSE(AppendTapeBlock(MakeStandardBlock(big, 1000)));
-    EXPECT_EQ(tapeBlocks.size(), fitting);
-    EXPECT_TRUE(tapeChanged);
-    EXPECT_LE(TzxImage(tapeBlocks).size(), tapeLargestFileSize);
+    EXPECT_EQ(TapeBlocks().size(), fitting);
+    EXPECT_TRUE(tape.changed);
+    EXPECT_LE(TzxImage(TapeBlocks()).size(), tapeLargestFileSize);
     Frame(0);
     Frame(0);
     ASSERT_EQ(TestPlatform().messages.size(), 1u);
@@ -241,10 +243,10 @@ TEST_F(TapeDeckTest, SavedTapeHasACeiling) {
     for (size_t i = 0; i < tapeLargestBlockCount; ++i)
         ASSERT_TRUE(AppendTapeBlock(MakeStandardBlock(small, 0)));
     EXPECT_FALSE(AppendTapeBlock(MakeStandardBlock(small, 0)));
-    EXPECT_EQ(tapeBlocks.size(), tapeLargestBlockCount);
+    EXPECT_EQ(TapeBlocks().size(), tapeLargestBlockCount);
     std::vector<TapeBlock> again;
     std::string reason;
-    EXPECT_TRUE(ReadTapeImage(TzxImage(tapeBlocks), true, again, reason)) << reason;
+    EXPECT_TRUE(ReadTapeImage(TzxImage(TapeBlocks()), true, again, reason)) << reason;
 }
 
 } // namespace

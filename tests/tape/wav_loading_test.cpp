@@ -10,12 +10,15 @@
 #include "machine/temp_folder.h"
 #include "processor/execute.h"
 #include "processor/flags.h"
-#include "processor/frame.h"
-#include "processor/pacing.h"
 #include "processor/registers.h"
+#include "spectrum/auto_load.h"
+#include "spectrum/frame.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/pacing.h"
+#include "spectrum/reset.h"
+#include "spectrum/tape_hooks.h"
 #include "support/free_rom.h"
 #include "support/test_platform.h"
-#include "tape/auto_load.h"
 #include "tape/rom_traps.h"
 #include "tape/tape_deck.h"
 
@@ -57,7 +60,7 @@ class WavLoadingTest : public ::testing::Test {
     }
     void TearDown() override {
         EjectTape();
-        tapeInstantLoading = true;
+        tape.instantLoading = true;
         TestPlatform().onProcessEvents = nullptr;
     }
 
@@ -100,13 +103,13 @@ TEST_F(WavLoadingTest, RecordedProgramLoadsAtOnceAndInRealTime) {
     for (const auto& c : cases) {
         ResetMachine();
         OpenRecording(signal, c.shape);
-        tapeInstantLoading = c.instant;
+        tape.instantLoading = c.instant;
         StartTapeAutoLoad();
         const int frames = RunUntil(3000, [&] {
-            return !TapeAutoLoading() && Bytes(memBanks[1], memBanks[1] + 256) == code;
+            return !TapeAutoLoading() && Bytes(memory.banks[1], memory.banks[1] + 256) == code;
         });
-        EXPECT_EQ(Bytes(memBanks[1], memBanks[1] + 256), code) << c.what; // at 0x8000
-        RunUntil(100, nullptr);                                           // the last block's pause
+        EXPECT_EQ(Bytes(memory.banks[1], memory.banks[1] + 256), code) << c.what; // at 0x8000
+        RunUntil(100, nullptr); // the last block's pause
         EXPECT_EQ(TapeStatusText(), "Tape: at the end, 4 blocks") << c.what;
         // The tape's twenty seconds pass in real time only.
         if (c.instant)
@@ -114,7 +117,7 @@ TEST_F(WavLoadingTest, RecordedProgramLoadsAtOnceAndInRealTime) {
         else
             EXPECT_GT(frames, 800) << c.what;
         EXPECT_TRUE(TestPlatform().messages.empty()) << c.what;
-        std::memset(memBanks[1], 0, 256);
+        std::memset(memory.banks[1], 0, 256);
     }
 }
 
@@ -130,25 +133,25 @@ TEST_F(WavLoadingTest, RomReadsARecordedBlockInRealTime) {
               .rate = 44100, .channels = 2, .signalChannel = 1, .upsideDown = true, .noise = 0.2},
           WavShape{.rate = 48000, .upsideDown = true, .quietPauses = true}}) {
         OpenRecording(RomSignal({block}, 300), shape);
-        ASSERT_EQ(tapeBlocks.size(), 2u) << "the level and the recording";
-        ASSERT_EQ(tapeBlocks[1].id, 0x18);
+        ASSERT_EQ(TapeBlocks().size(), 2u) << "the level and the recording";
+        ASSERT_EQ(TapeBlocks()[1].id, 0x18);
         // LD-BYTES called for 256 bytes to 0x9000, returning to DI; JR $ at 0x8000.
         for (uint16_t i = 0; i < 256; ++i)
             WriteByte(uint16_t(0x9000 + i), 0);
         WriteByte(0x8000, 0xF3);
         WriteByte(0x8001, 0x18);
         WriteByte(0x8002, 0xFE);
-        cpuSP = 0xFEFE;
+        cpu.sp = 0xFEFE;
         WriteByte(0xFEFE, 0x00);
         WriteByte(0xFEFF, 0x80);
-        cpuA = 0xFF;
-        flagC = true;
-        cpuIX = 0x9000;
-        cpuDE = 256;
-        cpuPC = romLoadBytes;
-        const int frames = RunUntil(1000, [] { return cpuPC == 0x8001; });
-        ASSERT_EQ(cpuPC, 0x8001) << "LD-BYTES returned";
-        EXPECT_FALSE(flagC) << "the parity is wrong";
+        cpu.a = 0xFF;
+        cpu.flagC = true;
+        cpu.ix = 0x9000;
+        cpu.de = 256;
+        cpu.pc = romLoadBytes;
+        const int frames = RunUntil(1000, [] { return cpu.pc == 0x8001; });
+        ASSERT_EQ(cpu.pc, 0x8001) << "LD-BYTES returned";
+        EXPECT_FALSE(cpu.flagC) << "the parity is wrong";
         EXPECT_GT(frames, 100) << "through the EAR bit";
         Bytes loaded;
         for (uint16_t i = 0; i < 256; ++i)
@@ -176,14 +179,14 @@ TEST_F(WavLoadingTest, LoaderOfItsOwnReadsRecordedAndDecodedBlocks) {
     };
     for (const auto& c : cases) {
         OpenRecording(RomSignal({c.block}, 200), c.shape);
-        EXPECT_EQ(tapeBlocks.back().id, c.lastId) << c.what;
+        EXPECT_EQ(TapeBlocks().back().id, c.lastId) << c.what;
         const Bytes loader = RomSpeedLoader(0x57FF, uint16_t(c.block.size()));
         for (size_t i = 0; i < loader.size(); ++i)
             WriteByte(uint16_t(romSpeedLoaderStart + i), loader[i]);
-        cpuPC = romSpeedLoaderStart;
+        cpu.pc = romSpeedLoaderStart;
         PlayTape();
-        RunUntil(1000, [] { return cpuPC == romSpeedLoaderDone; });
-        ASSERT_EQ(cpuPC, romSpeedLoaderDone) << c.what << ": the loader never heard its block";
+        RunUntil(1000, [] { return cpu.pc == romSpeedLoaderDone; });
+        ASSERT_EQ(cpu.pc, romSpeedLoaderDone) << c.what << ": the loader never heard its block";
         Bytes loaded;
         for (uint16_t i = 0; i < 768; ++i)
             loaded.push_back(ReadByte(uint16_t(0x5800 + i)));

@@ -30,7 +30,7 @@ TEST(WavWriterTest, SavedRecordingReadsBackToTheTape) {
         length += hold.tstates;
     InsertTape(blocks, "kinds.tzx");
     ASSERT_TRUE(SaveTapeFile(folder.File("kinds.wav")));
-    EXPECT_EQ(tapeName, "kinds.wav");
+    EXPECT_EQ(tape.name, "kinds.wav");
 
     const Bytes file = folder.Read("kinds.wav");
     ASSERT_GT(file.size(), 44u);
@@ -44,17 +44,17 @@ TEST(WavWriterTest, SavedRecordingReadsBackToTheTape) {
         ASSERT_TRUE(file[i] == 0x20 || file[i] == 0xE0) << "a square wave";
 
     ASSERT_TRUE(OpenTapeFile(folder.File("kinds.wav")));
-    ASSERT_EQ(tapeBlocks.size(), 4u);
-    std::vector<TapeBlock> standard(tapeBlocks.begin(), tapeBlocks.begin() + 2);
+    ASSERT_EQ(TapeBlocks().size(), 4u);
+    std::vector<TapeBlock> standard(TapeBlocks().begin(), TapeBlocks().begin() + 2);
     Bytes tap;
     EXPECT_TRUE(TapImage(standard, tap, reason)) << "what a TAP file holds";
-    EXPECT_EQ(Bytes(tapeBlocks[0].Data().begin(), tapeBlocks[0].Data().end()), header);
-    EXPECT_EQ(Bytes(tapeBlocks[1].Data().begin(), tapeBlocks[1].Data().end()), data);
-    EXPECT_EQ(tapeBlocks[0].pauseMs, 1000u);
+    EXPECT_EQ(Bytes(TapeBlocks()[0].Data().begin(), TapeBlocks()[0].Data().end()), header);
+    EXPECT_EQ(Bytes(TapeBlocks()[1].Data().begin(), TapeBlocks()[1].Data().end()), data);
+    EXPECT_EQ(TapeBlocks()[0].pauseMs, 1000u);
     // The turbo block as recorded, to its pulses within a sample; its first pilot pulse, of
     // the level of the pause before it, went into that pause.
-    ASSERT_EQ(tapeBlocks[3].id, 0x18);
-    const std::vector<Hold> read = PlayedSignal({tapeBlocks[2], tapeBlocks[3]});
+    ASSERT_EQ(TapeBlocks()[3].id, 0x18);
+    const std::vector<Hold> read = PlayedSignal({TapeBlocks()[2], TapeBlocks()[3]});
     ASSERT_EQ(read.size() + 1, turboSignal.size());
     for (size_t i = 0; i + 1 < read.size(); ++i) {
         EXPECT_EQ(read[i].level, turboSignal[i + 1].level) << i;

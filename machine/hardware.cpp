@@ -1,0 +1,3 @@
+#include "machine/hardware.h"
+
+Hardware hardware;

@@ -1,0 +1,4 @@
+#include "machine/memory.h"
+
+Memory memory;
+Paging paging;

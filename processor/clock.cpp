@@ -1,0 +1,3 @@
+#include "processor/clock.h"
+
+FrameClock frameClock;

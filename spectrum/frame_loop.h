@@ -1,0 +1,25 @@
+#pragma once
+// The frame loop: instructions on the Spectrum's bus, the tape traps' hook and the sound
+// taken after each, and the frame's end.
+#include <cstdint>
+
+// Set when the main window unloads: RunMachine returns at the next frame end.
+extern bool machineStopRequested;
+
+// Counts the refresh cycle, fetches and executes one instruction in the mode hardware.exact
+// selects (simplified, a HALT runs to the frame end), adds its T-states to
+// frameClock.tstateCounter and returns them. Interrupts are taken by the frame loop only.
+int32_t StepInstruction();
+// Exact mode, at an instruction boundary: accepts the interrupt if INT is active and IFF1
+// allows it, else runs one instruction; returns the T-states taken.
+int32_t StepExactBoundary();
+// The machine at the start of a frame, whatever its counter held: the clock runs on from there.
+void StartFrame();
+// One frame of the machine alone, from a frame's start to the next: its instructions in the
+// timing mode hardware.exact gives, then the machine's part of the frame end (MachineFrameEnd),
+// without events, pause or pacing; for runs without a window, and for running a machine ahead.
+// A timing mode chosen between two calls takes effect for the next one's instructions.
+void RunFrame();
+// The program's frame loop: StartFrame, then frame after frame its instructions, the tape
+// traps, SoundTick and EndOfFrame, until machineStopRequested.
+void RunMachine();
