@@ -11,6 +11,7 @@ void HeadlessRunPlatform::ShowMessage(const std::string& text, MessageIcon) {
 }
 
 bool HeadlessRunPlatform::OpenWaveDevice(std::string& errorText) {
+    if (onFrameSound) return true;
     errorText = "a headless run has no sound device";
     return false;
 }
@@ -46,8 +47,4 @@ RgbPicture HeadlessRunPlatform::Picture() const {
         std::copy_n(picture.begin() + y * screenWidth, screenWidth,
                     framed.colours.begin() + (y + top) * framed.width + left);
     return framed;
-}
-
-void HeadlessRunPlatform::ProcessEvents() {
-    if (onFrameEnd) onFrameEnd();
 }

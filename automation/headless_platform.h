@@ -1,8 +1,8 @@
 #pragma once
-// The platform of a headless run: no window, no sound device and no settings store (every
-// setting reads as its default, so a run is the same on every machine), messages on standard
-// error, a real clock, a hook at each frame's end where the run decides whether to go on, and
-// the picture kept at 1x as the window would show it.
+// The platform of a headless run: no window and no settings store (every setting reads as its
+// default, so a run is the same on every machine), messages on standard error, a real clock,
+// the picture kept at 1x as the window would show it, and for a wave device each frame's sound
+// handed to whoever takes it.
 #include "automation/headless_outputs.h"
 #include "platform/platform.h"
 
@@ -15,8 +15,8 @@ class HeadlessRunPlatform : public Platform {
     explicit HeadlessRunPlatform(std::string programName, std::string programFolder)
         : programName(std::move(programName)), programFolder(std::move(programFolder)) {}
 
-    // Runs in ProcessEvents, once a frame.
-    std::function<void()> onFrameEnd;
+    // Takes each frame's sound; without it there is no wave device.
+    std::function<void(const FrameSound&)> onFrameSound;
     int MessagesShown() const { return messagesShown; }
 
     void ShowMessage(const std::string& text, MessageIcon icon) override;
@@ -37,7 +37,9 @@ class HeadlessRunPlatform : public Platform {
     void WriteWaveBuffer(const uint8_t*, int) override {}
     void ResetWaveDevice() override {}
     void CloseWaveDevice() override {}
-    void PlayFrameSound(const FrameSound&) override {}
+    void PlayFrameSound(const FrameSound& sound) override {
+        if (onFrameSound) onFrameSound(sound);
+    }
     std::optional<int32_t> WaveQueueExcess() override { return {}; }
     int64_t Microseconds() override;
     void WaitForEventsUntil(int64_t) override {}
@@ -49,7 +51,7 @@ class HeadlessRunPlatform : public Platform {
     }
     void SaveSetting(const std::string&, const std::string&, const std::string&,
                      const std::string&) override {}
-    void ProcessEvents() override;
+    void ProcessEvents() override {}
     void WaitForEvents() override {} // a headless run never pauses
     std::string ProgramFolder() override { return programFolder; }
 

@@ -65,7 +65,6 @@ bool Run::RunFrames() {
         if (machine.ReadyForKeys())
             if (const std::optional<KeyStroke> stroke = typing.NextFrame()) machine.Type(*stroke);
         untilMet = machine.RunFrame(options.untilPc);
-        if (!options.wav.empty()) outputs.AddWavFrame(machine.Sound());
     }
     return true;
 }
@@ -113,14 +112,17 @@ bool Run::WriteOutputs() {
 }
 
 int Run::Status() {
-    if (!machine.Start(options.model, options.exact)) return int(HeadlessStatus::fileFailed);
-    if (!options.file.empty() && !machine.Open(options.file))
-        return int(HeadlessStatus::fileFailed);
     std::string reason;
-    if (!options.wav.empty() && !outputs.StartWav(options.wav, reason)) {
-        Report("The sound '" + options.wav + "' could not be recorded: " + reason + ".");
-        return int(HeadlessStatus::fileFailed);
+    if (!options.wav.empty()) {
+        if (!outputs.StartWav(options.wav, reason)) {
+            Report("The sound '" + options.wav + "' could not be recorded: " + reason + ".");
+            return int(HeadlessStatus::fileFailed);
+        }
+        platform.onFrameSound = [this](const FrameSound& sound) { outputs.AddWavFrame(sound); };
     }
+    if (!machine.Start(options.model, options.exact, !options.wav.empty()) ||
+        (!options.file.empty() && !machine.Open(options.file)))
+        return int(HeadlessStatus::fileFailed);
     const bool inTime = RunFrames();
     const bool written = WriteOutputs();
     if (!inTime) return int(HeadlessStatus::timedOut);

@@ -17,8 +17,9 @@ class HeadlessRunPlatform;
 class HeadlessMachine {
   public:
     virtual ~HeadlessMachine() = default;
-    // Each false when refused, the reason already shown through the platform.
-    virtual bool Start(int model, bool exact) = 0;
+    // Each false when refused, the reason already shown through the platform. With sound,
+    // each frame's sound goes to the platform's wave device.
+    virtual bool Start(int model, bool exact, bool sound) = 0;
     // As File > Open opens it, a tape loading by itself.
     virtual bool Open(const std::string& path) = 0;
     virtual bool Save(const std::string& path) = 0;
@@ -29,8 +30,6 @@ class HeadlessMachine {
     // One frame, or up to an instruction at stopAt about to run (true then: the frame is cut
     // short there).
     virtual bool RunFrame(std::optional<uint16_t> stopAt) = 0;
-    // The sound of the frame (or the part of it) just run.
-    virtual FrameSound Sound() = 0;
     // The platform's picture brought up to date with the screen.
     virtual void ShowPicture() = 0;
 

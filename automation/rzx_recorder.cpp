@@ -69,6 +69,13 @@ size_t RzxRecorder::FrameCount() const {
     return frames;
 }
 
+RzxFile RzxRecorder::Recorded() const {
+    RzxFile recorded = file;
+    if (!recorded.recordings.empty() && recorded.recordings.back().frames.empty())
+        recorded.recordings.pop_back();
+    return recorded;
+}
+
 RzxFile RzxRecorder::Finish() {
     DropEmptyBlock();
     running = false;

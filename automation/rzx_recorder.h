@@ -30,8 +30,14 @@ class RzxRecorder {
     size_t RollBack();
     size_t Bookmarks() const { return snapshotTstates.empty() ? 0 : snapshotTstates.size() - 1; }
     size_t FrameCount() const;
+    // Where a rollback returns to: the last bookmark's snapshot (or the first), and where in
+    // its frame it was taken.
+    const RzxSnapshot& RollBackPoint() const { return file.snapshots.back(); }
+    uint32_t RollBackTstates() const { return snapshotTstates.back(); }
 
-    // Ends the recording: its file, with no empty recording block in it.
+    // The file as recorded so far, with no empty recording block in it; the recording goes on.
+    RzxFile Recorded() const;
+    // Ends the recording: its file, as Recorded gives it.
     RzxFile Finish();
 
   private:

@@ -10,6 +10,7 @@
 #include "tape/rom_traps.h"
 
 bool machineStopRequested;
+bool (*steppedFrameInstructions)() = nullptr;
 
 template int32_t ExecuteOpcode<ExactBus>(uint8_t op);
 
@@ -86,7 +87,11 @@ void StartFrame() {
 }
 
 void RunFrame() {
-    RunFrameInstructions();
+    if (steppedFrameInstructions) [[unlikely]] {
+        if (!steppedFrameInstructions()) return;
+    } else {
+        RunFrameInstructions();
+    }
     StartNextFrame(MachineFrameEnd());
 }
 
@@ -94,7 +99,10 @@ void RunFrame() {
 void RunMachine() {
     StartFrame();
     for (;;) {
-        RunFrameInstructions();
+        if (steppedFrameInstructions) [[unlikely]]
+            steppedFrameInstructions();
+        else
+            RunFrameInstructions();
         StartNextFrame(EndOfFrame());
         if (machineStopRequested) return;
     }
