@@ -186,7 +186,7 @@ void Parser::Take(const OptionName& option, const std::string& value) {
     }
     case Option::screenshot:
         if (EndsWith(value, ".png") || EndsWith(value, ".scr"))
-            options.screenshot = value;
+            options.screenshots.push_back(value);
         else
             Refuse("--screenshot writes a .png or a .scr file, not \"" + value + "\"");
         break;
@@ -298,7 +298,7 @@ std::string HeadlessUsageText(const std::string& programName) {
            "  --type TEXT           type TEXT once the machine is ready for keys (after the\n"
            "                        boot or the tape's load); \\n is ENTER\n"
            "  --screenshot FILE     at the end, the picture with its border at 1x (.png) or\n"
-           "                        the screen memory (.scr)\n"
+           "                        the screen memory (.scr); may be given several times\n"
            "  --save FILE           at the end, a snapshot (.sna, .z80 or .szx)\n"
            "  --dump ADDR:LENGTH:FILE\n"
            "                        at the end, LENGTH bytes of memory from ADDR (as paged\n"

@@ -29,9 +29,9 @@ struct HeadlessOptions {
     bool exact = false;
     std::optional<uint32_t> frames;
     std::optional<uint16_t> untilPc;
-    std::string type;       // UTF-8, "\n" already turned into a newline (ENTER)
-    std::string screenshot; // .png or .scr
-    std::string save;       // .sna, .z80 or .szx
+    std::string type;                     // UTF-8, "\n" already turned into a newline (ENTER)
+    std::vector<std::string> screenshots; // each .png or .scr
+    std::string save;                     // .sna, .z80 or .szx
     std::vector<MemoryDump> dumps;
     std::string wav;
     std::optional<uint16_t> exitCodeAddress;

@@ -80,17 +80,17 @@ bool Run::WriteFile(const std::string& what, const std::string& path,
 
 bool Run::WriteOutputs() {
     bool written = true;
-    if (!options.screenshot.empty()) {
-        if (EndsWith(options.screenshot, ".scr")) {
-            written &= WriteFile("screenshot", options.screenshot, machine.ScreenMemory());
-        } else {
-            machine.ShowPicture();
-            std::string reason;
-            if (!outputs.WritePng(options.screenshot, platform.Picture(), reason)) {
-                Report("The screenshot '" + options.screenshot + "' could not be saved: " + reason +
-                       ". Any file already there was left as it was.");
-                written = false;
-            }
+    for (const std::string& screenshot : options.screenshots) {
+        if (EndsWith(screenshot, ".scr")) {
+            written &= WriteFile("screenshot", screenshot, machine.ScreenMemory());
+            continue;
+        }
+        machine.ShowPicture();
+        std::string reason;
+        if (!outputs.WritePng(screenshot, platform.Picture(), reason)) {
+            Report("The screenshot '" + screenshot + "' could not be saved: " + reason +
+                   ". Any file already there was left as it was.");
+            written = false;
         }
     }
     if (!options.save.empty()) written &= machine.Save(options.save);

@@ -22,7 +22,7 @@ bool SetsRefreshCounter(uint16_t pc) {
     return ReadByte(pc) == 0xED && (ReadByte(uint16_t(pc + 1)) | 0x10) == 0x5F;
 }
 
-template <bool Exact> SteppedFrameEnd Run(const SteppedFrame& frame) {
+template <bool Exact, bool Counting> SteppedFrameEnd Run(const SteppedFrame& frame) {
     using Bus = std::conditional_t<Exact, ExactBus, SimplifiedBus>;
     const int32_t interruptEnd = InterruptLength() - frameClock.tstatesPerFrame;
     SteppedFrameEnd end;
@@ -44,7 +44,7 @@ template <bool Exact> SteppedFrameEnd Run(const SteppedFrame& frame) {
         }
         if (frame.tapeTraps && AtTapeRoutines(cpu.pc)) RunTapeTrap();
         const uint16_t pc = cpu.pc;
-        const bool setsR = SetsRefreshCounter(pc);
+        const bool setsR = Counting && SetsRefreshCounter(pc);
         const uint32_t refreshBefore = cpu.rLow;
         int32_t tstates = StepInstruction();
         uint32_t fetches = setsR ? 2 : cpu.rLow - refreshBefore;
@@ -74,5 +74,7 @@ template <bool Exact> SteppedFrameEnd Run(const SteppedFrame& frame) {
 } // namespace
 
 SteppedFrameEnd RunSteppedFrame(const SteppedFrame& frame) {
-    return hardware.exact ? Run<true>(frame) : Run<false>(frame);
+    if (frame.countFetches || frame.fetchTarget)
+        return hardware.exact ? Run<true, true>(frame) : Run<false, true>(frame);
+    return hardware.exact ? Run<true, false>(frame) : Run<false, false>(frame);
 }

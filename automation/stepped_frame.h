@@ -13,6 +13,7 @@ struct SteppedFrame {
     // End the frame once this many fetches have run, rather than at the frame's length.
     std::optional<uint32_t> fetchTarget;
     bool tapeTraps = true;
+    bool countFetches = true; // with a fetch target, always
 };
 
 struct SteppedFrameEnd {

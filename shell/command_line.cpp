@@ -81,8 +81,9 @@ QString UsageText(const QString& programName) {
                "\n"
                "FILE is opened once the machine has started, as File > Open would open it:\n"
                "an SNA or Z80 snapshot, a TAP, TZX or PZX tape, a WAV recording of a tape,\n"
-               "or a ROM image (.rom).\n"
+               "a ROM image (.rom) or an RZX input recording.\n"
                "\n"
+               "  --headless     run without a window (see %1 --headless --help)\n"
                "  -h, --help     show this text and end\n"
                "  -v, --version  show the version and end\n")
         .arg(programName);

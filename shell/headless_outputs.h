@@ -1,9 +1,9 @@
 #pragma once
 // A headless run's PNG and WAV files, written with Qt's PNG encoder and the window's output
 // stage. Needs no application object and no display.
+#include "automation/headless_outputs.h"
 #include "shell/audio_stage.h"
 #include "shell/wav_file.h"
-#include "automation/headless_outputs.h"
 
 #include <QImage>
 

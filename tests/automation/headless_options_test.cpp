@@ -34,6 +34,7 @@ TEST(HeadlessOptions, EveryOptionTakesItsValue) {
                                             "RUN\n",
                                             "--screenshot",
                                             "end.PNG",
+                                            "--screenshot=end.scr",
                                             "--save",
                                             "out.szx",
                                             "--dump",
@@ -56,7 +57,7 @@ TEST(HeadlessOptions, EveryOptionTakesItsValue) {
     expected.frames = 16;
     expected.untilPc = 0x8000;
     expected.type = "10 PRINT \"hi\"\nRUN\n";
-    expected.screenshot = "end.PNG";
+    expected.screenshots = {"end.PNG", "end.scr"};
     expected.save = "out.szx";
     expected.dumps = {{0x4000, 6912, "screen.bin"}, {23552, 2, "c:\\sysvars"}};
     expected.wav = "run.wav";
