@@ -122,7 +122,10 @@ bool NextPlaybackFrame() {
         switch (step.kind) {
         case RzxPlayback::Step::Kind::loadSnapshot: {
             std::string why;
-            if (!LoadEmbedded(*step.snapshot, playback->path, why)) {
+            const bool loaded = LoadEmbedded(*step.snapshot, playback->path, why);
+            // A loader lets the window handle its events, which may have stopped playback.
+            if (!playback) return false;
+            if (!loaded) {
                 StopPlaybackSaying(why.empty() ? "its next snapshot could not be loaded" : why);
                 return false;
             }
@@ -146,35 +149,38 @@ bool NextPlaybackFrame() {
 }
 
 // The snapshot of the machine as it is, loaded back into it, so that the machine runs on as
-// the player will have it once it has loaded the snapshot. Kept for a rollback.
-RzxSnapshot TakeRollBackPoint(Recording& r, bool start) {
-    const RzxSnapshot snapshot = SnapshotOfMachine();
+// the player will have it once it has loaded the snapshot; the machine then is kept for a
+// rollback. False when the recording ended meanwhile (a loader lets the window handle its
+// events).
+bool TakeRollBackPoint(bool start, RzxSnapshot& snapshot) {
+    snapshot = SnapshotOfMachine();
     std::string why;
     LoadEmbedded(snapshot, "input recording", why);
+    if (!recording) return false;
     if (start) SettleRecordingStart(uint32_t(FrameTstate()));
-    r.rollBackPoints.push_back(std::make_unique<Machine>());
-    Capture(*r.rollBackPoints.back());
-    return snapshot;
+    recording->rollBackPoints.push_back(std::make_unique<Machine>());
+    Capture(*recording->rollBackPoints.back());
+    return true;
 }
 
 // Recording's changes asked for from the menus take effect at a frame's start.
 void TakePendingRecordingChanges() {
-    Recording& r = *recording;
-    if (r.startPending) {
-        r.startPending = false;
-        RzxSnapshot snapshot = TakeRollBackPoint(r, true);
-        r.recorder.Start({"Mirelt", MIRELT_VERSION_MAJOR, MIRELT_VERSION_MINOR, {}},
-                         std::move(snapshot), uint32_t(FrameTstate()));
+    RzxSnapshot snapshot;
+    if (recording->startPending) {
+        recording->startPending = false;
+        if (!TakeRollBackPoint(true, snapshot)) return;
+        recording->recorder.Start({"Mirelt", MIRELT_VERSION_MAJOR, MIRELT_VERSION_MINOR, {}},
+                                  std::move(snapshot), uint32_t(FrameTstate()));
     }
-    if (r.bookmarkPending) {
-        r.bookmarkPending = false;
-        RzxSnapshot snapshot = TakeRollBackPoint(r, false);
-        r.recorder.InsertBookmark(std::move(snapshot), uint32_t(FrameTstate()));
+    if (recording->bookmarkPending) {
+        recording->bookmarkPending = false;
+        if (!TakeRollBackPoint(false, snapshot)) return;
+        recording->recorder.InsertBookmark(std::move(snapshot), uint32_t(FrameTstate()));
     }
-    if (r.rollBackPending) {
-        r.rollBackPending = false;
-        Restore(*r.rollBackPoints.back());
-        r.recorder.RollBack();
+    if (recording->rollBackPending) {
+        recording->rollBackPending = false;
+        Restore(*recording->rollBackPoints.back());
+        recording->recorder.RollBack();
     }
 }
 

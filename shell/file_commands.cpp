@@ -1,4 +1,6 @@
 #include "shell/file_commands.h"
+
+#include "automation/input_recordings.h"
 #include "spectrum/reset.h"
 
 #include "machine/rom_images.h"
@@ -19,11 +21,11 @@
 namespace {
 
 const QString openFilter = QStringLiteral(
-    "All Spectrum Files (*.sna;*.z80;*.rom;*.tap;*.tzx;*.pzx;*.wav)|"
-    "*.sna;*.z80;*.rom;*.tap;*.tzx;*.pzx;*.wav|"
+    "All Spectrum Files (*.sna;*.z80;*.rom;*.tap;*.tzx;*.pzx;*.wav;*.rzx)|"
+    "*.sna;*.z80;*.rom;*.tap;*.tzx;*.pzx;*.wav;*.rzx|"
     "SNA snapshots (*.sna)|*.sna|Z80 snapshots (*.z80)|*.z80|ROM images (*.rom)|*.rom|"
     "Tape files (*.tap;*.tzx;*.pzx)|*.tap;*.tzx;*.pzx|Tape recordings (*.wav)|*.wav|"
-    "All Files|*.*");
+    "Input recordings (*.rzx)|*.rzx|All Files|*.*");
 const QString saveFilter = QStringLiteral(
     "Z80 snapshot (*.z80)|*.z80|SNA snapshot (*.sna)|*.sna|ROM images (*.rom)|*.rom");
 
@@ -77,6 +79,7 @@ bool OpenChosenFile(const QString& path) {
     const QString ending = Ending(path);
     if (ending == QLatin1String(".z80")) return LoadZ80(file);
     if (ending == QLatin1String(".rom")) return OpenROMImage(file);
+    if (ending == QLatin1String(".rzx")) return OpenInputRecording(file);
     if (ending == QLatin1String(".tap") || ending == QLatin1String(".tzx") ||
         ending == QLatin1String(".pzx") || ending == QLatin1String(".wav"))
         return OpenTapeChosen(path);

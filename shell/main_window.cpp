@@ -9,6 +9,7 @@
 #include "shell/exact_hardware_item.h"
 #include "shell/file_commands.h"
 #include "shell/general_settings_dialog.h"
+#include "shell/input_recording_menu.h"
 #include "shell/joystick_keys.h"
 #include "shell/key_translation.h"
 #include "shell/keyboard_window.h"
@@ -137,7 +138,7 @@ void MainWindow::BuildMenus() {
     runControls = new RunControls(this, options);
     AddExactHardwareItem(options, statusStrip);
     AddTapeMenu(this, fileMenu);
-    new RecordMenu(this, statusStrip);
+    AddInputRecordingItems(this, new RecordMenu(this, statusStrip));
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
              QStringLiteral("&About Mirelt...")},
@@ -506,6 +507,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     ctrlKeys.Follow(key);
     if (runControls->TakesKey(key)) return true;
+    if (InputPlaybackTakesKey(key)) return true;
     // Qt repeats a held key as release and press pairs; only the presses reach the Spectrum,
     // so a held key stays down.
     if (type == QEvent::KeyRelease && key.isAutoRepeat()) return true;
