@@ -15,6 +15,7 @@
 #include "spectrum/machine.h"
 #include "spectrum/ports.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -152,12 +153,19 @@ bool NextPlaybackFrame() {
 // the player will have it once it has loaded the snapshot; the machine then is kept for a
 // rollback. False when the recording ended meanwhile (a loader lets the window handle its
 // events).
-bool TakeRollBackPoint(bool start, RzxSnapshot& snapshot) {
+bool TakeRollBackPoint(bool start, RzxSnapshot& snapshot, uint32_t& tstates) {
     snapshot = SnapshotOfMachine();
     std::string why;
     LoadEmbedded(snapshot, "input recording", why);
     if (!recording) return false;
-    if (start) SettleRecordingStart(uint32_t(FrameTstate()));
+    // Where the block starts in its frame, as the player will put the machine there. Just
+    // after a frame's start the simplified interrupt's own T-states leave the position
+    // below 0, which the file cannot hold.
+    tstates = uint32_t(std::max(0, FrameTstate()));
+    if (start)
+        SettleRecordingStart(tstates);
+    else
+        MoveToFrameTstate(tstates);
     recording->rollBackPoints.push_back(std::make_unique<Machine>());
     Capture(*recording->rollBackPoints.back());
     return true;
@@ -166,16 +174,17 @@ bool TakeRollBackPoint(bool start, RzxSnapshot& snapshot) {
 // Recording's changes asked for from the menus take effect at a frame's start.
 void TakePendingRecordingChanges() {
     RzxSnapshot snapshot;
+    uint32_t tstates = 0;
     if (recording->startPending) {
         recording->startPending = false;
-        if (!TakeRollBackPoint(true, snapshot)) return;
+        if (!TakeRollBackPoint(true, snapshot, tstates)) return;
         recording->recorder.Start({"Mirelt", MIRELT_VERSION_MAJOR, MIRELT_VERSION_MINOR, {}},
-                                  std::move(snapshot), uint32_t(FrameTstate()));
+                                  std::move(snapshot), tstates);
     }
     if (recording->bookmarkPending) {
         recording->bookmarkPending = false;
-        if (!TakeRollBackPoint(false, snapshot)) return;
-        recording->recorder.InsertBookmark(std::move(snapshot), uint32_t(FrameTstate()));
+        if (!TakeRollBackPoint(false, snapshot, tstates)) return;
+        recording->recorder.InsertBookmark(std::move(snapshot), tstates);
     }
     if (recording->rollBackPending) {
         recording->rollBackPending = false;

@@ -65,7 +65,7 @@ class InputRecordingsTest : public ::testing::TestWithParam<bool> {
     }
 
     static void LoadProgram() {
-        uint8_t* ram = memory.banks[2]; // 0x8000
+        uint8_t* ram = memory.banks[paging.slotBank[2]]; // 0x8000
         std::memcpy(ram, program.data(), program.size());
         std::memset(ram + 0x1000, 0, 4);
         ram[0x1000] = uint8_t(storedAt & 0xFF);
@@ -127,11 +127,12 @@ TEST_P(InputRecordingsTest, PlaysBackToTheMachineItRecorded) {
     ASSERT_TRUE(SaveInputRecording(path));
     EXPECT_FALSE(InputRecordingRunning());
     // Keys were read on the way.
-    EXPECT_NE(std::count(memory.banks[2] + 0x2000, memory.banks[2] + 0x2000 + frames, 0xFF),
+    EXPECT_NE(std::count(memory.banks[paging.slotBank[2]] + 0x2000,
+                         memory.banks[paging.slotBank[2]] + 0x2000 + frames, 0xFF),
               frames);
 
     // Elsewhere by now: other memory, other keys, other frames.
-    std::memset(memory.banks[2] + 0x2000, 0x55, 0x1000);
+    std::memset(memory.banks[paging.slotBank[2]] + 0x2000, 0x55, 0x1000);
     ApplyKeyEvent(true, 'Z', 0);
     ShowKeyEvents();
     for (int frame = 0; frame < 37; ++frame)
@@ -154,6 +155,161 @@ TEST_P(InputRecordingsTest, PlaysBackToTheMachineItRecorded) {
     EXPECT_TRUE(TestPlatform().messages.empty());
     RunFrame();
     EXPECT_FALSE(InputPlaybackRunning()) << "over after its last frame";
+}
+
+// What was dropped by a rollback is not in the file: playback goes from the start through the
+// bookmark straight to what was recorded after the rollback.
+TEST_P(InputRecordingsTest, ARollBackPlaysAsIfTheDroppedFramesNeverRan) {
+    ASSERT_TRUE(StartInputRecording());
+    const auto run = [](int from, int to) {
+        for (int frame = from; frame < to; ++frame) {
+            Input(frame);
+            RunFrame();
+        }
+    };
+    run(0, 30);
+    EXPECT_EQ(InsertInputBookmark(), 1u);
+    run(30, 50);
+    EXPECT_EQ(RollBackInputRecording(), 1u);
+    run(60, 75);
+    ReleaseAllKeys();
+    const auto recorded = Captured();
+    ASSERT_TRUE(SaveInputRecording(folder.File("rolled.rzx")));
+
+    ASSERT_TRUE(OpenInputRecording(folder.File("rolled.rzx")));
+    EXPECT_NE(TestPlatform().statusText.find("of 45"), std::string::npos)
+        << TestPlatform().statusText;
+    for (int frame = 0; frame < 45; ++frame)
+        RunFrame();
+    for (const auto& message : TestPlatform().messages)
+        ADD_FAILURE() << message.text;
+    ASSERT_TRUE(InputPlaybackRunning());
+    const auto played = Captured();
+    played->keyboard = recorded->keyboard;
+    EXPECT_TRUE(*played == *recorded) << "differ:" << Differences(*played, *recorded);
+    EXPECT_TRUE(TestPlatform().messages.empty());
+}
+
+// A 48K SNA snapshot, as the format lays it out, of DI and then, from 0x8000 with HL =
+// 0x9000: IN A,(C) with BC = 0xFEFE; LD (HL),A; INC HL; JR back: five fetches and one port
+// read a round.
+Bytes ReadingProgram() {
+    Bytes file(49179, 0);
+    file[9] = 0x00; // HL
+    file[10] = 0x90;
+    file[13] = 0xFE; // BC
+    file[14] = 0xFE;
+    file[23] = 0x00; // SP = 0xFF00, holding PC
+    file[24] = 0xFF;
+    file[25] = 1;
+    file[26] = 3;
+    const Bytes code = {0xED, 0x78, 0x77, 0x23, 0x18, 0xFA};
+    std::copy(code.begin(), code.end(), file.begin() + 27 + 0x4000);
+    file[27 + 0xBF00] = 0x00;
+    file[27 + 0xBF01] = 0x80;
+    return file;
+}
+
+Bytes Values(uint8_t first, int count) {
+    Bytes values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(uint8_t(first + i));
+    return values;
+}
+
+// Everything a player meets, put together from the format's layout: a creator, security
+// information, the snapshot compressed, a block with a repeated frame and an empty one, a
+// compressed block that carries on with no snapshot before it, and a signature at the end.
+TEST_P(InputRecordingsTest, AFileBuiltFromTheFormatPlaysToItsEnd) {
+    const Bytes sna = ReadingProgram();
+    const Bytes frames = RzxCat(
+        {RzxFrameRecord(40, 8, Values(0x10, 8)), RzxFrameRecord(40, 0xFFFF), RzxFrameRecord(0, 0)});
+    folder.Write(
+        "built.rzx",
+        RzxCat({RzxHeader(13, 1), RzxCreatorBlock("Other", 0, 1), RzxEnvelope(0x20, Bytes(8, 0x5A)),
+                RzxSnapshotBlock(2, "SNA", uint32_t(sna.size()), RzxZlib(sna)),
+                RzxRecordingBlock(3, 1000, 0, frames),
+                RzxRecordingBlock(1, 0, 2, RzxZlib(RzxFrameRecord(15, 3, {7, 8, 9}))),
+                RzxEnvelope(0x21, Bytes(44, 0x33))}));
+    ASSERT_TRUE(OpenInputRecording(folder.File("built.rzx")));
+    for (int frame = 0; frame < 4; ++frame)
+        RunFrame();
+    EXPECT_TRUE(TestPlatform().messages.empty()) << TestPlatform().messages.front().text;
+    // 8 rounds, 8 more with the same values, none, 3 more: each read from the recording.
+    EXPECT_EQ(cpu.hl, 0x9000 + 19);
+    EXPECT_EQ(cpu.pc, 0x8000);
+    const Bytes stored(memory.banks[paging.slotBank[2]] + 0x1000,
+                       memory.banks[paging.slotBank[2]] + 0x1000 + 20);
+    EXPECT_EQ(stored, RzxCat({Values(0x10, 8), Values(0x10, 8), {7, 8, 9}, {0}}));
+    EXPECT_TRUE(InputPlaybackRunning());
+    RunFrame(); // over: the machine runs on live
+    EXPECT_FALSE(InputPlaybackRunning());
+    EXPECT_TRUE(TestPlatform().messages.empty());
+}
+
+TEST_P(InputRecordingsTest, ARecordingThatDoesNotFitStopsAtItsFrame) {
+    const Bytes sna = ReadingProgram();
+    const struct {
+        const char* what;
+        Bytes frames;
+        uint32_t frameCount;
+        const char* said;
+    } cases[] = {
+        {"more reads than recorded",
+         RzxCat({RzxFrameRecord(10, 2, {1, 2}), RzxFrameRecord(10, 1, {3})}), 2,
+         "at frame 2 of 2: the program read more ports than the 1 the frame holds"},
+        {"reads left over", RzxFrameRecord(10, 3, {1, 2, 3}), 1,
+         "at frame 1 of 1: the frame ended with 1 of its 3 port reads unused"},
+        {"a count inside an instruction", RzxFrameRecord(6, 2, {1, 2}), 1,
+         "at frame 1 of 1: its count of 6 opcode fetches ends inside an instruction"},
+    };
+    for (const auto& c : cases) {
+        TestPlatform().messages.clear();
+        folder.Write("unfit.rzx",
+                     RzxCat({RzxHeader(), RzxSnapshotBlock(0, "sna", uint32_t(sna.size()), sna),
+                             RzxRecordingBlock(c.frameCount, 0, 0, c.frames)}));
+        ASSERT_TRUE(OpenInputRecording(folder.File("unfit.rzx"))) << c.what;
+        for (uint32_t frame = 0; frame < c.frameCount; ++frame)
+            RunFrame();
+        EXPECT_FALSE(InputPlaybackRunning()) << c.what;
+        ASSERT_EQ(TestPlatform().messages.size(), 1u) << c.what;
+        EXPECT_NE(TestPlatform().messages[0].text.find(c.said), std::string::npos)
+            << c.what << ": " << TestPlatform().messages[0].text;
+        const uint16_t pc = cpu.pc;
+        RunFrame(); // and runs on live
+        EXPECT_NE(cpu.pc == pc && cpu.hl == 0x9000, true) << c.what;
+    }
+}
+
+// Refused whole: the machine stays as it was.
+TEST_P(InputRecordingsTest, AFileThatCannotStartChangesNothing) {
+    const Bytes sna = ReadingProgram();
+    const Bytes frame = RzxFrameRecord(10, 2, {1, 2});
+    const Bytes complete =
+        RzxCat({RzxHeader(), RzxSnapshotBlock(0, "sna", uint32_t(sna.size()), sna),
+                RzxRecordingBlock(1, 0, 0, frame)});
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"cut short", Bytes(complete.begin(), complete.end() - 3)},
+        {"an unknown snapshot", RzxCat({RzxHeader(), RzxSnapshotBlock(0, "tap", 4, {1, 2, 3, 4}),
+                                        RzxRecordingBlock(1, 0, 0, frame)})},
+        {"a damaged snapshot", RzxCat({RzxHeader(), RzxSnapshotBlock(0, "sna", 100, Bytes(100, 0)),
+                                       RzxRecordingBlock(1, 0, 0, frame)})},
+        {"no frames", RzxCat({RzxHeader(), RzxSnapshotBlock(0, "sna", uint32_t(sna.size()), sna)})},
+    };
+    for (const auto& c : cases) {
+        TestPlatform().messages.clear();
+        const auto before = Captured();
+        folder.Write("bad.rzx", c.file);
+        EXPECT_FALSE(OpenInputRecording(folder.File("bad.rzx"))) << c.what;
+        EXPECT_FALSE(InputPlaybackRunning());
+        const auto after = Captured();
+        EXPECT_TRUE(*after == *before) << c.what << " changed:" << Differences(*after, *before);
+        ASSERT_EQ(TestPlatform().messages.size(), 1u) << c.what;
+        EXPECT_NE(TestPlatform().messages[0].text.find("bad.rzx"), std::string::npos) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTimings, InputRecordingsTest, ::testing::Values(false, true),
