@@ -37,11 +37,9 @@ std::string FileName(const std::string& path) {
 
 // The stop address, for the frame that RunFrame runs while one is asked for.
 std::optional<uint16_t> frameStopAt;
-bool frameStopped = false;
 bool RunFrameWatchingStopAddress() {
-    frameStopped =
-        RunSteppedFrame({frameStopAt, std::nullopt, true}).kind == SteppedFrameEnd::Kind::stopped;
-    return !frameStopped;
+    return RunSteppedFrame({frameStopAt, std::nullopt, true, false}).kind !=
+           SteppedFrameEnd::Kind::stopped;
 }
 
 } // namespace
@@ -107,21 +105,23 @@ void SpectrumHeadlessMachine::Type(const KeyStroke& stroke) {
 
 bool SpectrumHeadlessMachine::RunFrame(std::optional<uint16_t> stopAt) {
     // Between instructions only while there is something to look for; an input recording
-    // playing watches its own.
+    // being played looks between its own.
     const bool watching = stopAt && !steppedFrameInstructions;
     if (watching) {
         frameStopAt = stopAt;
         steppedFrameInstructions = RunFrameWatchingStopAddress;
     }
-    frameStopped = false;
+    StopInputFramesAt(stopAt);
     ::RunFrame();
+    StopInputFramesAt(std::nullopt);
     if (watching) steppedFrameInstructions = nullptr;
     if (framesToBoot > 0) --framesToBoot;
     if (TapeAutoLoading() || tape.playing)
         quietFrames = 0;
     else
         quietFrames = std::min(quietFrames + 1, settleFrames);
-    return frameStopped;
+    // Cut short before it, or ended with it next.
+    return stopAt && cpu.pc == *stopAt;
 }
 
 void SpectrumHeadlessMachine::ShowPicture() {

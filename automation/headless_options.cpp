@@ -204,8 +204,13 @@ void Parser::Take(const OptionName& option, const std::string& value) {
         else
             Refuse("--timeout takes a number of seconds above 0, not \"" + value + "\"");
         break;
-    case Option::trace: options.trace = value; break;
-    case Option::labels: options.labels = value; break;
+    // Until the debugger's trace writer is in, a trace asked for is refused rather than
+    // silently left out.
+    case Option::trace:
+    case Option::labels:
+        Refuse(name +
+               " needs the debugger's instruction trace, which this build does not have yet");
+        break;
     case Option::help: help = true; break;
     }
 }
@@ -306,8 +311,8 @@ std::string HeadlessUsageText(const std::string& programName) {
            "  --wav FILE            the run's sound as a 16-bit mono WAV at 44100 Hz\n"
            "  --exit-code ADDR      exit with the byte at ADDR at the end\n"
            "  --timeout SECONDS     give up after this much time: a message, status 124\n"
-           "  --trace FILE          an instruction trace of the run\n"
-           "  --labels FILE         a label file for the trace\n"
+           "  --trace FILE          an instruction trace of the run (not in this build yet)\n"
+           "  --labels FILE         a label file for the trace (not in this build yet)\n"
            "  -h, --help            show this text and end\n"
            "\n"
            "Exit status: 0 when the run finished (or the byte of --exit-code), 1 when a file\n"

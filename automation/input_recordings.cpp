@@ -72,6 +72,7 @@ struct Recording {
     bool fullReported = false;
 };
 std::unique_ptr<Recording> recording;
+std::optional<uint16_t> stopAddress;
 
 uint8_t WatchPortRead(uint8_t value) {
     if (playback && !playback->overrun) {
@@ -196,11 +197,13 @@ void TakePendingRecordingChanges() {
 bool RunInputFrame() {
     if (recording) TakePendingRecordingChanges();
     SteppedFrame frame;
+    frame.stopAt = stopAddress;
     frame.tapeTraps = false; // a trap's load would be input the recording does not hold
     if (playback) {
         if (NextPlaybackFrame()) frame.fetchTarget = playback->steps.FetchTarget();
     }
     const SteppedFrameEnd end = RunSteppedFrame(frame);
+    if (end.kind == SteppedFrameEnd::Kind::stopped) return false;
     if (recording && recording->recorder.Running()) {
         if (!recording->recorder.Full()) {
             recording->recorder.EndFrame(uint16_t(std::min<uint32_t>(end.fetches, 0xFFFF)));
@@ -318,6 +321,10 @@ size_t InsertInputBookmark() {
     if (!recording) return 0;
     recording->bookmarkPending = true;
     return recording->recorder.Bookmarks() + 1;
+}
+
+void StopInputFramesAt(std::optional<uint16_t> address) {
+    stopAddress = address;
 }
 
 size_t RollBackInputRecording() {

@@ -5,6 +5,8 @@
 // machine runs on live from there. Recording keeps, from an embedded snapshot of the machine
 // on, each frame's fetches and port reads, with bookmarks to roll back to.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 // The whole file is read first: a malformed one, or one whose first snapshot does not load, is
@@ -29,3 +31,7 @@ size_t InsertInputBookmark();
 // The machine back as it was at the last bookmark (or the start), recording on from there:
 // the bookmark's number, 0 for the start.
 size_t RollBackInputRecording();
+
+// For a run that stops at an address: while a recording is made or played, its frames are cut
+// short before an instruction there (and not ended), as the run's own frames are.
+void StopInputFramesAt(std::optional<uint16_t> address);

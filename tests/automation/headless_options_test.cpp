@@ -46,10 +46,6 @@ TEST(HeadlessOptions, EveryOptionTakesItsValue) {
                                             "40000",
                                             "--timeout",
                                             "2.5",
-                                            "--trace",
-                                            "t.txt",
-                                            "--labels",
-                                            "l.sym",
                                             "game.tap"});
     HeadlessOptions expected;
     expected.model = 3;
@@ -63,8 +59,6 @@ TEST(HeadlessOptions, EveryOptionTakesItsValue) {
     expected.wav = "run.wav";
     expected.exitCodeAddress = 40000;
     expected.timeoutSeconds = 2.5;
-    expected.trace = "t.txt";
-    expected.labels = "l.sym";
     expected.file = "game.tap";
     EXPECT_EQ(options, expected);
 }
@@ -112,6 +106,7 @@ TEST(HeadlessOptions, BadUsageIsRefusedWithWhatWasWrong) {
         {"--type \xC3", "the text is not valid UTF-8"},
         {"one.sna two.sna", "only one file can be opened"},
         {"--frames 0 --until-pc 0", "--until-pc has nothing to stop on with --frames 0"},
+        {"--trace t.txt", "--trace needs the debugger's instruction trace"},
         // The first fault is the one named.
         {"--frames x --fast", "--frames takes a number of frames, not \"x\""},
     };

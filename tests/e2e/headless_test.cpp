@@ -1,6 +1,7 @@
 // `mirelt --headless` as a script in continuous integration runs it: no display, no sound
 // server, programs and tapes of our own, each exit status, and the files of the end of a run
 // read back.
+#include "snapshots/rzx_file_builder.h"
 #include "tape/tape_builder.h"
 
 #include "support/free_rom.h"
@@ -211,6 +212,32 @@ TEST_F(HeadlessTest, WavHoldsTheSound) {
         last = sample;
     }
     EXPECT_NEAR(rises, 3500000.0 / 3507 * samples / 44100.0, 20);
+}
+
+// An input recording built from the format's layout, played back: each port read answered
+// from it, and the run stopped inside its frames.
+TEST_F(HeadlessTest, PlaysAnInputRecording) {
+    // LD BC,0xFEFE; LD HL,0x9000; then IN A,(C); LD (HL),A; INC HL; JR back: five fetches and
+    // a port read a round.
+    const Bytes program = {0x01, 0xFE, 0xFE, 0x21, 0x00, 0x90, 0xED, 0x78, 0x77, 0x23, 0x18, 0xFA};
+    const Bytes sna = Snapshot(program);
+    Bytes values;
+    for (uint8_t value = 0x10; value < 0x18; ++value)
+        values.push_back(value);
+    WriteFile(Path("played.rzx"),
+              RzxCat({RzxHeader(), RzxCreatorBlock("Other", 1, 0),
+                      RzxSnapshotBlock(2, "sna", uint32_t(sna.size()), RzxZlib(sna)),
+                      RzxRecordingBlock(2, 0, 2,
+                                        RzxZlib(RzxCat({RzxFrameRecord(42, 8, values),
+                                                        RzxFrameRecord(40, 0xFFFF)})))}));
+    const Finished run =
+        RunHeadless(Path("played.rzx") + " --frames 2 --dump 0x9000:16:" + Path("read.bin"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadFile(Path("read.bin")), RzxCat({values, values}));
+    // The JR of the first round, in the recording's first frame.
+    const Finished stopped =
+        RunHeadless(Path("played.rzx") + " --until-pc 0x800A --exit-code 0x9000");
+    EXPECT_EQ(stopped.status, 0x10) << stopped.output;
 }
 
 } // namespace
