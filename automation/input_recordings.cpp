@@ -240,8 +240,18 @@ bool RunInputFrame() {
 bool OpenInputRecording(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::string reason;
+    if (!ReadUserFile(path, largestRzxFile, bytes, reason)) {
+        Report("The input recording '" + path + "' could not be played: " + reason +
+               ". The machine was left as it was.");
+        return false;
+    }
+    return OpenInputRecordingFromBytes(bytes, path);
+}
+
+bool OpenInputRecordingFromBytes(std::span<const uint8_t> bytes, const std::string& path) {
+    std::string reason;
     RzxFile file;
-    if (!ReadUserFile(path, largestRzxFile, bytes, reason) || !ReadRzx(bytes, file, reason)) {
+    if (!ReadRzx(bytes, file, reason)) {
         Report("The input recording '" + path + "' could not be played: " + reason +
                ". The machine was left as it was.");
         return false;
@@ -315,6 +325,10 @@ bool SaveInputRecording(const std::string& path) {
 void DiscardInputRecording() {
     recording.reset();
     FollowHooks();
+}
+
+void FollowMachineReplaced() {
+    if (recording && !recording->startPending) recording->bookmarkPending = true;
 }
 
 size_t InsertInputBookmark() {

@@ -7,11 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 // The whole file is read first: a malformed one, or one whose first snapshot does not load, is
 // refused with a message and changes nothing. Otherwise playback begins.
 bool OpenInputRecording(const std::string& path);
+// The same for a file already read; path names it in messages.
+bool OpenInputRecordingFromBytes(std::span<const uint8_t> bytes, const std::string& path);
 bool InputPlaybackRunning();
 // Playback ends; the machine runs on live from where it is.
 void StopInputPlayback();
@@ -26,6 +29,9 @@ bool InputRecordingRunning();
 bool SaveInputRecording(const std::string& path);
 // Ends the recording without a file.
 void DiscardInputRecording();
+// The machine was replaced from outside (a file opened, a reset): a recording being made goes on
+// from a snapshot of the new machine, as from a bookmark.
+void FollowMachineReplaced();
 // A rollback point at the machine as it is now: its number, from 1.
 size_t InsertInputBookmark();
 // The machine back as it was at the last bookmark (or the start), recording on from there:

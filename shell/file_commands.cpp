@@ -68,6 +68,7 @@ void RunFileCommand(QWidget* parent, bool save) {
         const QString path = CurrentPrompts().ChooseFile(parent, request);
         if (path.isEmpty()) return;
         if (save ? SaveChosenFile(path) : OpenChosenFile(path)) RememberRecentFile(path);
+        if (!save) FollowMachineReplaced();
     });
     RestartWaveQueue();
 }
@@ -98,6 +99,7 @@ void OpenNamedFile(const QString& path, bool remember) {
     StopWaveDevice();
     ReportingErrors(nullptr, false, [&] {
         if (OpenChosenFile(path) && remember) RememberRecentFile(path);
+        FollowMachineReplaced();
     });
     RestartWaveQueue();
 }
@@ -126,6 +128,7 @@ void SaveSnapshotAs(QWidget* parent) {
 void ResetSpectrum() {
     RestartWaveQueue();
     ResetMachine();
+    FollowMachineReplaced();
 }
 
 void RestartWaveQueue() {

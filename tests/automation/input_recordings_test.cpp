@@ -8,6 +8,7 @@
 #include "machine/temp_folder.h"
 #include "processor/registers.h"
 #include "snapshots/rzx_file_builder.h"
+#include "snapshots/sna.h"
 #include "snapshots/z80.h"
 #include "spectrum/frame.h"
 #include "spectrum/frame_loop.h"
@@ -157,6 +158,8 @@ TEST_P(InputRecordingsTest, PlaysBackToTheMachineItRecorded) {
     EXPECT_FALSE(InputPlaybackRunning()) << "over after its last frame";
 }
 
+Bytes ReadingProgram();
+
 // What was dropped by a rollback is not in the file: playback goes from the start through the
 // bookmark straight to what was recorded after the rollback.
 TEST_P(InputRecordingsTest, ARollBackPlaysAsIfTheDroppedFramesNeverRan) {
@@ -188,6 +191,27 @@ TEST_P(InputRecordingsTest, ARollBackPlaysAsIfTheDroppedFramesNeverRan) {
     played->keyboard = recorded->keyboard;
     EXPECT_TRUE(*played == *recorded) << "differ:" << Differences(*played, *recorded);
     EXPECT_TRUE(TestPlatform().messages.empty());
+}
+
+// A file opened while recording: the recording goes on from a snapshot of the new machine.
+TEST_P(InputRecordingsTest, AFileOpenedWhileRecordingIsInTheRecording) {
+    ASSERT_TRUE(StartInputRecording());
+    for (int frame = 0; frame < 10; ++frame)
+        RunFrame();
+    folder.Write("other.sna", ReadingProgram());
+    ASSERT_TRUE(LoadSNA(folder.File("other.sna")));
+    FollowMachineReplaced();
+    for (int frame = 0; frame < 10; ++frame)
+        RunFrame();
+    const auto recorded = Captured();
+    ASSERT_TRUE(SaveInputRecording(folder.File("opened.rzx")));
+    ASSERT_TRUE(OpenInputRecording(folder.File("opened.rzx")));
+    for (int frame = 0; frame < 20; ++frame)
+        RunFrame();
+    ASSERT_TRUE(InputPlaybackRunning());
+    const auto played = Captured();
+    played->keyboard = recorded->keyboard;
+    EXPECT_TRUE(*played == *recorded) << "differ:" << Differences(*played, *recorded);
 }
 
 // A 48K SNA snapshot, as the format lays it out, of DI and then, from 0x8000 with HL =
