@@ -38,15 +38,16 @@ template <typename Run> double BestSeconds(Run run) {
     return best;
 }
 
-BenchRow AYSampleCost(int32_t noisePeriodRegister, const char* name) {
+BenchRow AYSampleCost(int32_t noisePeriodRegister, const char* name, bool apart = false) {
     AYInit(1773000.0, 22050);
     PlayBusyAY(noisePeriodRegister);
     const int samples = 22050 * 50;
     int64_t sum = 0;
+    uint8_t shares[3];
     double seconds = BestSeconds([&] {
         for (int i = 0; i < samples; ++i) {
             if (i % 40 == 0) AYBeginBlock(); // about every 800 instructions
-            sum += AYNextSample();
+            sum += apart ? AYNextSampleApart(shares) : AYNextSample();
         }
     });
     return {name, seconds * 1e9 / samples, "ns",
@@ -55,7 +56,8 @@ BenchRow AYSampleCost(int32_t noisePeriodRegister, const char* name) {
 
 std::vector<BenchRow> AYSampleBench() {
     return {AYSampleCost(1, "AYNextSample, tone+noise(period 1)+envelope"),
-            AYSampleCost(16, "AYNextSample, tone+noise(period 16)+envelope")};
+            AYSampleCost(16, "AYNextSample, tone+noise(period 16)+envelope"),
+            AYSampleCost(16, "AYNextSampleApart (stereo), noise period 16", true)};
 }
 
 // Sets the AY playing, then a loop of memory reads and writes, arithmetic and beeper OUTs.
@@ -82,8 +84,9 @@ std::vector<uint8_t> BusyProgram() {
     return program;
 }
 
-// The same program in either timing mode, so the two rows compare like for like.
-std::vector<BenchRow> Machine128Rows(bool exact) {
+// The same program in either timing mode, so the two rows compare like for like; with the AY's
+// shares kept for stereo, the unpaced row alone.
+std::vector<BenchRow> Machine128Rows(bool exact, bool shares = false) {
     // No 128 ROM is needed, the program runs in RAM: the messages about them are not shown.
     StartHeadlessMachine(1, false);
     hardware.exact = exact;
@@ -98,10 +101,15 @@ std::vector<BenchRow> Machine128Rows(bool exact) {
     cpu.sp = 0xFF00;
 
     RunHeadlessFrames(50); // warm up, and let the AY set-up run
+    samplingKeepsAyShares = shares;
     const int frames = 2000;
     double perSecond = frames / BestSeconds([&] { RunHeadlessFrames(frames); });
+    samplingKeepsAyShares = false;
     CloseWaveOutput();
     hardware.exact = false;
+    if (shares)
+        return {{"128 machine with AY, stereo shares, unpaced", perSecond, "frames/s",
+                 "3 tones, noise on all, envelope"}};
     const std::string name = exact ? "exact 128 machine with AY" : "128 machine with AY";
     return {{name + ", unpaced", perSecond, "frames/s", "3 tones, noise on all, envelope"},
             {name + ", speed", perSecond / 50.0, "x real", "target >= 200"}};
@@ -111,6 +119,7 @@ std::vector<BenchRow> Machine128Bench() {
     std::vector<BenchRow> rows = Machine128Rows(false);
     for (const BenchRow& row : Machine128Rows(true))
         rows.push_back(row);
+    rows.push_back(Machine128Rows(false, true).front());
     return rows;
 }
 

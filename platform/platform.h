@@ -11,12 +11,15 @@ inline constexpr char statusPartSeparator[] = "    ";
 
 // One frame's sound for the output stage: the whole sample run as the sampling produced it,
 // and how long the frame lasts in sample periods (the count plus the change of the sampling
-// phase, so that consecutive frames join exactly) and in real time.
+// phase, so that consecutive frames join exactly) and in real time. For stereo, ayShares holds
+// three bytes a sample: what AY channels A, B and C put into it; without them (nullptr) the
+// whole sample sounds in the middle.
 struct FrameSound {
     const uint8_t* samples;
     int count;
     double samplePeriods;
     int64_t realMicroseconds;
+    const uint8_t* ayShares = nullptr;
 };
 
 class Platform {

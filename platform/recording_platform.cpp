@@ -48,8 +48,11 @@ void RecordingPlatform::CloseWaveDevice() {
 }
 
 void RecordingPlatform::PlayFrameSound(const FrameSound& sound) {
-    playedFrames.push_back({std::vector<uint8_t>(sound.samples, sound.samples + sound.count),
-                            sound.samplePeriods, sound.realMicroseconds});
+    playedFrames.push_back(
+        {std::vector<uint8_t>(sound.samples, sound.samples + sound.count), sound.samplePeriods,
+         sound.realMicroseconds,
+         sound.ayShares ? std::vector<uint8_t>(sound.ayShares, sound.ayShares + 3 * sound.count)
+                        : std::vector<uint8_t>()});
 }
 
 void RecordingPlatform::WaitForEventsUntil(int64_t microseconds) {

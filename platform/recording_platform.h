@@ -22,6 +22,7 @@ class RecordingPlatform : public Platform {
         std::vector<uint8_t> samples;
         double samplePeriods;
         int64_t realMicroseconds;
+        std::vector<uint8_t> ayShares; // three a sample, or none
     };
 
     std::vector<Message> messages;

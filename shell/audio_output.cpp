@@ -47,20 +47,22 @@ std::string DescribeAudioError(QAudio::Error error) {
     return "The audio device could not be started.";
 }
 
-QAudioFormat WaveFormat(int rate) {
+QAudioFormat WaveFormat(int rate, int channels) {
     QAudioFormat format;
     format.setSampleRate(rate);
-    format.setChannelCount(1);
+    format.setChannelCount(channels);
     format.setSampleFormat(QAudioFormat::Int16);
     return format;
 }
 
-// 48 000 Hz unless the device runs at 44 100 Hz: the server then resamples nothing.
-std::optional<QAudioFormat> ChooseFormat(const QAudioDevice& device) {
+// 48 000 Hz unless the device runs at 44 100 Hz: the server then resamples nothing. The
+// channels wanted where the device takes them, else mono.
+std::optional<QAudioFormat> ChooseFormat(const QAudioDevice& device, int channels) {
     std::vector<int> rates = {48000, 44100};
     if (device.preferredFormat().sampleRate() == 44100) std::swap(rates[0], rates[1]);
-    for (int rate : rates)
-        if (device.isFormatSupported(WaveFormat(rate))) return WaveFormat(rate);
+    for (int tried : {channels, 1})
+        for (int rate : rates)
+            if (device.isFormatSupported(WaveFormat(rate, tried))) return WaveFormat(rate, tried);
     return {};
 }
 
@@ -88,7 +90,7 @@ bool AudioOutput::Open(std::string& errorText) {
         errorText = "No audio output device is available.";
         return false;
     }
-    std::optional<QAudioFormat> format = ChooseFormat(device);
+    std::optional<QAudioFormat> format = ChooseFormat(device, ChannelsOf(stereoMode));
     if (!format) {
         errorText = "The audio device " + device.description().toStdString() +
                     " does not support 48000 Hz or 44100 Hz mono 16-bit sound.";
@@ -96,8 +98,9 @@ bool AudioOutput::Open(std::string& errorText) {
     }
     const int rate = format->sampleRate();
     channels = format->channelCount();
+    channelsAsked = ChannelsOf(stereoMode);
     audioSink = std::make_unique<QAudioSink>(device, *format);
-    audioSink->setBufferSize(SamplesIn(sinkBufferMicroseconds, rate) * qsizetype(sizeof(int16_t)));
+    audioSink->setBufferSize(SamplesIn(sinkBufferMicroseconds, rate) * FrameBytes());
     audioDevice = audioSink->start();
     if (audioDevice == nullptr || audioSink->error() != QAudio::NoError) {
         errorText = DescribeAudioError(audioSink->error());
@@ -105,25 +108,43 @@ bool AudioOutput::Open(std::string& errorText) {
         audioDevice = nullptr;
         return false;
     }
-    stage = std::make_unique<AudioStage>(rate);
+    stage = std::make_unique<AudioStage>(rate, channels);
+    stage->SetStereoMode(stereoMode);
     stage->SetVolume(outputVolume.volume, outputVolume.muted);
     audioPending.clear();
-    audioPending.reserve(size_t(SamplesIn(4 * overfullMicroseconds, rate)));
-    lastWritten = 0;
+    audioPending.reserve(size_t(SamplesIn(4 * overfullMicroseconds, rate) * channels));
+    lastWritten = {};
     levelAtFrame.reset();
     Feed();
     audioFeedTimer.start();
     return true;
 }
 
+bool AudioOutput::SetStereoMode(StereoMode mode) {
+    stereoMode = mode;
+    if (audioDevice == nullptr) return true;
+    // Between the two stereo orders the device stays as it opened: with two channels, or with
+    // one where it took no more.
+    if (ChannelsOf(mode) != channelsAsked) return false;
+    stage->SetStereoMode(mode);
+    return true;
+}
+
+qsizetype AudioOutput::FrameBytes() const {
+    return qsizetype(sizeof(int16_t)) * channels;
+}
+
+qsizetype AudioOutput::PendingSamples() const {
+    return qsizetype(audioPending.size()) / channels;
+}
+
 qsizetype AudioOutput::QueuedSamples() const {
     if (audioDevice == nullptr) return 0;
-    return (audioSink->bufferSize() - audioSink->bytesFree()) / qsizetype(sizeof(int16_t)) +
-           qsizetype(audioPending.size());
+    return (audioSink->bufferSize() - audioSink->bytesFree()) / FrameBytes() + PendingSamples();
 }
 
 int64_t AudioOutput::PendingMicroseconds() const {
-    return audioDevice == nullptr ? 0 : int64_t(audioPending.size()) * 1000000 / SampleRate();
+    return audioDevice == nullptr ? 0 : int64_t(PendingSamples()) * 1000000 / SampleRate();
 }
 
 int64_t AudioOutput::QueuedMicroseconds() const {
@@ -163,7 +184,7 @@ void AudioOutput::PlayFrame(const FrameSound& sound) {
 
 void AudioOutput::Interrupt() {
     audioPending.clear();
-    stage->Interrupt(lastWritten, audioPending);
+    stage->Interrupt(std::span(lastWritten).first(size_t(channels)), audioPending);
     levelAtFrame.reset();
 }
 
@@ -176,23 +197,26 @@ void AudioOutput::Feed() {
     // frame starts at the level kept.
     if (stage->Interrupted()) {
         const qsizetype missing = SamplesIn(keptLevelMicroseconds, rate) - QueuedSamples();
-        if (missing > 0) audioPending.insert(audioPending.end(), size_t(missing), int16_t(0));
+        if (missing > 0)
+            audioPending.insert(audioPending.end(), size_t(missing * channels), int16_t(0));
     }
     MoveToSink();
 }
 
+// Whole sample periods only, so that the channels stay in step.
 void AudioOutput::MoveToSink() {
     if (audioPending.empty()) return;
-    const qsizetype room = std::min<qsizetype>(audioSink->bytesFree() / qsizetype(sizeof(int16_t)),
-                                               qsizetype(audioPending.size()));
+    const qsizetype room =
+        std::min<qsizetype>(audioSink->bytesFree() / FrameBytes(), PendingSamples());
     if (room <= 0) return;
-    const qint64 written = audioDevice->write(reinterpret_cast<const char*>(audioPending.data()),
-                                              room * qsizetype(sizeof(int16_t))) /
-                           qint64(sizeof(int16_t));
-    if (written <= 0) return;
-    if (tap) tap->Take({audioPending.data(), size_t(written)});
-    lastWritten = audioPending[size_t(written - 1)];
-    audioPending.erase(audioPending.begin(), audioPending.begin() + written);
+    const qint64 periods = audioDevice->write(reinterpret_cast<const char*>(audioPending.data()),
+                                              room * FrameBytes()) /
+                           FrameBytes();
+    if (periods <= 0) return;
+    const auto written = audioPending.begin() + periods * channels;
+    if (tap) tap->Take({audioPending.data(), size_t(periods * channels)});
+    std::copy(written - channels, written, lastWritten.begin());
+    audioPending.erase(audioPending.begin(), written);
 }
 
 void AudioOutput::Reset() {

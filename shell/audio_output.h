@@ -1,12 +1,14 @@
 #pragma once
-// The wave device on Qt Multimedia: a QAudioSink in push mode on the default output, mono
-// 16-bit signed at 48 000 Hz (44 100 Hz where the device prefers it), fed by the output stage
-// with each frame's sound. The queue toward the device is kept short and never runs dry: when
-// frames stop coming (a dialog, a menu, a pause) the sound fades out and silence follows.
+// The wave device on Qt Multimedia: a QAudioSink in push mode on the default output, 16-bit
+// signed at 48 000 Hz (44 100 Hz where the device prefers it), mono or, for the stereo modes,
+// two channels, fed by the output stage with each frame's sound. The queue toward the device is
+// kept short and never runs dry: when frames stop coming (a dialog, a menu, a pause) the sound
+// fades out and silence follows.
 #include "shell/audio_stage.h"
 
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,8 +43,13 @@ class AudioOutput {
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Opens the default output device; on failure errorText says why.
+    // Opens the default output device, with two channels for a stereo mode where it takes
+    // them (the mono mix where it does not); on failure errorText says why.
     bool Open(std::string& errorText);
+    // Where the AY's channels sound. False when the open device has to be opened again for
+    // it (the channel count changes); the mode is kept either way for the next Open.
+    bool SetStereoMode(StereoMode mode);
+    StereoMode Stereo() const { return stereoMode; }
     // Queues one frame's sound, to be played in exactly the frame's real time.
     void PlayFrame(const FrameSound& sound);
     // Fades out what plays and drops what waits; the next frame fades in.
@@ -65,17 +72,22 @@ class AudioOutput {
     void SetTap(SoundTap* newTap) { tap = newTap; }
 
   private:
+    // In sample periods (Channels() samples each), here and below.
     qsizetype QueuedSamples() const;
+    qsizetype PendingSamples() const;
+    qsizetype FrameBytes() const; // of one sample period
     void Interrupt();
     void MoveToSink();
 
     std::unique_ptr<QAudioSink> audioSink;
     QIODevice* audioDevice = nullptr;
     std::unique_ptr<AudioStage> stage;
-    // Sound the sink had no room for yet.
+    // Sound the sink had no room for yet, interleaved.
     std::vector<int16_t> audioPending;
-    int16_t lastWritten = 0; // the last sample the sink took
+    std::array<int16_t, 2> lastWritten{}; // the last sample period the sink took
     int channels = 1;
+    StereoMode stereoMode = StereoMode::Mono;
+    int channelsAsked = 1; // what the mode at Open wanted
     SoundTap* tap = nullptr;
     std::optional<qsizetype> levelAtFrame; // QueuedSamples() when the last frame came
     double averageLevel = 0;               // of QueuedSamples() as frames come

@@ -86,7 +86,7 @@ float FrameResampler::Interpolate(double at) const {
     return sumLower + (sumUpper - sumLower) * share;
 }
 
-int FrameResampler::Resample(const FrameSound& sound, float* out) {
+int FrameResampler::Resample(const FrameSound& sound, const float* levels, float* out) {
     const double exactOutputs = double(sound.realMicroseconds) * outputRate / 1e6;
     if (exactOutputs <= 0 || sound.samplePeriods <= 0) return 0;
     const double step = sound.samplePeriods / exactOutputs; // input samples per output sample
@@ -99,8 +99,7 @@ int FrameResampler::Resample(const FrameSound& sound, float* out) {
     }
 
     const int count = std::min(sound.count, int(history.size()) - historyLength);
-    for (int i = 0; i < count; ++i)
-        history[size_t(historyLength + i)] = float(sound.samples[i]);
+    std::copy_n(levels, count, history.begin() + historyLength);
     historyLength += count;
 
     outputOwed += exactOutputs;

@@ -14,9 +14,10 @@ class FrameResampler {
 
     // A new stream settled at `level` (after a stall, a reset, or unpaced frames).
     void Restart(float level);
-    // Resamples one frame into `out` and returns how many output samples it made: the frame's
-    // real time at the output rate, the fraction owed carried to the next frame.
-    int Resample(const FrameSound& sound, float* out);
+    // Resamples one frame's `levels` (sound.count of them, one speaker's, timed as `sound`)
+    // into `out` and returns how many output samples it made: the frame's real time at the
+    // output rate, the fraction owed carried to the next frame.
+    int Resample(const FrameSound& sound, const float* levels, float* out);
     // How many input samples after a restart's first output the first new sample comes: the
     // kernel's reach ahead.
     double StartDelay() const { return taps / 2 + 2; }

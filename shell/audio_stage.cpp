@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 constexpr double fadeSeconds = 0.005;
@@ -18,10 +19,15 @@ int16_t ToSample(float value) {
 }
 } // namespace
 
-AudioStage::AudioStage(int rate)
-    : rate(rate), fadeLength(int(std::lround(rate * fadeSeconds))),
-      resampler(rate, largestFrameSamples, largestFrameSeconds), dcBlocker(rate),
-      resampled(size_t(resampler.LargestOutput())) {}
+AudioStage::Speaker::Speaker(int rate)
+    : resampler(rate, largestFrameSamples, largestFrameSeconds), dcBlocker(rate),
+      levels(size_t(largestFrameSamples)), resampled(size_t(resampler.LargestOutput())) {}
+
+AudioStage::AudioStage(int rate, int channels)
+    : rate(rate), fadeLength(int(std::lround(rate * fadeSeconds))) {
+    for (int channel = 0; channel < std::clamp(channels, 1, 2); ++channel)
+        speakers.emplace_back(rate);
+}
 
 void AudioStage::SetVolume(int volume, bool muted) {
     // Squared, so that equal steps of the setting sound like roughly equal steps of loudness.
@@ -29,24 +35,36 @@ void AudioStage::SetVolume(int volume, bool muted) {
     targetGain = muted ? 0 : share * share;
 }
 
-void AudioStage::AddFrame(const FrameSound& sound, std::vector<int16_t>& out) {
+void AudioStage::AddFrame(const FrameSound& given, std::vector<int16_t>& out) {
+    FrameSound sound = given;
+    sound.count = std::min(sound.count, largestFrameSamples);
+    if (speakers.size() == 1)
+        std::transform(sound.samples, sound.samples + sound.count, speakers[0].levels.begin(),
+                       [](uint8_t sample) { return float(sample); });
+    else
+        MixStereo(sound, pans, speakers[0].levels.data(), speakers[1].levels.data());
+
     if (interrupted) {
         // The stream starts settled at the frame's mean level: a steady level is silence after
         // the coupling, and a tone starts centred rather than off to one side.
-        float level = 0;
-        for (int i = 0; i < sound.count; ++i)
-            level += float(sound.samples[i]);
-        if (sound.count > 0) level /= float(sound.count);
-        resampler.Restart(level);
-        dcBlocker.Settle(level);
+        for (Speaker& speaker : speakers) {
+            float level =
+                std::accumulate(speaker.levels.begin(), speaker.levels.begin() + sound.count, 0.0f);
+            if (sound.count > 0) level /= float(sound.count);
+            speaker.resampler.Restart(level);
+            speaker.dcBlocker.Settle(level);
+        }
         gain = 0;
         // The fade starts with the frame's first sample, not with the settled level before it.
         const double outputsPerPeriod =
             double(sound.realMicroseconds) * rate / 1e6 / std::max(sound.samplePeriods, 1.0);
-        silentOutputs = int(resampler.StartDelay() * outputsPerPeriod);
+        silentOutputs = int(speakers[0].resampler.StartDelay() * outputsPerPeriod);
         interrupted = false;
     }
-    const int count = resampler.Resample(sound, resampled.data());
+    // Every speaker's resampler is given the same timing, so each makes as many samples.
+    int count = 0;
+    for (Speaker& speaker : speakers)
+        count = speaker.resampler.Resample(sound, speaker.levels.data(), speaker.resampled.data());
     const float glide = 1.0f / float(fadeLength);
     for (int i = 0; i < count; ++i) {
         if (silentOutputs > 0)
@@ -55,12 +73,17 @@ void AudioStage::AddFrame(const FrameSound& sound, std::vector<int16_t>& out) {
             gain = std::min(targetGain, gain + glide);
         else if (gain > targetGain)
             gain = std::max(targetGain, gain - glide);
-        out.push_back(ToSample(dcBlocker.Filter(resampled[size_t(i)]) * levelScale * gain));
+        for (Speaker& speaker : speakers)
+            out.push_back(ToSample(speaker.dcBlocker.Filter(speaker.resampled[size_t(i)]) *
+                                   levelScale * gain));
     }
 }
 
-void AudioStage::Interrupt(int16_t lastPlayed, std::vector<int16_t>& out) {
+void AudioStage::Interrupt(std::span<const int16_t> lastPlayed, std::vector<int16_t>& out) {
     for (int i = 1; i <= fadeLength; ++i)
-        out.push_back(ToSample(float(lastPlayed) * float(fadeLength - i) / float(fadeLength)));
+        for (size_t channel = 0; channel < speakers.size(); ++channel) {
+            const int16_t from = channel < lastPlayed.size() ? lastPlayed[channel] : 0;
+            out.push_back(ToSample(float(from) * float(fadeLength - i) / float(fadeLength)));
+        }
     interrupted = true;
 }

@@ -20,6 +20,7 @@
 #include "shell/screenshots.h"
 #include "shell/startup.h"
 #include "shell/status_strip.h"
+#include "shell/stereo_menu.h"
 #include "shell/tape_menu.h"
 
 #include <QActionGroup>
@@ -136,6 +137,7 @@ void MainWindow::BuildMenus() {
     AddViewItems(options);
     AddTypingItem(options);
     runControls = new RunControls(this, options);
+    AddStereoMenu(options);
     AddExactHardwareItem(options, statusStrip);
     AddTapeMenu(this, fileMenu);
     AddInputRecordingItems(this, new RecordMenu(this, statusStrip));

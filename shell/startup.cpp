@@ -17,6 +17,7 @@
 #include "shell/program_icon.h"
 #include "shell/qt_platform.h"
 #include "shell/run_controls.h"
+#include "shell/stereo_menu.h"
 #include "shell/tape_menu.h"
 #include "sound/wave_output.h"
 #include "spectrum/frame.h"
@@ -60,6 +61,7 @@ void StartMachine(QtPlatform& platform, MainWindow& window) {
     // Lives as long as the window; polls SDL's controller events between frames.
     new GameControllers(&window);
     window.Controls().ReadSettings();
+    ReadStereoSetting(&window);
     ReadTapeSettings();
     interruptDelay = ReadInterruptDelaySetting();
     window.Controls().ShowSpeed();

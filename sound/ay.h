@@ -49,3 +49,5 @@ void AYReset();
 void AYWriteRegister(int32_t reg, int32_t value);
 void AYBeginBlock();
 int32_t AYNextSample(); // 0..93
+// The same sample, with what channels A, B and C give of it (0..31 each) in shares[0..2].
+int32_t AYNextSampleApart(uint8_t* shares);

@@ -1,5 +1,6 @@
 // The AY's output, one sample at a time: tone and noise counters stepped in fixed point,
 // each channel's high time weighted by its level. Integer arithmetic only.
+#include "processor/hot_inline.h"
 #include "sound/ay.h"
 #include "sound/ay_state.h"
 
@@ -75,11 +76,13 @@ void AYBeginBlock() {
     ay.mixMask = mixer | ay.noiseOutput;
 }
 
-int32_t AYNextSample() {
-    // Local copies, so that the step loop keeps its state in registers.
+namespace {
+
+// Steps the tones, the noise and the envelope through one sample, giving each channel's high
+// time in units. Local copies, so that the step loop keeps its state in registers.
+HOT_INLINE void StepSample(int32_t& highA, int32_t& highB, int32_t& highC) {
     int32_t countA = ay.toneCount[0], countB = ay.toneCount[1], countC = ay.toneCount[2];
     bool outputA = ay.toneOutput[0], outputB = ay.toneOutput[1], outputC = ay.toneOutput[2];
-    int32_t highA = 0, highB = 0, highC = 0;
     const int32_t mixer = ay.registers[7];
     int32_t gate = ay.mixMask;
     int32_t noise = ay.noiseCount;
@@ -102,7 +105,26 @@ int32_t AYNextSample() {
     ay.mixMask = gate;
     ay.noiseCount = noise;
     AdvanceEnvelope();
-    // Whole sample high at level 63 gives 31 per channel.
-    return highA * ay.channelLevel[0] / 65535 + highB * ay.channelLevel[1] / 65535 +
-           highC * ay.channelLevel[2] / 65535;
+}
+
+// A channel's part of the sample: the whole sample high at level 63 gives 31.
+HOT_INLINE int32_t ChannelShare(int32_t high, int channel) {
+    return high * ay.channelLevel[channel] / 65535;
+}
+
+} // namespace
+
+int32_t AYNextSample() {
+    int32_t highA = 0, highB = 0, highC = 0;
+    StepSample(highA, highB, highC);
+    return ChannelShare(highA, 0) + ChannelShare(highB, 1) + ChannelShare(highC, 2);
+}
+
+int32_t AYNextSampleApart(uint8_t* shares) {
+    int32_t highA = 0, highB = 0, highC = 0;
+    StepSample(highA, highB, highC);
+    shares[0] = uint8_t(ChannelShare(highA, 0));
+    shares[1] = uint8_t(ChannelShare(highB, 1));
+    shares[2] = uint8_t(ChannelShare(highC, 2));
+    return shares[0] + shares[1] + shares[2];
 }

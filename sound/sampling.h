@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 
+// A frame takes some 443 samples; past this many its AY shares are not kept.
+inline constexpr int32_t ayShareCapacity = 512;
+
 struct Sampling {
     // Set by the model: 158 on the 48K, 160 on the 128K types.
     int32_t tstatesPerSample = 158;
@@ -15,6 +18,11 @@ struct Sampling {
     int32_t tickCalls = 0;     // 0..799, calls since the last AY block
     int32_t sampleTstates = 0; // T-states gathered toward the next sample
     int32_t handedPhase = 0;   // sampleTstates when the last frame's samples were handed over
+    // For stereo: what AY channels A, B and C gave of each sample, three bytes a sample, for
+    // the first ayShareCount samples of the frame. A frame whose every sample has them hands
+    // them over. Last, so that the fields above keep their places.
+    int32_t ayShareCount = 0;
+    std::array<uint8_t, 3 * ayShareCapacity> frameAyShares = {};
 
     bool operator==(const Sampling&) const = default;
 };
@@ -25,6 +33,10 @@ extern Sampling sampling;
 struct NoSoundInput {
     static int32_t Level() { return 0; }
 };
+
+// Keep the AY's shares of each sample (samplingKeepsAyShares, for stereo output): a choice of
+// the desktop's, not part of the machine's value, that changes nothing the machine does.
+extern bool samplingKeepsAyShares;
 
 // After every instruction with its T-states: starts an AY block every 800 calls and takes a
 // sample each time tstatesPerSample T-states have gathered. The rare work is out of line.

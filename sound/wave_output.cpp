@@ -53,9 +53,13 @@ void QueueFirstWaveBuffers() {
 }
 
 void HandOverFrameSamples(int64_t realMicroseconds) {
-    if (soundOpen && realMicroseconds > 0)
+    if (soundOpen && realMicroseconds > 0) {
+        const bool shared =
+            sampling.frameSampleCount > 0 && sampling.ayShareCount == sampling.frameSampleCount;
         currentPlatform->PlayFrameSound({sampling.frameSamples.data(), sampling.frameSampleCount,
-                                         FrameSamplePeriods(), realMicroseconds});
+                                         FrameSamplePeriods(), realMicroseconds,
+                                         shared ? sampling.frameAyShares.data() : nullptr});
+    }
     sampling.handedPhase = sampling.sampleTstates;
     if (soundOpen) {
         ++waveBufferIndex;
@@ -73,4 +77,5 @@ void HandOverFrameSamples(int64_t realMicroseconds) {
         if (waveBufferIndex == waveBufferCount) waveBufferIndex = 0;
     }
     sampling.frameSampleCount = 0;
+    sampling.ayShareCount = 0;
 }

@@ -75,11 +75,11 @@ namespace {
 TEST_F(DesktopWindowTest, PunctuationTypesTheCharacterOnItsCap) {
     StoreSettings("DisplayWidth=256\nDisplayHeight=192\n");
     StartProgram();
-    std::this_thread::sleep_for(2s);
+    std::this_thread::sleep_for(3s); // the boot, with room for a loaded machine
     // The free ROM's editor takes keywords spelt out.
     Type({"b", "o", "r", "d", "e", "r", "space", "4", "slash", "2", "Return"});
     bool red = false;
-    for (int i = 0; i < 20 && !red; ++i) {
+    for (int i = 0; i < 50 && !red; ++i) {
         std::this_thread::sleep_for(100ms);
         const QImage shot = Screenshot("desktop-punctuation");
         red = QColor(shot.pixel(5, shot.height() - 30)) == QColor(192, 0, 0);

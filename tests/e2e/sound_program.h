@@ -12,8 +12,10 @@ namespace e2e {
 
 class SoundProgramTest : public RealProgramTest {
   protected:
-    static void SetUpTestSuite() {
-        soundServer = std::make_unique<PrivateSoundServer>();
+    static void SetUpTestSuite() { StartSoundServer(1); }
+    // A suite that wants a sink of more channels calls this from its own SetUpTestSuite.
+    static void StartSoundServer(int channels) {
+        soundServer = std::make_unique<PrivateSoundServer>(channels);
         static int argc = 1;
         static char name[] = "e2e_sound_test";
         static char* argv[] = {name, nullptr};

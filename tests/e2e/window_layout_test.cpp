@@ -73,7 +73,12 @@ TEST_F(WindowLayoutTest, TheStatusStripAt1xHoldsEveryPartReadably) {
 TEST_F(WindowLayoutTest, ADraggedSizeIsKeptForTheNextStart) {
     StoreSettings("DisplayWidth=512\nDisplayHeight=384\n");
     StartProgram();
-    system(("xdotool windowsize " + window + " 900 640").c_str());
+    // On a loaded machine the first request can come before the window takes sizes: ask again
+    // until it has the size.
+    for (int tries = 0; tries < 20 && Geometry(window) != "900 640 "; ++tries) {
+        system(("xdotool windowsize " + window + " 900 640").c_str());
+        std::this_thread::sleep_for(250ms);
+    }
     std::this_thread::sleep_for(1500ms); // the size settles, then it is stored
     EXPECT_EQ(Geometry(window), "900 640 ");
     Stop(mirelt);

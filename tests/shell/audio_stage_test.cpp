@@ -3,6 +3,7 @@
 #include "shell/audio_resampler.h"
 #include "shell/audio_stage.h"
 #include "shell/dc_blocker.h"
+#include "shell/stereo_mix.h"
 
 #include <QtTest>
 
@@ -22,14 +23,16 @@ struct SineFrames {
     std::vector<float> Resample(FrameResampler& resampler, int frames) const {
         std::vector<float> out, made(size_t(resampler.LargestOutput()));
         std::vector<uint8_t> samples;
+        std::vector<float> levels;
         int64_t next = 0; // the next sample's number
         for (int frame = 1; frame <= frames; ++frame) {
             samples.clear();
             for (; double(next) < frame * periods; ++next)
                 samples.push_back(uint8_t(
                     std::lround(128 + amplitude * std::sin(2 * M_PI * double(next) * cycles))));
+            levels.assign(samples.begin(), samples.end());
             const int count = resampler.Resample(
-                {samples.data(), int(samples.size()), periods, 20000}, made.data());
+                {samples.data(), int(samples.size()), periods, 20000}, levels.data(), made.data());
             out.insert(out.end(), made.begin(), made.begin() + count);
         }
         return out;
@@ -168,7 +171,7 @@ class AudioStageTest : public QObject {
         };
 
         out.clear();
-        stage.Interrupt(0, out);
+        stage.Interrupt(std::array<int16_t, 1>{0}, out);
         QVERIFY(stage.Interrupted());
         stage.AddFrame(toneFrame(0), out);
         QVERIFY(!stage.Interrupted());
@@ -187,7 +190,7 @@ class AudioStageTest : public QObject {
         // Stopping at a loud sample: the fade down is as gentle.
         const int16_t last = out.back();
         const size_t stopped = out.size();
-        stage.Interrupt(last, out);
+        stage.Interrupt(std::array{last}, out);
         QCOMPARE(out.size(), stopped + fade);
         QCOMPARE(out.back(), int16_t(0));
         QVERIFY(largestStep(out, stopped - 1) <= int(32768 / fade) + 1);
@@ -209,6 +212,79 @@ class AudioStageTest : public QObject {
         QVERIFY(largestStep(out, 0) <= toneStep);
         for (size_t i = fade; i < out.size(); ++i)
             QCOMPARE(out[i], int16_t(0));
+    }
+
+    // A tone on one AY channel, the others and the beeper steady, reaches the speakers the mode
+    // names: a side channel its own side alone at the mono level, the middle one both at equal
+    // power. The beeper always sounds in the middle at the mono level, as does a 48K's sound,
+    // which carries no AY shares.
+    void EachModePutsTheToneWhereItBelongs() {
+        constexpr double middle = M_SQRT1_2;
+        enum Source { A, B, C, Beeper, NoShares };
+        const struct {
+            StereoMode mode;
+            Source tone;
+            double left, right; // of the mono level
+        } cases[] = {
+            {StereoMode::Abc, A, 1, 0},      {StereoMode::Abc, B, middle, middle},
+            {StereoMode::Abc, C, 0, 1},      {StereoMode::Acb, A, 1, 0},
+            {StereoMode::Acb, B, 0, 1},      {StereoMode::Acb, C, middle, middle},
+            {StereoMode::Abc, Beeper, 1, 1}, {StereoMode::Acb, NoShares, 1, 1},
+            {StereoMode::Mono, A, 1, 1},     {StereoMode::Mono, C, 1, 1},
+        };
+        const double cycles = 1000.0 / 22050, heard = cycles * 442 * 50;
+        const double amplitude = 12;
+        for (const auto& c : cases) {
+            const int channels = c.mode == StereoMode::Mono ? 1 : 2;
+            AudioStage stage(outputRate, channels);
+            stage.SetStereoMode(c.mode);
+            std::vector<uint8_t> samples(442), shares(3 * 442);
+            std::vector<int16_t> out;
+            for (int frame = 0; frame < 30; ++frame) {
+                for (int i = 0; i < 442; ++i) {
+                    const auto tone = uint8_t(std::lround(
+                        amplitude + amplitude * std::sin(2 * M_PI * cycles * (frame * 442 + i))));
+                    int beeper = c.tone == Beeper || c.tone == NoShares ? tone : 31;
+                    for (int channel = 0; channel < 3; ++channel)
+                        shares[size_t(3 * i + channel)] = channel == c.tone ? tone : 5 + channel;
+                    samples[size_t(i)] =
+                        uint8_t(beeper + shares[size_t(3 * i)] + shares[size_t(3 * i + 1)] +
+                                shares[size_t(3 * i + 2)]);
+                }
+                FrameSound sound{samples.data(), 442, 442, 20000,
+                                 c.tone == NoShares ? nullptr : shares.data()};
+                stage.AddFrame(sound, out);
+            }
+            QCOMPARE(out.size(), size_t(960 * 30 * channels));
+            for (int speaker = 0; speaker < channels; ++speaker) {
+                std::vector<float> heardHere;
+                for (size_t i = size_t(speaker); i < out.size(); i += size_t(channels))
+                    heardHere.push_back(out[i]);
+                const double expected = 256 * amplitude * (speaker == 0 ? c.left : c.right);
+                const double measured = FitSine(heardHere, 4800, heardHere.size(), heard).amplitude;
+                QVERIFY2(std::abs(measured - expected) < 256 * amplitude * 0.02,
+                         qPrintable(QString("mode %1, source %2, speaker %3: %4 of %5")
+                                        .arg(int(c.mode))
+                                        .arg(int(c.tone))
+                                        .arg(speaker)
+                                        .arg(measured)
+                                        .arg(expected)));
+            }
+        }
+    }
+
+    // A stop on two speakers fades each from its own last sample, in step.
+    void AStereoStopFadesEachSpeakerFromItsLastSample() {
+        AudioStage stage(outputRate, 2);
+        std::vector<int16_t> out;
+        stage.Interrupt(std::array<int16_t, 2>{8000, -4000}, out);
+        const size_t fade = size_t(stage.FadeLength());
+        QCOMPARE(out.size(), 2 * fade);
+        QVERIFY(out[0] > 7000 && out[1] < -3500);
+        QCOMPARE(out[2 * fade - 2], int16_t(0));
+        QCOMPARE(out[2 * fade - 1], int16_t(0));
+        for (size_t i = 2; i < out.size(); ++i)
+            QVERIFY(std::abs(out[i]) <= std::abs(out[i - 2]));
     }
 };
 

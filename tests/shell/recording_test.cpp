@@ -17,6 +17,7 @@
 #include "shell/record_menu.h"
 #include "shell/screenshots.h"
 #include "shell/sound_recorder.h"
+#include "shell/stereo_mix.h"
 #include "spectrum/frame.h"
 #include "spectrum/models.h"
 #include "spectrum/pacing.h"
@@ -144,6 +145,7 @@ class RecordingTest : public QObject {
     std::unique_ptr<ScriptedPrompts> prompts;
     std::unique_ptr<FramePlatform> platform;
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<PrivateSoundServer> soundServer;
 
     QString PathOf(const QString& name) const { return settings->Folder() + "/" + name; }
 
@@ -295,12 +297,24 @@ class RecordingTest : public QObject {
                  QStringList{"Pelk.ini"});
     }
 
+    void RecordsTheSoundTheDeviceTakes_data() {
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("mono") << int(StereoMode::Mono);
+        QTest::newRow("ABC stereo") << int(StereoMode::Abc);
+    }
+
     // The sound as the device takes it, through the menu: the device's rate and channels, as
-    // long as it played, the tone at its pitch. A folder that takes no file is refused first.
+    // long as it played, the tone at its pitch; in stereo a tone on AY channel A on the left
+    // alone and one on C on the right alone. A folder that takes no file is refused first.
     void RecordsTheSoundTheDeviceTakes() {
-        PrivateSoundServer server;
-        if (!server.failure.empty()) QSKIP(server.failure.c_str());
-        qputenv("PULSE_SERVER", server.Address().toUtf8());
+        QFETCH(int, chosen);
+        const auto mode = StereoMode(chosen);
+        const bool stereo = mode != StereoMode::Mono;
+        // Qt keeps talking to the first server it met: one two-channel server serves both.
+        if (!soundServer) soundServer = std::make_unique<PrivateSoundServer>(2);
+        if (!soundServer->failure.empty()) QSKIP(soundServer->failure.c_str());
+        qputenv("PULSE_SERVER", soundServer->Address().toUtf8());
+        platform->Audio().SetStereoMode(mode);
         std::string error;
         QVERIFY2(platform->Audio().Open(error), error.c_str());
         const int rate = platform->Audio().SampleRate();
@@ -332,13 +346,19 @@ class RecordingTest : public QObject {
         Choose("Sound to &WAV...");
         QCOMPARE(prompts->requests.back().title, QString("Record Sound to WAV"));
         QCOMPARE(Mark(), QString("Recording sound"));
-        // 0 and 31 for 16 samples each at 22 050 Hz: 689.06 Hz, a frame every 20 ms.
-        std::vector<uint8_t> frame(441);
+        // 0 and 31 for 16 samples each at 22 050 Hz: 689.06 Hz, a frame every 20 ms; in stereo
+        // that on channel A and 1102.5 Hz (10 samples each) on C.
+        std::vector<uint8_t> frame(441), shares(3 * 441);
         const auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < 75; ++n) {
-            for (size_t i = 0; i < frame.size(); ++i)
-                frame[i] = ((n * 441 + int(i)) / 16) % 2 ? 31 : 0;
-            platform->Audio().PlayFrame({frame.data(), int(frame.size()), 441.0, 20000});
+            for (size_t i = 0; i < frame.size(); ++i) {
+                const int at = n * 441 + int(i);
+                shares[3 * i] = (at / 16) % 2 ? 31 : 0;
+                shares[3 * i + 2] = stereo && (at / 10) % 2 ? 31 : 0;
+                frame[i] = uint8_t(shares[3 * i] + shares[3 * i + 2]);
+            }
+            platform->Audio().PlayFrame(
+                {frame.data(), int(frame.size()), 441.0, 20000, stereo ? shares.data() : nullptr});
             const auto due = start + std::chrono::milliseconds(20 * (n + 1));
             while (std::chrono::steady_clock::now() < due) {
                 QCoreApplication::processEvents();
@@ -358,19 +378,28 @@ class RecordingTest : public QObject {
         QCOMPARE(wav.header.mid(8, 8), QByteArray("WAVEfmt "));
         QCOMPARE(wav.header.mid(36, 4), QByteArray("data"));
         QCOMPARE(wav.channels, channels);
+        QCOMPARE(channels, stereo ? 2 : 1);
         QCOMPARE(wav.rate, rate);
         QCOMPARE(wav.bits, 16);
         QCOMPARE(size_t(wav.dataSize), wav.samples.size() * 2);
         QCOMPARE(wav.riffSize, wav.dataSize + 36);
         // All the device took: the time played, give or take the queue toward it.
-        const double seconds = double(wav.samples.size()) / rate;
+        const double seconds = double(wav.samples.size()) / channels / rate;
         QVERIFY2(std::abs(seconds - played) < 0.1,
                  qPrintable(QString("%1 s recorded of %2 s").arg(seconds).arg(played)));
         if (rate == sampleRate) {
-            const size_t middle = wav.samples.size() / 2;
-            QCOMPARE(DominantFrequency(wav.samples, middle - size_t(rate / 4),
-                                       middle + size_t(rate / 4), 600, 800),
-                     689.0);
+            const std::vector<int16_t> left = ChannelOf(wav.samples, 0, channels);
+            const size_t from = left.size() / 2 - size_t(rate / 4), to = from + size_t(rate / 2);
+            QCOMPARE(DominantFrequency(left, from, to, 600, 1200), 689.0);
+            if (stereo) {
+                const std::vector<int16_t> right = ChannelOf(wav.samples, 1, channels);
+                QVERIFY(std::abs(DominantFrequency(right, from, to, 600, 1200) - 1102.5) < 1);
+                // Each tone is on its own side alone.
+                QVERIFY(Amplitude(left, from, to, 1102.5) <
+                        Amplitude(right, from, to, 1102.5) / 100);
+                QVERIFY(Amplitude(right, from, to, 689.06) <
+                        Amplitude(left, from, to, 689.06) / 100);
+            }
         }
     }
 

@@ -193,6 +193,119 @@ TEST_F(WaveOutputTest, HandsEachPacedFramesWholeRunToTheOutputStage) {
     EXPECT_EQ(played.size(), 11u);
 }
 
+class AyShareTest : public WaveOutputTest {
+  protected:
+    void TearDown() override { samplingKeepsAyShares = false; }
+
+    // Frames of 443 samples of a 128 with the beeper high, handed over as paced frames.
+    std::vector<RecordingPlatform::PlayedFrame> Run(int frames, bool keepShares) {
+        samplingKeepsAyShares = keepShares;
+        sampling.withAY = true;
+        sampling.tstatesPerSample = 160;
+        beeper.level = 31;
+        TestPlatform().playedFrames.clear();
+        for (int frame = 0; frame < frames; ++frame) {
+            for (int i = 0; i < 443; ++i)
+                SoundTick(160);
+            HandOverFrameSamples(20000);
+        }
+        return TestPlatform().playedFrames;
+    }
+};
+
+// Keeping the shares leaves every sample as it was, and each sample is the beeper plus its
+// three shares: a tone on one channel is in that channel's share alone. The busy case plays
+// tones on all three, noise on two and the envelope on one.
+TEST_F(AyShareTest, KeepingTheSharesChangesNoSampleAndSplitsItByChannel) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> registers;
+        int toneChannel; // -1: all busy
+    } cases[] = {
+        {"tone A", {{0, 60}, {7, 0x3E}, {8, 15}}, 0},
+        {"tone B", {{2, 90}, {7, 0x3D}, {9, 15}}, 1},
+        {"tone C", {{4, 120}, {7, 0x3B}, {10, 12}}, 2},
+        {"busy",
+         {{0, 200},
+          {2, 45},
+          {3, 1},
+          {4, 30},
+          {6, 5},
+          {7, 0x20},
+          {8, 0x10},
+          {9, 15},
+          {10, 12},
+          {11, 100},
+          {13, 14}},
+         -1},
+    };
+    ASSERT_TRUE(OpenWaveOutput());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AYInit(1773000.0, 22050);
+        for (const auto& [reg, value] : c.registers)
+            AYWriteRegister(reg, value);
+        const AY start = ay;
+        const auto mono = Run(6, false);
+        ay = start;
+        const auto apart = Run(6, true);
+        ASSERT_EQ(apart.size(), mono.size());
+        std::array<bool, 3> sounded{};
+        for (size_t frame = 0; frame < apart.size(); ++frame) {
+            const auto& samples = apart[frame].samples;
+            const auto& shares = apart[frame].ayShares;
+            ASSERT_EQ(samples, mono[frame].samples) << "frame " << frame;
+            EXPECT_TRUE(mono[frame].ayShares.empty());
+            ASSERT_EQ(shares.size(), 3 * samples.size());
+            for (size_t i = 0; i < samples.size(); ++i) {
+                ASSERT_EQ(samples[i], 31 + shares[3 * i] + shares[3 * i + 1] + shares[3 * i + 2])
+                    << "frame " << frame << " sample " << i;
+                for (int channel = 0; channel < 3; ++channel) {
+                    sounded[size_t(channel)] |= shares[3 * i + size_t(channel)] > 0;
+                    if (c.toneChannel >= 0 && channel != c.toneChannel) {
+                        ASSERT_EQ(shares[3 * i + size_t(channel)], 0);
+                    }
+                }
+            }
+        }
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_EQ(sounded[size_t(channel)], c.toneChannel < 0 || channel == c.toneChannel)
+                << "channel " << channel;
+    }
+}
+
+// Shares go with a frame only when every sample of it has them: none on the 48K, none in a
+// frame that outruns the room for them or in which keeping them began late, and they come
+// again with the next whole frame.
+TEST_F(AyShareTest, OnlyAFrameWhoseEverySampleHasSharesHandsThemOver) {
+    ASSERT_TRUE(OpenWaveOutput());
+    AYWriteRegister(7, 0x3F);
+    AYWriteRegister(8, 15);
+    auto& played = TestPlatform().playedFrames;
+
+    samplingKeepsAyShares = true;
+    SoundTick(158 * 443);
+    HandOverFrameSamples(20000);
+    EXPECT_TRUE(played.back().ayShares.empty()) << "a 48K";
+
+    sampling.withAY = true;
+    sampling.tstatesPerSample = 160;
+    SoundTick(160 * (ayShareCapacity + 1));
+    HandOverFrameSamples(20000);
+    EXPECT_TRUE(played.back().ayShares.empty()) << "a frame past the room for them";
+
+    samplingKeepsAyShares = false;
+    SoundTick(160 * 200);
+    samplingKeepsAyShares = true;
+    SoundTick(160 * 243);
+    HandOverFrameSamples(20000);
+    EXPECT_TRUE(played.back().ayShares.empty()) << "kept from the middle of a frame";
+
+    SoundTick(160 * ayShareCapacity);
+    HandOverFrameSamples(20000);
+    EXPECT_EQ(played.back().ayShares.size(), 3u * ayShareCapacity);
+}
+
 TEST_F(WaveOutputTest, ClosingStopsAndClosesTheDevice) {
     ASSERT_TRUE(OpenWaveOutput());
     CloseWaveOutput();

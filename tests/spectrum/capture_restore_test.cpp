@@ -1,6 +1,7 @@
 // A machine put back as it was runs on exactly as it did: a busy program with keys, a joystick
 // and a tape playing in real time, captured at one frame, run on, restored and run again with
-// the same input, gives the same pictures, sound and final state, frame by frame.
+// the same input, gives the same pictures, sound (with the AY's shares of it, for stereo) and
+// final state, frame by frame.
 #include "machine/joystick.h"
 #include "machine/machine_state.h"
 #include "machine/temp_folder.h"
@@ -56,6 +57,7 @@ uint64_t Hash(const uint8_t* bytes, size_t length, uint64_t hash = 1469598103934
 struct Case {
     Model model;
     bool exact;
+    bool ayShares = false; // sampled for stereo
 };
 
 class CaptureRestoreTest : public ::testing::TestWithParam<Case> {
@@ -72,6 +74,7 @@ class CaptureRestoreTest : public ::testing::TestWithParam<Case> {
         tape.instantLoading = false;
         tape.fastLoading = false;
         tape.loadingNoise = true;
+        samplingKeepsAyShares = GetParam().ayShares;
         std::memcpy(&memory.banks[2][0], busyProgram.data(), busyProgram.size());
         std::memset(&memory.banks[2][0x1000], 0x91, 257);
         std::memcpy(&memory.banks[2][0x1191], interruptRoutine.data(), interruptRoutine.size());
@@ -79,6 +82,7 @@ class CaptureRestoreTest : public ::testing::TestWithParam<Case> {
         ASSERT_TRUE(OpenWaveOutput());
     }
     void TearDown() override {
+        samplingKeepsAyShares = false;
         CloseWaveOutput();
         SelectJoystick(joystickNone);
         ReleaseAllKeys();
@@ -118,8 +122,13 @@ class CaptureRestoreTest : public ::testing::TestWithParam<Case> {
             RunFrame();
             EXPECT_EQ(platform.playedFrames.size(), 1u) << "frame " << frame;
             uint64_t hash = Hash(platform.picture.data(), platform.picture.size());
-            for (const auto& played : platform.playedFrames)
+            for (const auto& played : platform.playedFrames) {
                 hash = Hash(played.samples.data(), played.samples.size(), hash);
+                EXPECT_EQ(played.ayShares.size(),
+                          samplingKeepsAyShares ? 3 * played.samples.size() : 0)
+                    << "frame " << frame;
+                hash = Hash(played.ayShares.data(), played.ayShares.size(), hash);
+            }
             hashes.push_back(hash);
         }
         return hashes;
@@ -152,10 +161,11 @@ TEST_P(CaptureRestoreTest, ARestoredMachineRunsOnExactlyAsBefore) {
 INSTANTIATE_TEST_SUITE_P(
     Models, CaptureRestoreTest,
     ::testing::Values(Case{Model::Spectrum48K, false}, Case{Model::Spectrum48K, true},
-                      Case{Model::Spectrum128, false}, Case{Model::Spectrum128, true}),
+                      Case{Model::Spectrum128, false}, Case{Model::Spectrum128, true},
+                      Case{Model::Spectrum128, false, true}, Case{Model::Spectrum128, true, true}),
     [](const auto& info) {
         return std::string(info.param.model == Model::Spectrum48K ? "48K" : "128") +
-               (info.param.exact ? "Exact" : "Simplified");
+               (info.param.exact ? "Exact" : "Simplified") + (info.param.ayShares ? "Stereo" : "");
     });
 
 } // namespace

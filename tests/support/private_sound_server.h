@@ -1,7 +1,7 @@
 #pragma once
-// A private PulseAudio server with a 48 000 Hz mono null sink, in its own runtime folder, for
-// the tests and benchmarks that play the machine's sound through the real Qt audio path and
-// record it from the sink's monitor.
+// A private PulseAudio server with a 48 000 Hz null sink (mono unless asked for more channels),
+// in its own runtime folder, for the tests and benchmarks that play the machine's sound through
+// the real Qt audio path and record it from the sink's monitor.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,7 +16,7 @@ class PrivateSoundServer {
   public:
     std::string failure; // empty once the server answers
 
-    PrivateSoundServer() {
+    explicit PrivateSoundServer(int channels = 1) : channels(channels) {
         if (!folder.isValid()) {
             failure = "no temporary folder for the sound server";
             return;
@@ -43,11 +43,13 @@ class PrivateSoundServer {
         server.setProcessEnvironment(environment);
         server.setProcessChannelMode(QProcess::MergedChannels);
         // --system=no lets it run as root too; -n loads nothing but the two modules given.
-        server.start(program, {"-n", "--daemonize=no", "--system=no", "--disallow-exit",
-                               "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-                               "--log-target=stderr", "-L",
-                               "module-null-sink sink_name=mirelt_e2e rate=48000 channels=1", "-L",
-                               "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+        server.start(program,
+                     {"-n", "--daemonize=no", "--system=no", "--disallow-exit",
+                      "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
+                      "--log-target=stderr", "-L",
+                      "module-null-sink sink_name=mirelt_e2e rate=48000 channels=" +
+                          QString::number(channels),
+                      "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
         if (!server.waitForStarted(5000)) {
             failure = "pulseaudio did not start: " + server.errorString().toStdString();
             return;
@@ -80,12 +82,14 @@ class PrivateSoundServer {
         return client.readAll().toStdString();
     }
 
-    // Starts parec on the sink's monitor, writing raw 16-bit samples to the file.
+    // Starts parec on the sink's monitor, writing raw 16-bit samples to the file, the sink's
+    // channels interleaved.
     bool StartRecording(QProcess& recorder, const QString& file) const {
         recorder.setProcessEnvironment(ClientEnvironment());
         recorder.setStandardOutputFile(file);
-        recorder.start("parec", {"--raw", "--format=s16le", "--rate=48000", "--channels=1",
-                                 "--latency-msec=20", "--device=mirelt_e2e.monitor"});
+        recorder.start("parec", {"--raw", "--format=s16le", "--rate=48000",
+                                 "--channels=" + QString::number(channels), "--latency-msec=20",
+                                 "--device=mirelt_e2e.monitor"});
         return recorder.waitForStarted(5000);
     }
 
@@ -104,6 +108,7 @@ class PrivateSoundServer {
                client.exitCode() == 0;
     }
 
+    int channels;
     QTemporaryDir folder{QDir::tempPath() + "/mirelt-pulse-XXXXXX"};
     QString socket;
     QProcess server;

@@ -1,5 +1,5 @@
 #pragma once
-// Measuring a recording of the sink's monitor: 16-bit mono samples at the sink's rate.
+// Measuring a recording of the sink's monitor: 16-bit samples at the sink's rate.
 #include <QFile>
 #include <QString>
 
@@ -19,6 +19,15 @@ inline std::vector<int16_t> ReadRecording(const QString& path) {
     std::vector<int16_t> recording(size_t(bytes.size() / 2));
     std::memcpy(recording.data(), bytes.data(), recording.size() * 2);
     return recording;
+}
+
+// One channel of a recording of `channels` interleaved.
+inline std::vector<int16_t> ChannelOf(const std::vector<int16_t>& recording, int channel,
+                                      int channels) {
+    std::vector<int16_t> samples;
+    for (size_t i = size_t(channel); i < recording.size(); i += size_t(channels))
+        samples.push_back(recording[i]);
+    return samples;
 }
 
 // The amplitude of the signal's component at `frequency` (Goertzel).
