@@ -2,6 +2,7 @@
 // must leave the machine exactly as it was and say so in one message box.
 #include "fuzz_machine.h"
 
+#include "machine/keyboard.h"
 #include "machine/memory.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
