@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,12 @@ class LabelTable {
         const auto found = names.find(value);
         return found == names.end() ? std::string_view() : std::string_view(found->second);
     }
+    // The value of a name, matched in any case (a label typed into the debugger).
+    std::optional<uint16_t> Value(std::string_view name) const;
     size_t Size() const { return names.size(); }
     bool Empty() const { return names.empty(); }
 
   private:
     std::map<uint16_t, std::string> names;
+    std::map<std::string, uint16_t, std::less<>> values; // by the name in lower case
 };

@@ -1,7 +1,13 @@
 // Writes a seed corpus for the SZX fuzzer into the folder given: a 48K and a +3 as the writer
-// saves them, and a 128 put together by hand with raw and compressed pages, a 1.0 keyboard
-// block, a creator with data of its own and blocks the reader skips.
+// saves them, a 128 put together by hand with raw and compressed pages, a 1.0 keyboard block,
+// a creator with data of its own and blocks the reader skips, the damaged files the loader's
+// tests refuse, and a +3 saved by the machine after a frame, with Mirelt's own block.
+#include "fuzz_machine.h"
+#include "snapshots/szx.h"
 #include "snapshots/szx_file.h"
+#include "spectrum/frame_loop.h"
+#include "spectrum/reset.h"
+#include "tests/snapshots/szx_damaged_files.h"
 #include "tests/snapshots/szx_file_builder.h"
 
 #include <cstdio>
@@ -66,9 +72,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    return Write(folder + "/model48k.szx", WriteSzx(Saved(SzxMachine::Spectrum48K))) &&
+    bool written = Write(folder + "/model48k.szx", WriteSzx(Saved(SzxMachine::Spectrum48K))) &&
                    Write(folder + "/plus3.szx", WriteSzx(Saved(SzxMachine::Plus3))) &&
-                   Write(folder + "/by-hand-128.szx", ByHand())
-               ? 0
-               : 1;
+                   Write(folder + "/by-hand-128.szx", ByHand());
+    int number = 0;
+    for (const DamagedSzxFile& file : DamagedSzxFiles())
+        written =
+            written && Write(folder + "/damaged-" + std::to_string(number++) + ".szx", file.bytes);
+    SetUpFuzzMachine();
+    BuildMachine(Model::Plus3);
+    RunFrame();
+    return written && SaveSZX(folder + "/machine-plus3.szx") ? 0 : 1;
 }

@@ -131,6 +131,20 @@ void RefreshScreen() {
     screen.changed = false;
 }
 
+void ShowPictureAsItStands() {
+    // A picture of the other mode waits for the layout the next frame end gives it.
+    if (displayLayoutExact != hardware.exact) return;
+    if (hardware.exact) {
+        currentPlatform->BlitPicture(ula.frame.data(), ulaFrameWidth, ulaFrameHeight,
+                                     paletteColours.data(), 0, 0, ulaFrameWidth, ulaFrameHeight,
+                                     std::max(displayScaleX, 1), std::max(displayScaleY, 1));
+        return;
+    }
+    currentPlatform->BlitPicture(screen.pixelBuffer.data(), 256, 192, paletteColours.data(), 0, 0,
+                                 256, 192, displayScaleX, displayScaleY);
+    ShowBorderAsBackground();
+}
+
 void BuildScreenAddrTable() {
     for (int line = 0; line < 192; ++line)
         for (int column = 0; column < 32; ++column)

@@ -31,6 +31,9 @@ void ApplyDisplayLayout();
 void SetBorderColour(int32_t colour);
 // The window's background in the border colour last set.
 void ShowBorderAsBackground();
+// The picture as the machine holds it, shown whole and nothing drawn anew: for a machine put
+// back to an earlier moment between two frame ends (the debugger stepping back).
+void ShowPictureAsItStands();
 // The stored DisplayWidth and DisplayHeight read as one size, so the picture keeps its shape:
 // the scale (1, 2 or 3) nearest to each stored number, the smaller when the two disagree;
 // nothing when neither key holds a number (the first start).

@@ -30,6 +30,14 @@ int QtOptionLength(const QString& argument) {
     if (qtOptionsWithValue.contains(name)) return valueIncluded ? 1 : 2;
     return 0;
 }
+
+// The debugger's options, with their value as the next argument or after "=": the field they
+// fill, or nullptr for another argument.
+QString* DebugOption(CommandLine& line, const QString& name) {
+    if (name == QLatin1String("--labels")) return &line.labels;
+    if (name == QLatin1String("--trace")) return &line.trace;
+    return nullptr;
+}
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -46,6 +54,16 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         } else if (!optionsEnded &&
                    (argument == QLatin1String("-v") || argument == QLatin1String("--version"))) {
             version = true;
+        } else if (QString* value =
+                       optionsEnded ? nullptr
+                                    : DebugOption(line, argument.section(QLatin1Char('='), 0, 0))) {
+            if (argument.contains(QLatin1Char('=')))
+                *value = argument.section(QLatin1Char('='), 1);
+            else if (i + 1 < arguments.size())
+                *value = arguments[++i];
+            if (value->isEmpty() && line.problem.isEmpty())
+                line.problem = QStringLiteral("option \"%1\" needs a file name")
+                                   .arg(argument.section(QLatin1Char('='), 0, 0));
         } else if (!optionsEnded && argument.startsWith(QLatin1Char('-')) &&
                    argument != QLatin1String("-")) {
             if (const int length = QtOptionLength(argument)) {
@@ -80,10 +98,12 @@ QString UsageText(const QString& programName) {
                "A ZX Spectrum emulator: 48K, 128, +2, +2A and +3.\n"
                "\n"
                "FILE is opened once the machine has started, as File > Open would open it:\n"
-               "an SNA or Z80 snapshot, a TAP, TZX or PZX tape, a WAV recording of a tape,\n"
+               "an SNA, Z80 or SZX snapshot, a TAP, TZX or PZX tape, a WAV recording of a tape,\n"
                "a ROM image (.rom) or an RZX input recording.\n"
                "\n"
                "  --headless     run without a window (see %1 --headless --help)\n"
+               "  --labels FILE  load the debugger's symbols from an assembler's label file\n"
+               "  --trace FILE   write every instruction the machine runs to FILE\n"
                "  -h, --help     show this text and end\n"
                "  -v, --version  show the version and end\n")
         .arg(programName);

@@ -1,5 +1,6 @@
 #pragma once
-// The program's command line: an optional file to open at start, --help and --version.
+// The program's command line: an optional file to open at start, --help and --version, and for
+// the debugger a label file (--labels FILE) and a trace of the whole run (--trace FILE).
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +8,8 @@ struct CommandLine {
     enum class Action { Run, ShowHelp, ShowVersion, Refuse };
     Action action = Action::Run;
     QString file;    // the file to open once the machine has started, or empty
+    QString labels;  // the debugger's label file, or empty
+    QString trace;   // the file the trace of every instruction goes to, or empty
     QString problem; // what was wrong, for Refuse
 };
 

@@ -9,6 +9,7 @@
 #include "shell/tape_menu.h"
 #include "shell/user_prompts.h"
 #include "snapshots/sna.h"
+#include "snapshots/szx.h"
 #include "snapshots/z80.h"
 #include "sound/wave_output.h"
 #include "spectrum/frame.h"
@@ -21,13 +22,15 @@
 namespace {
 
 const QString openFilter = QStringLiteral(
-    "All Spectrum Files (*.sna;*.z80;*.rom;*.tap;*.tzx;*.pzx;*.wav;*.rzx)|"
-    "*.sna;*.z80;*.rom;*.tap;*.tzx;*.pzx;*.wav;*.rzx|"
-    "SNA snapshots (*.sna)|*.sna|Z80 snapshots (*.z80)|*.z80|ROM images (*.rom)|*.rom|"
+    "All Spectrum Files (*.sna;*.z80;*.szx;*.rom;*.tap;*.tzx;*.pzx;*.wav;*.rzx)|"
+    "*.sna;*.z80;*.szx;*.rom;*.tap;*.tzx;*.pzx;*.wav;*.rzx|"
+    "SNA snapshots (*.sna)|*.sna|Z80 snapshots (*.z80)|*.z80|SZX snapshots (*.szx)|*.szx|"
+    "ROM images (*.rom)|*.rom|"
     "Tape files (*.tap;*.tzx;*.pzx)|*.tap;*.tzx;*.pzx|Tape recordings (*.wav)|*.wav|"
     "Input recordings (*.rzx)|*.rzx|All Files|*.*");
 const QString saveFilter = QStringLiteral(
-    "Z80 snapshot (*.z80)|*.z80|SNA snapshot (*.sna)|*.sna|ROM images (*.rom)|*.rom");
+    "Z80 snapshot (*.z80)|*.z80|SNA snapshot (*.sna)|*.sna|SZX snapshot (*.szx)|*.szx|"
+    "ROM images (*.rom)|*.rom");
 
 QString Ending(const QString& path) {
     return path.right(4).toLower();
@@ -79,6 +82,7 @@ bool OpenChosenFile(const QString& path) {
     const std::string file = path.toStdString();
     const QString ending = Ending(path);
     if (ending == QLatin1String(".z80")) return LoadZ80(file);
+    if (ending == QLatin1String(".szx")) return LoadSZX(file);
     if (ending == QLatin1String(".rom")) return OpenROMImage(file);
     if (ending == QLatin1String(".rzx")) return OpenInputRecording(file);
     if (ending == QLatin1String(".tap") || ending == QLatin1String(".tzx") ||
@@ -91,6 +95,7 @@ bool SaveChosenFile(const QString& path) {
     const std::string file = path.toStdString();
     const QString ending = Ending(path);
     if (ending == QLatin1String(".sna")) return SaveSNA(file);
+    if (ending == QLatin1String(".szx")) return SaveSZX(file);
     if (ending == QLatin1String(".rom")) return SaveROMImage(file);
     return SaveZ80(file);
 }

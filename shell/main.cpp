@@ -1,5 +1,6 @@
 #include "automation/headless_options.h"
 #include "shell/command_line.h"
+#include "shell/debug_menu.h"
 #include "shell/headless_main.h"
 #include "shell/main_window.h"
 #include "shell/qt_platform.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(QApplication::arguments());
     QtPlatform platform;
     MainWindow window;
+    window.findChild<DebugMenu*>()->StartWith(line.labels, line.trace);
     RunMirelt(platform, window, line.file);
     return 0;
 }

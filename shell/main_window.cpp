@@ -4,6 +4,7 @@
 #include "machine/keyboard.h"
 #include "platform/settings.h"
 #include "shell/about_box.h"
+#include "shell/debug_menu.h"
 #include "shell/display_options_dialog.h"
 #include "shell/display_widget.h"
 #include "shell/exact_hardware_item.h"
@@ -141,6 +142,7 @@ void MainWindow::BuildMenus() {
     AddExactHardwareItem(options, statusStrip);
     AddTapeMenu(this, fileMenu);
     AddInputRecordingItems(this, new RecordMenu(this, statusStrip));
+    new DebugMenu(this, fileMenu);
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
              QStringLiteral("&About Mirelt...")},

@@ -11,7 +11,6 @@
 #include "shell/settings_file.h"
 #include "shell/status_strip.h"
 #include "shell/user_prompts.h"
-#include "snapshots/z80.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -96,10 +95,25 @@ void SaveScreenshotAs(MainWindow& window) {
     if (SaveScreenshot(window, path, kind)) RememberLastFolder(QFileInfo(path).absolutePath());
 }
 
+namespace {
 // Beside the settings file, in a folder of the program's own.
-QString QuickSavePath() {
+QString QuickSaveFolder() {
     return QFileInfo(SettingsFilePath(QString::fromStdString(settingsApplication))).absolutePath() +
-           QStringLiteral("/Mirelt/quick-save.z80");
+           QStringLiteral("/Mirelt");
+}
+} // namespace
+
+QString QuickSavePath() {
+    return QuickSaveFolder() + QStringLiteral("/quick-save.szx");
+}
+
+// A Z80 slot is never written any more, but it holds the user's last quick save until the
+// first SZX one replaces it as what Quick Load opens.
+QString QuickLoadPath() {
+    for (const QString& path :
+         {QuickSavePath(), QuickSaveFolder() + QStringLiteral("/quick-save.z80")})
+        if (QFileInfo::exists(path)) return path;
+    return QString();
 }
 
 void QuickSave(MainWindow& window) {
@@ -118,8 +132,8 @@ void QuickSave(MainWindow& window) {
 }
 
 void QuickLoad(QWidget* parent) {
-    const QString path = QuickSavePath();
-    if (!QFileInfo::exists(path)) {
+    const QString path = QuickLoadPath();
+    if (path.isEmpty()) {
         CurrentPrompts().ShowMessage(
             parent, QStringLiteral("There is no quick save yet. Quick Save (F2) makes one."),
             MessageIcon::Exclamation);

@@ -21,8 +21,11 @@ bool SaveScreenshot(MainWindow& window, const QString& path, ScreenshotKind kind
 // File > Save Screenshot...: the dialog, then SaveScreenshot by the type chosen.
 void SaveScreenshotAs(MainWindow& window);
 
-// The one quick-save slot: a Z80 snapshot in the program's settings folder.
+// The one quick-save slot: an SZX snapshot in the program's settings folder.
 QString QuickSavePath();
+// What Quick Load opens: the slot, or else the Z80 slot that earlier versions kept beside it;
+// empty when there is neither.
+QString QuickLoadPath();
 // A save made is confirmed in the status strip for a moment.
 void QuickSave(MainWindow& window);
 // With no slot saved yet, says so and leaves the machine as it is.

@@ -33,6 +33,7 @@ constexpr BlockId pageId = MakeId("RAMP");
 constexpr BlockId ayId = MakeId("AY\0\0");
 constexpr BlockId keyboardId = MakeId("KEYB");
 constexpr BlockId joystickId = MakeId("JOY\0");
+constexpr BlockId ownStateId = MakeId("MRLT");
 
 constexpr size_t creatorSize = 36;
 constexpr size_t creatorNameField = 32;
@@ -102,7 +103,8 @@ enum KeptBlock : unsigned {
     keptUla = 4,
     keptAy = 8,
     keptKeyboard = 16,
-    keptJoystick = 32
+    keptJoystick = 32,
+    keptOwnState = 64
 };
 
 class Reader {
@@ -117,6 +119,11 @@ class Reader {
         if (id == ayId) return Ay(Once(id, keptAy, data, aySize));
         if (id == keyboardId) return Keyboard(Once(id, keptKeyboard, data, keyboardSize10));
         if (id == joystickId) return Joystick(Once(id, keptJoystick, data, joystickSize));
+        if (id == ownStateId) {
+            Once(id, keptOwnState, data, 0);
+            snapshot.ownState.emplace(data.begin(), data.end());
+            return;
+        }
         ++snapshot.skippedBlocks;
     }
 
@@ -429,5 +436,9 @@ std::vector<uint8_t> WriteSzx(const SzxSnapshot& s) {
     if (s.ay) WriteAy(w, *s.ay);
     if (s.keyboard) WriteKeyboard(w, *s.keyboard);
     if (s.joystick) WriteJoystick(w, *s.joystick);
+    if (s.ownState) {
+        w.Begin(ownStateId, s.ownState->size());
+        w.Bytes(*s.ownState);
+    }
     return out;
 }

@@ -96,6 +96,8 @@ struct SzxSnapshot {
     std::optional<SzxAy> ay;
     std::optional<SzxKeyboard> keyboard;
     std::optional<SzxJoystick> joystick;
+    // MRLT: the block of Mirelt's own state, as stored; this layer does not look inside.
+    std::optional<std::vector<uint8_t>> ownState;
     // Blocks read past because nothing here keeps them (disks, tape, interfaces, ...).
     int skippedBlocks = 0;
     bool operator==(const SzxSnapshot&) const = default;
@@ -110,7 +112,7 @@ std::span<const int> SzxRequiredPages(SzxMachine machine);
 bool ParseSzx(std::span<const uint8_t> file, SzxSnapshot& snapshot, std::string& reason);
 
 // The file: header, CRTR (when there is a creator), Z80R, SPCR, every page present as a
-// compressed RAMP, then AY, KEYB and JOY when present, each block of its documented size.
+// compressed RAMP, then AY, KEYB, JOY and MRLT when present, each block of its documented size.
 // Version 1.4, or 1.5 when flagsWritten is set (the flag that version added); skippedBlocks
 // is not written.
 std::vector<uint8_t> WriteSzx(const SzxSnapshot& snapshot);

@@ -5,6 +5,7 @@
 #include "sound/sampling.h"
 #include "spectrum/bus.h"
 #include "spectrum/frame.h"
+#include "spectrum/machine_debugger.h"
 #include "spectrum/models.h"
 #include "spectrum/tape_hooks.h"
 #include "tape/rom_traps.h"
@@ -46,13 +47,6 @@ template <bool Exact> void RunFrameInstructions() {
     }
 }
 
-void RunFrameInstructions() {
-    if (hardware.exact)
-        RunFrameInstructions<true>();
-    else
-        RunFrameInstructions<false>();
-}
-
 // The next frame from the counter's end of this one. Simplified, the interrupt's own T-states
 // are subtracted along with the frame, so the next frame runs that many more T-states of
 // instructions, and they never reach SoundTick; exact, the interrupt is one more step of the
@@ -69,6 +63,13 @@ __attribute__((noinline)) int32_t StepExactInstruction() {
 }
 
 } // namespace
+
+void RunFrameInstructions() {
+    if (hardware.exact)
+        RunFrameInstructions<true>();
+    else
+        RunFrameInstructions<false>();
+}
 
 int32_t StepExactBoundary() {
     return StepAtBoundary(InterruptLength() - frameClock.tstatesPerFrame);
@@ -95,14 +96,27 @@ void RunFrame() {
     StartNextFrame(MachineFrameEnd());
 }
 
-// The mode is read at each frame start.
+bool RunDebuggedFrame() {
+    if (machineDebugger.Stopped() || !machineDebugger.RunInstructions()) return false;
+    StartNextFrame(MachineFrameEnd());
+    return true;
+}
+
+// The mode is read at each frame start, and so is whether the debugger runs the frame.
 void RunMachine() {
     StartFrame();
     for (;;) {
-        if (steppedFrameInstructions) [[unlikely]]
+        if (machineDebugger.Engaged()) [[unlikely]] {
+            if (!machineDebugger.RunInstructions()) {
+                WaitWhileDebuggerStopped();
+                if (machineStopRequested) return;
+                continue;
+            }
+        } else if (steppedFrameInstructions) [[unlikely]] {
             steppedFrameInstructions();
-        else
+        } else {
             RunFrameInstructions();
+        }
         StartNextFrame(EndOfFrame());
         if (machineStopRequested) return;
     }

@@ -20,12 +20,21 @@ int32_t StepInstruction();
 int32_t StepExactBoundary();
 // The machine at the start of a frame, whatever its counter held: the clock runs on from there.
 void StartFrame();
+// The present frame's instructions in the timing mode hardware.exact gives, from where the
+// machine stands until the frame's T-states are used up.
+void RunFrameInstructions();
 // One frame of the machine alone, from a frame's start to the next: its instructions in the
 // timing mode hardware.exact gives, then the machine's part of the frame end (MachineFrameEnd),
 // without events, pause or pacing; for runs without a window, and for running a machine ahead.
 // A timing mode chosen between two calls takes effect for the next one's instructions.
 // Frames run by steppedFrameInstructions and cut short do not end.
 void RunFrame();
+// RunFrame under the debugger (spectrum/machine_debugger.h), for runs without a window that
+// trace or break: false, with the frame unfinished, when the debugger stopped the machine
+// within it (the next call after a command such as Continue goes on from there), and at once
+// while it stands stopped.
+bool RunDebuggedFrame();
 // The program's frame loop: StartFrame, then frame after frame its instructions, the tape
-// traps, SoundTick and EndOfFrame, until machineStopRequested.
+// traps, SoundTick and EndOfFrame, until machineStopRequested. While the debugger is engaged
+// it runs the frame's instructions, and the loop waits on events while it stands stopped.
 void RunMachine();

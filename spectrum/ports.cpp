@@ -62,7 +62,7 @@ void ExactUlaPortOut(uint8_t value) {
     DrawBeforeBorderWrite(FrameTstate(), value & 7);
     SetBorderColour(value & 7);
     ula.output = value;
-    const int32_t level = earMicLevels[(value >> 3) & 3];
+    const int32_t level = BeeperLevelOf(value);
     if (level != beeper.level) {
         beeper.levelBefore = beeper.level;
         beeper.changeTstate = MachineTstates();
@@ -107,6 +107,11 @@ uint8_t PortIn(uint16_t port) {
     return result;
 }
 
+int32_t BeeperLevelOf(uint8_t output) {
+    if (hardware.exact) return earMicLevels[(output >> 3) & 3];
+    return (output & 0x10) ? 31 : 0;
+}
+
 void PortOut(uint16_t port, uint8_t value) {
     if (hardware.exact) {
         ExactPortOut(port, value);
@@ -115,7 +120,7 @@ void PortOut(uint16_t port, uint8_t value) {
     if (!(port & 1)) {
         SetBorderColour(value & 7);
         ula.output = value;
-        beeper.level = (value & 0x10) ? 31 : 0;
+        beeper.level = BeeperLevelOf(value);
         return;
     }
     if (!paging.enabled) return;

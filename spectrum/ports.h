@@ -16,3 +16,6 @@ inline uint8_t WatchedPortIn(uint16_t port) {
     return value;
 }
 void PortOut(uint16_t port, uint8_t value);
+// The beeper's level that a byte written to the ULA's port gives in the timing mode running:
+// EAR alone in the simplified machine, EAR and MIC mixed in the exact one.
+int32_t BeeperLevelOf(uint8_t output);

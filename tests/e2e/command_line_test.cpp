@@ -53,7 +53,7 @@ TEST(CommandLineTest, HelpVersionAndRefusalNeedNoDisplay) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, "Mirelt 1.20.0579\n");
 
-    for (const std::string arguments : {"--fast", "one.sna two.sna"}) {
+    for (const std::string arguments : {"--fast", "one.sna two.sna", "--trace"}) {
         const Finished refused = RunWithoutDisplay(arguments);
         EXPECT_EQ(refused.status, 2) << arguments;
         EXPECT_EQ(refused.output.rfind("mirelt: ", 0), 0u) << refused.output;

@@ -48,17 +48,17 @@ class FileCommandsTest : public QObject {
         QCOMPARE(request.defaultSuffix, QString("sna"));
         QCOMPARE(
             request.filters,
-            (QStringList{"All Spectrum Files (*.sna *.z80 *.rom *.tap *.tzx *.pzx *.wav *.rzx)",
-                         "SNA snapshots (*.sna)", "Z80 snapshots (*.z80)", "ROM images (*.rom)",
-                         "Tape files (*.tap *.tzx *.pzx)", "Tape recordings (*.wav)",
-                         "Input recordings (*.rzx)", "All Files (*)"}));
+            (QStringList{"All Spectrum Files (*.sna *.z80 *.szx *.rom *.tap *.tzx *.pzx *.wav *.rzx)",
+                         "SNA snapshots (*.sna)", "Z80 snapshots (*.z80)", "SZX snapshots (*.szx)",
+                         "ROM images (*.rom)", "Tape files (*.tap *.tzx *.pzx)",
+                         "Tape recordings (*.wav)", "Input recordings (*.rzx)", "All Files (*)"}));
         window->FileMenuClick(2);
         const FileDialogRequest& save = prompts->requests[1];
         QVERIFY(save.save);
         QCOMPARE(save.title, QString("Save As"));
         QCOMPARE(save.defaultSuffix, QString("z80"));
         QCOMPARE(save.filters, (QStringList{"Z80 snapshot (*.z80)", "SNA snapshot (*.sna)",
-                                            "ROM images (*.rom)"}));
+                                            "SZX snapshot (*.szx)", "ROM images (*.rom)"}));
     }
 
     // Upper or lower case, and any ending but .z80 and .rom, goes to the SNA loader.
@@ -124,16 +124,17 @@ class FileCommandsTest : public QObject {
         cpu.pc = 0x4321;
         cpu.hl = 0x1111;
         // .tap is no writer's own ending: it gets a Z80 snapshot.
-        prompts->answers = {PathOf("out.tap"), PathOf("out.SNA"), PathOf("paged.rom")};
-        window->FileMenuClick(2);
-        window->FileMenuClick(2);
-        window->FileMenuClick(2);
+        prompts->answers = {PathOf("out.tap"), PathOf("out.SNA"), PathOf("out.Szx"),
+                            PathOf("paged.rom")};
+        for (int i = 0; i < 4; ++i)
+            window->FileMenuClick(2);
         const QByteArray z80 = ReadAll(PathOf("out.tap"));
         QVERIFY(z80.size() > 32);
         QCOMPARE(int(uint8_t(z80[6])) | int(uint8_t(z80[7])) << 8, 0); // version 2 marker
         QCOMPARE(int(uint8_t(z80[30])), 23);
         QCOMPARE(int(uint8_t(z80[32])) | int(uint8_t(z80[33])) << 8, 0x4321);
         QCOMPARE(ReadAll(PathOf("out.SNA")).size(), 49179);
+        QCOMPARE(ReadAll(PathOf("out.Szx")).left(4), QByteArray("ZXST"));
         QCOMPARE(
             ReadAll(PathOf("paged.rom")),
             QByteArray(reinterpret_cast<const char*>(memory.banks[paging.slotBank[0]]), 16384));
@@ -145,6 +146,15 @@ class FileCommandsTest : public QObject {
         window->FileMenuClick(1);
         QCOMPARE(cpu.pc, uint16_t(0x4321));
         QCOMPARE(cpu.hl, uint16_t(0x1111));
+
+        // And the SZX one through the SZX loader, by its ending in any case.
+        cpu.pc = cpu.hl = 0;
+        Write(PathOf("again.SZX"), ReadAll(PathOf("out.Szx")));
+        prompts->answers = {PathOf("again.SZX")};
+        window->FileMenuClick(1);
+        QCOMPARE(cpu.pc, uint16_t(0x4321));
+        QCOMPARE(cpu.hl, uint16_t(0x1111));
+        QCOMPARE(window->windowTitle(), QString("Mirelt - again.SZX"));
     }
 
     // A ROM image opened on the 128 resets into the 48K model running that ROM; the stored

@@ -34,13 +34,15 @@ class MainWindowTest : public QObject {
         QStringList captions;
         for (QAction* menu : menus)
             captions << menu->text();
-        QCOMPARE(captions, (QStringList{"&File", "&Options", "&Tape", "&Record", "&Help"}));
+        QCOMPARE(captions,
+                 (QStringList{"&File", "&Options", "&Tape", "&Record", "&Debug", "&Help"}));
 
         const std::array<QStringList, 3> items = {
             QStringList{"&Open...", "&Save As...", "-", "&Reset Spectrum", "-", "E&xit"},
             QStringList{"&General Settings...", "&Display..."},
             QStringList{"Spectrum &Keyboard...", "-", "&About Mirelt..."}};
-        const std::array<int, 3> menuOf = {0, 1, 4}; // the Tape and Record menus stand before Help
+        // The Tape, Record and Debug menus stand before Help.
+        const std::array<int, 3> menuOf = {0, 1, 5};
         for (int m = 0; m < 3; ++m) {
             const QStringList& expected = items[size_t(m)];
             QStringList found;

@@ -7,6 +7,7 @@
 #include "shell/display_widget.h"
 #include "shell/main_window.h"
 #include "shell/screenshots.h"
+#include "snapshots/z80.h"
 #include "sound/wave_output.h"
 #include "spectrum/models.h"
 
@@ -103,8 +104,9 @@ class ScreenshotsTest : public QObject {
         cpu.pc = 0x8000;
         memory.banks[5][0x100] = 0xAB;
         QuickSave(*window);
-        QVERIFY(QFileInfo::exists(QuickSavePath()));
         QVERIFY(QuickSavePath().startsWith(settings->Folder()));
+        QVERIFY(QuickSavePath().endsWith("/Mirelt/quick-save.szx"));
+        QCOMPARE(ReadAll(QuickSavePath()).left(4), QByteArray("ZXST"));
         cpu.hl = 0;
         memory.banks[5][0x100] = 0;
         QuickLoad(window.get());
@@ -113,6 +115,27 @@ class ScreenshotsTest : public QObject {
         // The test's folder holds no ROM, so only that is reported.
         for (const auto& message : prompts->messages)
             QVERIFY(!message.text.contains("quick"));
+    }
+
+    // The Z80 slot of earlier versions still loads while there is no SZX one, and is kept
+    // when the first SZX quick save takes over.
+    void QuickLoadTakesTheEarlierZ80Slot() {
+        const QString folder = QFileInfo(QuickSavePath()).absolutePath();
+        const QString earlier = folder + "/quick-save.z80";
+        QVERIFY(QDir().mkpath(folder));
+        cpu.hl = 0x4242;
+        QVERIFY(SaveZ80(earlier.toStdString()));
+        cpu.hl = 0;
+        QuickLoad(window.get());
+        QCOMPARE(cpu.hl, uint16_t(0x4242));
+        QCOMPARE(window->windowTitle(), QString("Mirelt - quick-save.z80"));
+
+        cpu.hl = 0x1111;
+        QuickSave(*window);
+        cpu.hl = 0;
+        QuickLoad(window.get());
+        QCOMPARE(cpu.hl, uint16_t(0x1111));
+        QVERIFY(QFileInfo::exists(earlier));
     }
 };
 

@@ -212,6 +212,7 @@ TEST(SzxReadTest, RefusesDamagedFilesWholeAndSaysWhy) {
          "it has no RAMP block for page 1, which a Spectrum 128 snapshot needs"},
         {[](auto& f) { f.Add("Z80R", exampleProcessor); }, "it holds two Z80R blocks"},
         {[](auto& f) { f.Add("KEYB", exampleKeyboard); }, "it holds two KEYB blocks"},
+        {[](auto& f) { f.Add("MRLT", {1}).Add("MRLT", {1}); }, "it holds two MRLT blocks"},
         {[](auto& f) { f.Find("Z80R").data.pop_back(); },
          "its Z80R block is 36 bytes long, shorter than the 37 it needs"},
         {[](auto& f) { f.Find("SPCR").data.pop_back(); },

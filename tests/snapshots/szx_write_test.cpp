@@ -55,8 +55,9 @@ std::unique_ptr<SzxSnapshot> Busy128() {
 
 TEST(SzxWriteTest, WhatIsWrittenReadsBackTheSame) {
     auto busy = Busy128();
-    auto small = std::make_unique<SzxSnapshot>(); // a 48K with no optional block
+    auto small = std::make_unique<SzxSnapshot>(); // a 48K with Mirelt's own block alone
     small->cpu.pc = 0x8000;
+    small->ownState = Bytes{1, 0, 0xFF, 7};
     small->cpu.flagsWritten = true;
     for (int page : SzxRequiredPages(SzxMachine::Spectrum48K))
         small->pages[size_t(page)] = SzxPage{};
