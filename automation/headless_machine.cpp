@@ -8,6 +8,7 @@
 #include "machine/memory.h"
 #include "processor/registers.h"
 #include "snapshots/sna.h"
+#include "snapshots/szx.h"
 #include "snapshots/z80.h"
 #include "sound/wave_output.h"
 #include "spectrum/auto_load.h"
@@ -85,12 +86,14 @@ bool SpectrumHeadlessMachine::Open(const std::string& path) {
     framesToBoot = 0;
     if (ending == ".rzx") return OpenInputRecording(path);
     if (ending == ".z80") return LoadZ80(path);
+    if (ending == ".szx") return LoadSZX(path);
     return LoadSNA(path);
 }
 
 bool SpectrumHeadlessMachine::Save(const std::string& path) {
     const std::string ending = Ending(path);
     if (ending == ".sna") return SaveSNA(path);
+    if (ending == ".szx") return SaveSZX(path);
     return SaveZ80(path);
 }
 

@@ -191,11 +191,10 @@ void Parser::Take(const OptionName& option, const std::string& value) {
             Refuse("--screenshot writes a .png or a .scr file, not \"" + value + "\"");
         break;
     case Option::save:
-        // SZX joins them once the machine is saved as one.
-        if (EndsWith(value, ".sna") || EndsWith(value, ".z80"))
+        if (EndsWith(value, ".sna") || EndsWith(value, ".z80") || EndsWith(value, ".szx"))
             options.save = value;
         else
-            Refuse("--save writes a .sna or .z80 snapshot, not \"" + value + "\"");
+            Refuse("--save writes a .sna, .z80 or .szx snapshot, not \"" + value + "\"");
         break;
     case Option::dump: Dump(value); break;
     case Option::wav: options.wav = value; break;
@@ -305,7 +304,7 @@ std::string HeadlessUsageText(const std::string& programName) {
            "                        boot or the tape's load); \\n is ENTER\n"
            "  --screenshot FILE     at the end, the picture with its border at 1x (.png) or\n"
            "                        the screen memory (.scr); may be given several times\n"
-           "  --save FILE           at the end, a snapshot (.sna or .z80)\n"
+           "  --save FILE           at the end, a snapshot (.sna, .z80 or .szx)\n"
            "  --dump ADDR:LENGTH:FILE\n"
            "                        at the end, LENGTH bytes of memory from ADDR (as paged\n"
            "                        in) to FILE; may be given several times\n"

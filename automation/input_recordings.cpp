@@ -10,6 +10,7 @@
 #include "platform/user_file.h"
 #include "processor/clock.h"
 #include "snapshots/sna.h"
+#include "snapshots/szx.h"
 #include "snapshots/z80.h"
 #include "spectrum/frame_loop.h"
 #include "spectrum/machine.h"
@@ -31,11 +32,10 @@ void Report(const std::string& text) {
 }
 
 // The snapshot kind Mirelt embeds, and its bytes for the machine as it is.
-const char* const embeddedKind = "z80";
 RzxSnapshot SnapshotOfMachine() {
     RzxSnapshot snapshot;
-    snapshot.extension = embeddedKind;
-    snapshot.bytes = BuildZ80();
+    snapshot.extension = "szx";
+    snapshot.bytes = BuildSZX();
     return snapshot;
 }
 
@@ -46,6 +46,7 @@ bool LoadEmbedded(const RzxSnapshot& snapshot, const std::string& name, std::str
         why = "its snapshot is kept in another file, which a recording cannot be played from";
         return false;
     }
+    if (snapshot.extension == "szx") return LoadSZXFromBytes(snapshot.bytes, name);
     if (snapshot.extension == "z80") return LoadZ80FromBytes(snapshot.bytes, name);
     if (snapshot.extension == "sna") return LoadSNAFromBytes(snapshot.bytes, name);
     why = "its snapshot is of a kind Mirelt does not load (\"" + snapshot.extension + "\")";

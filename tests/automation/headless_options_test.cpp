@@ -36,7 +36,7 @@ TEST(HeadlessOptions, EveryOptionTakesItsValue) {
                                             "end.PNG",
                                             "--screenshot=end.scr",
                                             "--save",
-                                            "out.z80",
+                                            "out.szx",
                                             "--dump",
                                             "0x4000:6912:screen.bin",
                                             "--dump=23552:2:c:\\sysvars",
@@ -54,7 +54,7 @@ TEST(HeadlessOptions, EveryOptionTakesItsValue) {
     expected.untilPc = 0x8000;
     expected.type = "10 PRINT \"hi\"\nRUN\n";
     expected.screenshots = {"end.PNG", "end.scr"};
-    expected.save = "out.z80";
+    expected.save = "out.szx";
     expected.dumps = {{0x4000, 6912, "screen.bin"}, {23552, 2, "c:\\sysvars"}};
     expected.wav = "run.wav";
     expected.exitCodeAddress = 40000;
@@ -98,8 +98,7 @@ TEST(HeadlessOptions, BadUsageIsRefusedWithWhatWasWrong) {
         {"--dump 0:0:x", "--dump's length \"0\" does not fit in memory from its address"},
         {"--dump 65536:1:x", "--dump takes an address from 0 to 0xFFFF, not \"65536\""},
         {"--screenshot end.gif", "--screenshot writes a .png or a .scr file, not \"end.gif\""},
-        {"--save end.tap", "--save writes a .sna or .z80 snapshot, not \"end.tap\""},
-        {"--save end.szx", "--save writes a .sna or .z80 snapshot, not \"end.szx\""},
+        {"--save end.tap", "--save writes a .sna, .z80 or .szx snapshot, not \"end.tap\""},
         {"--timeout 0", "--timeout takes a number of seconds above 0, not \"0\""},
         {"--timeout 1.", "--timeout takes a number of seconds above 0, not \"1.\""},
         {"--type [", "--type cannot type \"[\": the Spectrum has no key that types \"[\""},

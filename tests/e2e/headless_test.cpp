@@ -176,14 +176,16 @@ TEST_F(HeadlessTest, PictureScreenAndSnapshotAtTheEnd) {
 
 // --frames 0 only converts: the machine saved is the one loaded, and its program has not run.
 TEST_F(HeadlessTest, FramesZeroConverts) {
-    const Finished run =
-        RunHeadless(Path("result.sna") + " --frames 0 --save " + Path("converted.z80"));
-    ASSERT_EQ(run.status, 0) << run.output;
-    const Finished before = RunHeadless(Path("converted.z80") + " --frames 0 --exit-code 0x9000");
-    EXPECT_EQ(before.status, 0);
-    const Finished after =
-        RunHeadless(Path("converted.z80") + " --until-pc 0x8006 --exit-code 0x9000");
-    EXPECT_EQ(after.status, 42);
+    for (const std::string converted : {"converted.z80", "converted.szx"}) {
+        const Finished run =
+            RunHeadless(Path("result.sna") + " --frames 0 --save " + Path(converted));
+        ASSERT_EQ(run.status, 0) << run.output;
+        const Finished before = RunHeadless(Path(converted) + " --frames 0 --exit-code 0x9000");
+        EXPECT_EQ(before.status, 0) << converted;
+        const Finished after =
+            RunHeadless(Path(converted) + " --until-pc 0x8006 --exit-code 0x9000");
+        EXPECT_EQ(after.status, 42) << converted;
+    }
 }
 
 // A tone of some 1000 Hz from the beeper: 16-bit mono at 44100 Hz, a second of it for 50

@@ -70,7 +70,8 @@ TEST_F(InstallTest, InstallsTheProgramItsRomDesktopEntryTypesAndIcon) {
     EXPECT_NE(entry.find("\nMimeType=application/x-zx-spectrum-sna;application/"
                          "x-zx-spectrum-z80;application/x-zx-spectrum-szx;application/"
                          "x-zx-spectrum-tap;application/"
-                         "x-zx-spectrum-tzx;application/x-zx-spectrum-pzx;application/x-zx-spectrum-rzx;audio/x-wav;\n"),
+                         "x-zx-spectrum-tzx;application/x-zx-spectrum-pzx;application/"
+                         "x-zx-spectrum-rzx;audio/x-wav;\n"),
               std::string::npos);
 
     // A double-click on a snapshot runs the entry's command with the file: the installed
