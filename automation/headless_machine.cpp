@@ -13,6 +13,7 @@
 #include "sound/wave_output.h"
 #include "spectrum/auto_load.h"
 #include "spectrum/frame_loop.h"
+#include "spectrum/machine_debugger.h"
 #include "spectrum/reset.h"
 #include "tape/tape_deck.h"
 #include "tape/tape_file.h"
@@ -97,6 +98,25 @@ bool SpectrumHeadlessMachine::Save(const std::string& path) {
     return SaveZ80(path);
 }
 
+bool SpectrumHeadlessMachine::StartTrace(const std::string& path, const std::string& labels) {
+    std::string message;
+    if (!labels.empty() && !LoadSessionLabels(machineDebugger.Session(), labels, message)) {
+        platform.ShowMessage(message, MessageIcon::Exclamation);
+        return false;
+    }
+    if (machineDebugger.StartTrace(path, message)) return true;
+    platform.ShowMessage("The trace '" + path + "' could not be started: " + message + ".",
+                         MessageIcon::Exclamation);
+    return false;
+}
+
+bool SpectrumHeadlessMachine::FinishTrace() {
+    std::string reason;
+    if (machineDebugger.StopTrace(reason)) return true;
+    platform.ShowMessage("The trace could not be saved: " + reason + ".", MessageIcon::Exclamation);
+    return false;
+}
+
 bool SpectrumHeadlessMachine::ReadyForKeys() const {
     return framesToBoot == 0 && quietFrames >= settleFrames && !InputPlaybackRunning();
 }
@@ -107,17 +127,24 @@ void SpectrumHeadlessMachine::Type(const KeyStroke& stroke) {
 }
 
 bool SpectrumHeadlessMachine::RunFrame(std::optional<uint16_t> stopAt) {
-    // Between instructions only while there is something to look for; an input recording
-    // being played looks between its own.
-    const bool watching = stopAt && !steppedFrameInstructions;
-    if (watching) {
-        frameStopAt = stopAt;
-        steppedFrameInstructions = RunFrameWatchingStopAddress;
+    if (machineDebugger.Tracing()) {
+        // The debugger runs a traced frame, and stops at the address as at a breakpoint.
+        if (stopAt && !machineDebugger.Session().breakpoints.ExecutionAt(*stopAt))
+            machineDebugger.Session().breakpoints.ToggleExecution(*stopAt);
+        RunDebuggedFrame();
+    } else {
+        // Between instructions only while there is something to look for; an input recording
+        // being played looks between its own.
+        const bool watching = stopAt && !steppedFrameInstructions;
+        if (watching) {
+            frameStopAt = stopAt;
+            steppedFrameInstructions = RunFrameWatchingStopAddress;
+        }
+        StopInputFramesAt(stopAt);
+        ::RunFrame();
+        StopInputFramesAt(std::nullopt);
+        if (watching) steppedFrameInstructions = nullptr;
     }
-    StopInputFramesAt(stopAt);
-    ::RunFrame();
-    StopInputFramesAt(std::nullopt);
-    if (watching) steppedFrameInstructions = nullptr;
     if (framesToBoot > 0) --framesToBoot;
     if (TapeAutoLoading() || tape.playing)
         quietFrames = 0;

@@ -15,6 +15,8 @@ class SpectrumHeadlessMachine : public HeadlessMachine {
     bool Start(int model, bool exact, bool sound) override;
     bool Open(const std::string& path) override;
     bool Save(const std::string& path) override;
+    bool StartTrace(const std::string& path, const std::string& labels) override;
+    bool FinishTrace() override;
     bool ReadyForKeys() const override;
     void Type(const KeyStroke& stroke) override;
     bool RunFrame(std::optional<uint16_t> stopAt) override;

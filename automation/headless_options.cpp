@@ -204,13 +204,8 @@ void Parser::Take(const OptionName& option, const std::string& value) {
         else
             Refuse("--timeout takes a number of seconds above 0, not \"" + value + "\"");
         break;
-    // Until the debugger's trace writer is in, a trace asked for is refused rather than
-    // silently left out.
-    case Option::trace:
-    case Option::labels:
-        Refuse(name +
-               " needs the debugger's instruction trace, which this build does not have yet");
-        break;
+    case Option::trace: options.trace = value; break;
+    case Option::labels: options.labels = value; break;
     case Option::help: help = true; break;
     }
 }
@@ -255,7 +250,11 @@ HeadlessCommand Parser::Parse(const std::vector<std::string>& arguments) {
     if (files.size() > 1) Refuse("only one file can be opened");
     if (options.untilPc && options.frames == 0u)
         Refuse("--until-pc has nothing to stop on with --frames 0");
+    if (!options.labels.empty() && options.trace.empty())
+        Refuse("--labels names the labels of a --trace, and there is none");
     if (!files.empty()) options.file = files.front();
+    if (!options.trace.empty() && EndsWith(options.file, ".rzx"))
+        Refuse("--trace cannot follow an input recording's playback");
 
     HeadlessCommand command;
     command.options = options;
@@ -311,8 +310,8 @@ std::string HeadlessUsageText(const std::string& programName) {
            "  --wav FILE            the run's sound as a 16-bit mono WAV at 44100 Hz\n"
            "  --exit-code ADDR      exit with the byte at ADDR at the end\n"
            "  --timeout SECONDS     give up after this much time: a message, status 124\n"
-           "  --trace FILE          an instruction trace of the run (not in this build yet)\n"
-           "  --labels FILE         a label file for the trace (not in this build yet)\n"
+           "  --trace FILE          every instruction of the run, a line each, to FILE\n"
+           "  --labels FILE         an assembler's label file, for the names in the trace\n"
            "  -h, --help            show this text and end\n"
            "\n"
            "Exit status: 0 when the run finished (or the byte of --exit-code), 1 when a file\n"

@@ -36,6 +36,7 @@ struct HeadlessOptions {
     std::string wav;
     std::optional<uint16_t> exitCodeAddress;
     std::optional<double> timeoutSeconds;
+    std::string trace, labels;
     std::string file; // to open as File > Open opens it; may be empty
     bool operator==(const HeadlessOptions&) const = default;
 };

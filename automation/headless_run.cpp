@@ -94,6 +94,7 @@ bool Run::WriteOutputs() {
         }
     }
     if (!options.save.empty()) written &= machine.Save(options.save);
+    if (!options.trace.empty()) written &= machine.FinishTrace();
     for (const MemoryDump& dump : options.dumps) {
         std::vector<uint8_t> bytes(dump.length);
         for (uint32_t i = 0; i < dump.length; ++i)
@@ -121,7 +122,8 @@ int Run::Status() {
         platform.onFrameSound = [this](const FrameSound& sound) { outputs.AddWavFrame(sound); };
     }
     if (!machine.Start(options.model, options.exact, !options.wav.empty()) ||
-        (!options.file.empty() && !machine.Open(options.file)))
+        (!options.file.empty() && !machine.Open(options.file)) ||
+        (!options.trace.empty() && !machine.StartTrace(options.trace, options.labels)))
         return int(HeadlessStatus::fileFailed);
     const bool inTime = RunFrames();
     const bool written = WriteOutputs();

@@ -23,6 +23,10 @@ class HeadlessMachine {
     // As File > Open opens it, a tape loading by itself.
     virtual bool Open(const std::string& path) = 0;
     virtual bool Save(const std::string& path) = 0;
+    // Every instruction from now on to the trace, with the labels' names (none when empty);
+    // finished at the end, when the file is put in place.
+    virtual bool StartTrace(const std::string& path, const std::string& labels) = 0;
+    virtual bool FinishTrace() = 0;
 
     // Past the boot and a tape's load.
     virtual bool ReadyForKeys() const = 0;

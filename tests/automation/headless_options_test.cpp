@@ -42,6 +42,10 @@ TEST(HeadlessOptions, EveryOptionTakesItsValue) {
                                             "--dump=23552:2:c:\\sysvars",
                                             "--wav",
                                             "run.wav",
+                                            "--trace",
+                                            "t.txt",
+                                            "--labels",
+                                            "l.sym",
                                             "--exit-code",
                                             "40000",
                                             "--timeout",
@@ -59,6 +63,8 @@ TEST(HeadlessOptions, EveryOptionTakesItsValue) {
     expected.wav = "run.wav";
     expected.exitCodeAddress = 40000;
     expected.timeoutSeconds = 2.5;
+    expected.trace = "t.txt";
+    expected.labels = "l.sym";
     expected.file = "game.tap";
     EXPECT_EQ(options, expected);
 }
@@ -106,7 +112,8 @@ TEST(HeadlessOptions, BadUsageIsRefusedWithWhatWasWrong) {
         {"--type \xC3", "the text is not valid UTF-8"},
         {"one.sna two.sna", "only one file can be opened"},
         {"--frames 0 --until-pc 0", "--until-pc has nothing to stop on with --frames 0"},
-        {"--trace t.txt", "--trace needs the debugger's instruction trace"},
+        {"--labels l.sym", "--labels names the labels of a --trace, and there is none"},
+        {"--trace t.txt game.rzx", "--trace cannot follow an input recording's playback"},
         // The first fault is the one named.
         {"--frames x --fast", "--frames takes a number of frames, not \"x\""},
     };

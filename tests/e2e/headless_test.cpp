@@ -174,6 +174,24 @@ TEST_F(HeadlessTest, PictureScreenAndSnapshotAtTheEnd) {
     EXPECT_EQ(again.status, 0) << again.output;
 }
 
+// Every instruction to the trace, named by the label file, up to the stop address.
+TEST_F(HeadlessTest, TracesTheRunWithItsLabels) {
+    std::ofstream(Path("labels.sym")) << "done: EQU 0x8006\n";
+    const Finished run =
+        RunHeadless(Path("result.sna") + " --until-pc 0x8006 --exit-code 0x9000 --trace " +
+                    Path("run.trace") + " --labels " + Path("labels.sym"));
+    EXPECT_EQ(run.status, 42) << run.output;
+    std::ifstream trace(Path("run.trace"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(trace, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u); // DI, LD A,42, LD (0x9000),A
+    EXPECT_NE(lines[0].find("8000"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[2].find("9000"), std::string::npos) << lines[2];
+    const Finished labelsAlone = RunHeadless("--labels " + Path("labels.sym"));
+    EXPECT_EQ(labelsAlone.status, 2);
+}
+
 // --frames 0 only converts: the machine saved is the one loaded, and its program has not run.
 TEST_F(HeadlessTest, FramesZeroConverts) {
     for (const std::string converted : {"converted.z80", "converted.szx"}) {
