@@ -3,12 +3,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 bool LoadZ80(const std::string& path);
 bool SaveZ80(const std::string& path);
-// The file SaveZ80 writes, for a snapshot kept inside another file.
-std::vector<uint8_t> BuildZ80();
 
 // LoadZ80 on a file already read; path names it in the caption and in messages.
 bool LoadZ80FromBytes(std::span<const uint8_t> file, const std::string& path);

@@ -67,7 +67,7 @@ void AppendBlock(std::vector<uint8_t>& out, int bank) {
 }
 } // namespace
 
-std::vector<uint8_t> BuildZ80() {
+bool SaveZ80(const std::string& path) {
     std::vector<uint8_t> file;
     AppendHeaders(file);
     if (hardware.model != Model::Spectrum48K)
@@ -76,9 +76,5 @@ std::vector<uint8_t> BuildZ80() {
     else
         for (int slot = 1; slot <= 3; ++slot)
             AppendBlock(file, paging.slotBank[slot]);
-    return file;
-}
-
-bool SaveZ80(const std::string& path) {
-    return WriteSnapshotFile(path, BuildZ80());
+    return WriteSnapshotFile(path, file);
 }
