@@ -1,7 +1,9 @@
 // Writes a seed corpus for the RZX fuzzer into the folder given: the format's worked example,
-// and a file with every kind of block, compressed snapshots and frames, and repeats.
+// a file with every kind of block, compressed snapshots and frames, and repeats, and one that
+// plays: a 48K snapshot of a program that reads a port in a loop, with frames that fit it.
 #include "tests/snapshots/rzx_file_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -39,7 +41,22 @@ int main(int argc, char** argv) {
         RzxRecordingBlock(1, 0, 1, RzxFrameRecord(5, 0xFFFF)),
         RzxEnvelope(0x21, {0, 8, 0xAA, 0, 8, 0xBB}),
     });
-    const bool ok =
-        Write(folder + "/example.rzx", example) && Write(folder + "/everything.rzx", everything);
+    // IN A,(0xFE); LD (HL),A; INC HL; JR back, from 0x8000 (on the stack at 0xFF00).
+    Bytes sna(49179, 0);
+    sna[10] = 0x90; // HL = 0x9000
+    sna[24] = 0xFF; // SP = 0xFF00
+    const Bytes code = {0xDB, 0xFE, 0x77, 0x23, 0x18, 0xFA};
+    std::copy(code.begin(), code.end(), sna.begin() + 27 + 0x4000);
+    sna[27 + 0xBF01] = 0x80;
+    const Bytes plays = RzxCat({
+        RzxHeader(),
+        RzxSnapshotBlock(2, "sna", uint32_t(sna.size()), RzxZlib(sna)),
+        RzxRecordingBlock(3, 0, 0,
+                          RzxCat({RzxFrameRecord(8, 2, {1, 2}), RzxFrameRecord(8, 0xFFFF),
+                                  RzxFrameRecord(4, 1, {3})})),
+    });
+    const bool ok = Write(folder + "/example.rzx", example) &&
+                    Write(folder + "/everything.rzx", everything) &&
+                    Write(folder + "/plays.rzx", plays);
     return ok ? 0 : 1;
 }

@@ -1,7 +1,11 @@
 // Feeds every input to the RZX reader. Besides the sanitizers' checks: a refusal gives a reason
 // and leaves the value alone, every frame's values lie within its recording, and what is read
-// writes out and reads back the same, compressed or not.
+// writes out and reads back the same, compressed or not. What reads is played on the machine
+// for a few frames: playback either runs or stops with a message, and a file refused says so.
+#include "automation/input_recordings.h"
+#include "fuzz_machine.h"
 #include "snapshots/rzx_file.h"
+#include "spectrum/frame_loop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,5 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RzxFile again;
     if (!ReadRzx(bytes, again, reason)) Fail(("a file written cannot be read: " + reason).c_str());
     if (!(again == file)) Fail("a file written reads back different");
+
+    static const bool machineReady = (SetUpFuzzMachine(), true);
+    (void)machineReady;
+    FuzzPlatform().messages.clear();
+    if (!OpenInputRecordingFromBytes(std::span(data, size), "fuzz.rzx")) {
+        if (FuzzPlatform().messages.empty()) Fail("a recording refused gave no message");
+        return 0;
+    }
+    for (int frame = 0; frame < 4 && InputPlaybackRunning(); ++frame)
+        RunFrame();
+    StopInputPlayback();
+    if (steppedFrameInstructions) Fail("the frame loop still steps once playback has stopped");
     return 0;
 }

@@ -3,13 +3,13 @@
 #include "platform/platform.h"
 
 namespace {
-std::string modelPart, tapePart;
+std::string modelPart, tapePart, playbackPart;
 
 void ShowParts() {
-    currentPlatform->SetStatusText(tapePart.empty() ? modelPart
-                                   : modelPart.empty()
-                                       ? tapePart
-                                       : modelPart + statusPartSeparator + tapePart);
+    std::string text;
+    for (const std::string* part : {&modelPart, &tapePart, &playbackPart})
+        if (!part->empty()) text += (text.empty() ? "" : statusPartSeparator) + *part;
+    currentPlatform->SetStatusText(text);
 }
 } // namespace
 
@@ -20,5 +20,11 @@ void ShowStatusText(const std::string& text) {
 
 void ShowTapeStatusText(const std::string& text) {
     tapePart = text;
+    ShowParts();
+}
+
+void ShowPlaybackStatusText(const std::string& text) {
+    if (text == playbackPart) return;
+    playbackPart = text;
     ShowParts();
 }

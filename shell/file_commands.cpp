@@ -1,4 +1,6 @@
 #include "shell/file_commands.h"
+
+#include "automation/input_recordings.h"
 #include "spectrum/reset.h"
 
 #include "machine/rom_images.h"
@@ -20,12 +22,12 @@
 namespace {
 
 const QString openFilter = QStringLiteral(
-    "All Spectrum Files (*.sna;*.z80;*.szx;*.rom;*.tap;*.tzx;*.pzx;*.wav)|"
-    "*.sna;*.z80;*.szx;*.rom;*.tap;*.tzx;*.pzx;*.wav|"
+    "All Spectrum Files (*.sna;*.z80;*.szx;*.rom;*.tap;*.tzx;*.pzx;*.wav;*.rzx)|"
+    "*.sna;*.z80;*.szx;*.rom;*.tap;*.tzx;*.pzx;*.wav;*.rzx|"
     "SNA snapshots (*.sna)|*.sna|Z80 snapshots (*.z80)|*.z80|SZX snapshots (*.szx)|*.szx|"
     "ROM images (*.rom)|*.rom|"
     "Tape files (*.tap;*.tzx;*.pzx)|*.tap;*.tzx;*.pzx|Tape recordings (*.wav)|*.wav|"
-    "All Files|*.*");
+    "Input recordings (*.rzx)|*.rzx|All Files|*.*");
 const QString saveFilter = QStringLiteral(
     "Z80 snapshot (*.z80)|*.z80|SNA snapshot (*.sna)|*.sna|SZX snapshot (*.szx)|*.szx|"
     "ROM images (*.rom)|*.rom");
@@ -69,6 +71,7 @@ void RunFileCommand(QWidget* parent, bool save) {
         const QString path = CurrentPrompts().ChooseFile(parent, request);
         if (path.isEmpty()) return;
         if (save ? SaveChosenFile(path) : OpenChosenFile(path)) RememberRecentFile(path);
+        if (!save) FollowMachineReplaced();
     });
     RestartWaveQueue();
 }
@@ -81,6 +84,7 @@ bool OpenChosenFile(const QString& path) {
     if (ending == QLatin1String(".z80")) return LoadZ80(file);
     if (ending == QLatin1String(".szx")) return LoadSZX(file);
     if (ending == QLatin1String(".rom")) return OpenROMImage(file);
+    if (ending == QLatin1String(".rzx")) return OpenInputRecording(file);
     if (ending == QLatin1String(".tap") || ending == QLatin1String(".tzx") ||
         ending == QLatin1String(".pzx") || ending == QLatin1String(".wav"))
         return OpenTapeChosen(path);
@@ -100,6 +104,7 @@ void OpenNamedFile(const QString& path, bool remember) {
     StopWaveDevice();
     ReportingErrors(nullptr, false, [&] {
         if (OpenChosenFile(path) && remember) RememberRecentFile(path);
+        FollowMachineReplaced();
     });
     RestartWaveQueue();
 }
@@ -128,6 +133,7 @@ void SaveSnapshotAs(QWidget* parent) {
 void ResetSpectrum() {
     RestartWaveQueue();
     ResetMachine();
+    FollowMachineReplaced();
 }
 
 void RestartWaveQueue() {

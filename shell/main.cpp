@@ -1,5 +1,7 @@
+#include "automation/headless_options.h"
 #include "shell/command_line.h"
 #include "shell/debug_menu.h"
+#include "shell/headless_main.h"
 #include "shell/main_window.h"
 #include "shell/qt_platform.h"
 #include "shell/startup.h"
@@ -7,10 +9,12 @@
 #include <QApplication>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 QStringList RawArguments(int argc, char** argv) {
@@ -70,6 +74,8 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 // frame's end and while a frame waits for its time, and returns when the main window has been
 // closed.
 int main(int argc, char** argv) {
+    const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+    if (AsksForHeadlessRun(words)) return RunHeadlessCommand(argc, argv, words);
     const QString programName = QStringLiteral("mirelt");
     const int status = AnswerWithoutWindow(ParseCommandLine(RawArguments(argc, argv)), programName);
     if (status >= 0) return status;

@@ -10,6 +10,7 @@
 #include "shell/exact_hardware_item.h"
 #include "shell/file_commands.h"
 #include "shell/general_settings_dialog.h"
+#include "shell/input_recording_menu.h"
 #include "shell/joystick_keys.h"
 #include "shell/key_translation.h"
 #include "shell/keyboard_window.h"
@@ -142,7 +143,7 @@ void MainWindow::BuildMenus() {
     AddStereoMenu(options);
     AddExactHardwareItem(options, statusStrip);
     AddTapeMenu(this, fileMenu);
-    new RecordMenu(this, statusStrip);
+    AddInputRecordingItems(this, new RecordMenu(this, statusStrip));
     new DebugMenu(this, fileMenu);
     AddMenu(QStringLiteral("&Help"),
             {QStringLiteral("Spectrum &Keyboard..."), QStringLiteral("-"),
@@ -512,6 +513,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     ctrlKeys.Follow(key);
     if (runControls->TakesKey(key) || timeControls->TakesKey(key)) return true;
+    if (InputPlaybackTakesKey(key)) return true;
     // Qt repeats a held key as release and press pairs; only the presses reach the Spectrum,
     // so a held key stays down.
     if (type == QEvent::KeyRelease && key.isAutoRepeat()) return true;

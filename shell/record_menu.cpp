@@ -26,13 +26,12 @@ RecordMenu::RecordMenu(QMainWindow* window, StatusStrip* strip)
     : QObject(window), window(window), strip(strip) {
     menu = window->menuBar()->addMenu(QStringLiteral("&Record"));
     menu->setObjectName(QStringLiteral("recordMenu"));
-    menu->addSeparator();
+    stopSeparator = menu->addSeparator();
     stopItem = menu->addAction(QStringLiteral("&Stop"), this, [this] { StopAll(); });
     // What can be done depends on what runs when the menu opens.
     connect(menu, &QMenu::aboutToShow, this, [this] {
-        const QList<QAction*> items = menu->actions();
         for (size_t i = 0; i < recordings.size(); ++i)
-            items[qsizetype(i)]->setEnabled(!recordings[i]->Running());
+            startItems[i]->setEnabled(!recordings[i]->Running());
         stopItem->setEnabled(AnyRunning());
     });
     window->installEventFilter(this);
@@ -45,14 +44,16 @@ RecordMenu::~RecordMenu() {
         if (QtPlatform* platform = CurrentQtPlatform()) platform->SetFrameObserver({});
 }
 
-void RecordMenu::Add(std::unique_ptr<Recording> recording) {
+QAction* RecordMenu::Add(std::unique_ptr<Recording> recording) {
     Recording* added = recording.get();
     added->changed = [this] { Follow(); };
     // Before the separator that leads to Stop.
     QAction* item = new QAction(added->MenuCaption(), menu);
-    menu->insertAction(menu->actions().at(qsizetype(recordings.size())), item);
+    menu->insertAction(stopSeparator, item);
     connect(item, &QAction::triggered, this, [this, added] { added->Start(window); });
     recordings.push_back(std::move(recording));
+    startItems.push_back(item);
+    return item;
 }
 
 bool RecordMenu::AnyRunning() const {

@@ -42,8 +42,9 @@ class RecordMenu : public QObject {
     RecordMenu(QMainWindow* window, StatusStrip* strip);
     ~RecordMenu() override;
 
-    // Another kind of recording; its item goes after the others, before Stop.
-    void Add(std::unique_ptr<Recording> recording);
+    // Another kind of recording; its item goes after the others, before Stop, unless the
+    // caller moves the item it is given.
+    QAction* Add(std::unique_ptr<Recording> recording);
     QMenu* Menu() const { return menu; }
     bool AnyRunning() const;
     // Ends every recording that runs (the Stop item).
@@ -63,6 +64,8 @@ class RecordMenu : public QObject {
     QMainWindow* window;
     QMenu* menu;
     QAction* stopItem;
+    QAction* stopSeparator;
+    std::vector<QAction*> startItems; // one for each recording
     StatusStrip* strip;
     std::vector<std::unique_ptr<Recording>> recordings;
     bool observing = false;

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 bool LoadSZX(const std::string& path);
 bool SaveSZX(const std::string& path);
+// The file SaveSZX writes, for a snapshot kept inside another file.
+std::vector<uint8_t> BuildSZX();
 
 // LoadSZX on a file already read; path names it in the caption and in messages.
 bool LoadSZXFromBytes(std::span<const uint8_t> file, const std::string& path);

@@ -94,7 +94,7 @@ void PagesToSave(SzxSnapshot& s, const ModelFacts& row) {
 
 } // namespace
 
-bool SaveSZX(const std::string& path) {
+std::vector<uint8_t> BuildSZX() {
     auto s = std::make_unique<SzxSnapshot>();
     const ModelFacts& row = *FactsOf(hardware.model);
     s->machine = SzxMachineOf(hardware.model);
@@ -115,5 +115,9 @@ bool SaveSZX(const std::string& path) {
     s->keyboard = SzxKeyboard{false, joystickCode};
     s->joystick = SzxJoystick{joystick.type == joystickKempston, joystickCode, szxJoystickNone};
     s->ownState = WriteOwnState();
-    return WriteSnapshotFile(path, WriteSzx(*s));
+    return WriteSzx(*s);
+}
+
+bool SaveSZX(const std::string& path) {
+    return WriteSnapshotFile(path, BuildSZX());
 }

@@ -64,7 +64,7 @@ template <bool Exact, bool Held = Exact> struct SpectrumBus {
         else
             WritePagedByte(address, value);
     }
-    static HOT_INLINE uint8_t In(uint16_t port) { return PortIn(port); }
+    static HOT_INLINE uint8_t In(uint16_t port) { return WatchedPortIn(port); }
     static HOT_INLINE void Out(uint16_t port, uint8_t value) { PortOut(port, value); }
 
     static HOT_INLINE void HoldMemoryCycle(uint32_t address) {
@@ -91,7 +91,7 @@ template <bool Exact, bool Held = Exact> struct SpectrumBus {
         }
         const bool highContended = AddressContended(port);
         BeginPortCycle(port, highContended);
-        const uint8_t value = PortIn(port);
+        const uint8_t value = WatchedPortIn(port);
         EndPortCycle(port, highContended);
         return value;
     }

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 bool machineStopRequested;
+bool (*steppedFrameInstructions)() = nullptr;
 
 template int32_t ExecuteOpcode<ExactBus>(uint8_t op);
 template int32_t ExecuteOpcode<ExactUnheldBus>(uint8_t op);
@@ -124,7 +125,11 @@ void StartFrame() {
 }
 
 void RunFrame() {
-    RunFrameInstructions();
+    if (steppedFrameInstructions) [[unlikely]] {
+        if (!steppedFrameInstructions()) return;
+    } else {
+        RunFrameInstructions();
+    }
     StartNextFrame(MachineFrameEnd());
 }
 
@@ -147,6 +152,9 @@ void RunMachine() {
                 if (machineStopRequested) return;
                 continue;
             }
+            StartNextFrame(EndOfFrame());
+        } else if (steppedFrameInstructions) [[unlikely]] {
+            steppedFrameInstructions();
             StartNextFrame(EndOfFrame());
         } else {
             RunFrameInstructions();

@@ -5,6 +5,11 @@
 
 // Set when the main window unloads: RunMachine returns at the next frame end.
 extern bool machineStopRequested;
+// Set while something must look between instructions (an input recording's fetch count, a
+// run's stop address): runs the frame's instructions in place of the loop's own. It returns
+// false when it cut the frame short, which RunFrame then does not end (the window's loop never
+// has it do so). Looked at once a frame, so the loop's own stays as fast as it is.
+extern bool (*steppedFrameInstructions)();
 
 // Counts the refresh cycle, fetches and executes one instruction in the mode hardware.exact
 // selects (simplified, a HALT runs to the frame end), adds its T-states to
@@ -25,6 +30,7 @@ void StartNextFrame(int32_t interruptTstates);
 // timing mode hardware.exact gives, then the machine's part of the frame end (MachineFrameEnd),
 // without events, pause or pacing; for runs without a window, and for running a machine ahead.
 // A timing mode chosen between two calls takes effect for the next one's instructions.
+// Frames run by steppedFrameInstructions and cut short do not end.
 void RunFrame();
 // RunFrame under the debugger (spectrum/machine_debugger.h), for runs without a window that
 // trace or break: false, with the frame unfinished, when the debugger stopped the machine

@@ -90,6 +90,8 @@ void ExactPortOut(uint16_t port, uint8_t value) {
 } // namespace
 
 // ay.selected is masked on use too: snapshot loaders set it from file data.
+uint8_t (*portReadWatch)(uint8_t value) = nullptr;
+
 uint8_t PortIn(uint16_t port) {
     if (hardware.exact) return ExactPortIn(port);
     if (port & 1) {

@@ -1,6 +1,7 @@
 #include "spectrum/rewind.h"
 
 #include "platform/platform.h"
+#include "spectrum/frame_loop.h"
 #include "spectrum/machine.h"
 #include "spectrum/machine_bytes.h"
 #include "spectrum/machine_debugger.h"
@@ -122,10 +123,12 @@ void KeepFrameForRewind(int32_t interruptTstates) {
     h.startTold = false;
 }
 
-// With the debugger engaged, it steps back through its own history instead.
+// With the debugger engaged, it steps back through its own history instead. An input
+// recording playing or recording has its own (bookmarks and roll back).
 bool RewindingNow() {
     return timeControl.rewindHeld && timeControl.rewindOn && history &&
-           history->ring.States() > 0 && !CutBefore(*history) && !machineDebugger.Engaged();
+           history->ring.States() > 0 && !CutBefore(*history) && !machineDebugger.Engaged() &&
+           !steppedFrameInstructions;
 }
 
 int32_t PutBackEarlierFrame() {

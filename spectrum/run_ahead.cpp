@@ -16,8 +16,9 @@ std::unique_ptr<Machine> realFrame; // the real timeline, while the frames ahead
 } // namespace
 
 bool RunningAhead() {
-    // Unpaced, no one sees a frame soon enough for it to matter.
-    return timeControl.runAheadFrames > 0 && FramesArePaced();
+    // Unpaced, no one sees a frame soon enough for it to matter. An input recording's frames
+    // are the file's: none may run ahead of it.
+    return timeControl.runAheadFrames > 0 && FramesArePaced() && !steppedFrameInstructions;
 }
 
 int32_t MachineFrameEndUnshown() {

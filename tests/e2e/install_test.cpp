@@ -63,14 +63,15 @@ TEST_F(InstallTest, InstallsTheProgramItsRomDesktopEntryTypesAndIcon) {
     // The desktop's file-type database, rebuilt by the install, knows the Spectrum endings;
     // WAV recordings are the desktop's own audio/x-wav.
     const std::string globs = FileText(prefix / "share/mime/globs2");
-    for (const std::string type : {"sna", "z80", "szx", "tap", "tzx", "pzx"})
+    for (const std::string type : {"sna", "z80", "szx", "tap", "tzx", "pzx", "rzx"})
         EXPECT_NE(globs.find("application/x-zx-spectrum-" + type + ":*." + type), std::string::npos)
             << type;
     const std::string entry = FileText(prefix / "share/applications/mirelt.desktop");
     EXPECT_NE(entry.find("\nMimeType=application/x-zx-spectrum-sna;application/"
                          "x-zx-spectrum-z80;application/x-zx-spectrum-szx;application/"
                          "x-zx-spectrum-tap;application/"
-                         "x-zx-spectrum-tzx;application/x-zx-spectrum-pzx;audio/x-wav;\n"),
+                         "x-zx-spectrum-tzx;application/x-zx-spectrum-pzx;application/"
+                         "x-zx-spectrum-rzx;audio/x-wav;\n"),
               std::string::npos);
 
     // A double-click on a snapshot runs the entry's command with the file: the installed

@@ -46,12 +46,12 @@ class FileCommandsTest : public QObject {
         QVERIFY(!request.save);
         QCOMPARE(request.title, QString("Open Snapshot or ROM image"));
         QCOMPARE(request.defaultSuffix, QString("sna"));
-        QCOMPARE(
-            request.filters,
-            (QStringList{"All Spectrum Files (*.sna *.z80 *.szx *.rom *.tap *.tzx *.pzx *.wav)",
-                         "SNA snapshots (*.sna)", "Z80 snapshots (*.z80)", "SZX snapshots (*.szx)",
-                         "ROM images (*.rom)", "Tape files (*.tap *.tzx *.pzx)",
-                         "Tape recordings (*.wav)", "All Files (*)"}));
+        QCOMPARE(request.filters,
+                 (QStringList{
+                     "All Spectrum Files (*.sna *.z80 *.szx *.rom *.tap *.tzx *.pzx *.wav *.rzx)",
+                     "SNA snapshots (*.sna)", "Z80 snapshots (*.z80)", "SZX snapshots (*.szx)",
+                     "ROM images (*.rom)", "Tape files (*.tap *.tzx *.pzx)",
+                     "Tape recordings (*.wav)", "Input recordings (*.rzx)", "All Files (*)"}));
         window->FileMenuClick(2);
         const FileDialogRequest& save = prompts->requests[1];
         QVERIFY(save.save);
