@@ -1,56 +1,10 @@
 #include "debugger/expression.h"
 
 #include "disassembler/label_table.h"
+#include "disassembler/number_text.h"
 
 #include <optional>
 #include <utility>
-
-namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool StartsName(char c) {
-    return IsLetter(c) || c == '_' || c == '.' || c == '@' || c == '?';
-}
-bool InName(char c) {
-    return StartsName(c) || IsDigit(c);
-}
-int DigitValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 99;
-}
-
-// The value of a whole number token, or nothing when it is not one.
-std::optional<uint16_t> NumberValue(std::string_view token) {
-    int base = 10;
-    if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
-        base = 16;
-        token.remove_prefix(2);
-    } else if (!token.empty() && (token[0] == '$' || token[0] == '#')) {
-        base = 16;
-        token.remove_prefix(1);
-    } else if (token.size() > 1 && (token.back() == 'h' || token.back() == 'H')) {
-        base = 16;
-        token.remove_suffix(1);
-    }
-    if (token.empty()) return std::nullopt;
-    uint32_t value = 0;
-    for (char c : token) {
-        const int digit = DigitValue(c);
-        if (digit >= base) return std::nullopt;
-        value = value * uint32_t(base) + uint32_t(digit);
-        if (value > 0xFFFF) return std::nullopt;
-    }
-    return uint16_t(value);
-}
-
-} // namespace
 
 // Recursive descent straight into postfix steps; each level returns whether what it parsed
 // is a condition.

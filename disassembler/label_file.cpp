@@ -1,5 +1,7 @@
 #include "disassembler/label_file.h"
 
+#include "disassembler/number_text.h"
+
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -9,54 +11,12 @@ namespace {
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool StartsName(char c) {
-    return IsLetter(c) || c == '_' || c == '.' || c == '@' || c == '?';
-}
-bool InName(char c) {
-    return StartsName(c) || IsDigit(c);
-}
-int DigitValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 99;
-}
-
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsSpace(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && IsSpace(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool ParseDigits(std::string_view digits, int base, uint16_t& value) {
-    if (digits.empty()) return false;
-    uint32_t result = 0;
-    for (char c : digits) {
-        const int digit = DigitValue(c);
-        if (digit >= base) return false;
-        result = result * base + digit;
-        if (result > 0xFFFF) return false;
-    }
-    value = uint16_t(result);
-    return true;
-}
-
-bool ParseValue(std::string_view text, uint16_t& value) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return ParseDigits(text.substr(2), 16, value);
-    if (!text.empty() && (text[0] == '$' || text[0] == '#'))
-        return ParseDigits(text.substr(1), 16, value);
-    if (!text.empty() && (text.back() == 'h' || text.back() == 'H'))
-        return ParseDigits(text.substr(0, text.size() - 1), 16, value);
-    return ParseDigits(text, 10, value);
 }
 
 enum class LineKind { blank, label, unknown };
@@ -84,8 +44,8 @@ LineKind ReadLine(std::string_view line, LabelTable& table) {
             return LineKind::unknown;
         rest.remove_prefix(word);
     }
-    uint16_t value = 0;
-    if (!ParseValue(Trim(rest), value) || !table.Add(name, value)) return LineKind::unknown;
+    const std::optional<uint16_t> value = NumberValue(Trim(rest));
+    if (!value || !table.Add(name, *value)) return LineKind::unknown;
     return LineKind::label;
 }
 
